@@ -5,7 +5,8 @@
 // by dt (times the time scale); tests and the script driver step it by hand, and
 // real-time play paces the same loop with the wall clock. One frame, in order:
 //   1. Input           (FrameStage::Input systems: injected taps and drags)
-//   2. Fixed steps     (0.02 s each, accumulated from scaled time: FixedUpdate)
+//   2. Fixed steps     (0.02 s each, accumulated from scaled time: FixedUpdate;
+//                       components not yet started start first)
 //   3. Start + Update  (components that have not started start first)
 //   4. Named calls and routines that are due
 //   5. Tweens and timers (FrameStage::Tweens systems)
@@ -33,9 +34,13 @@
 
 namespace engine {
 
+namespace detail {
+struct EngineImpl;
+}
+
 struct Time {
     double time = 0;                 // scaled engine time since start
-    float deltaTime = 0;             // scaled delta of this frame
+    float deltaTime = 0;             // scaled delta of this frame (fixedDeltaTime inside FixedUpdate)
     float timeScale = 1;
     double unscaledTime = 0;         // unscaled engine time since start
     float unscaledDeltaTime = 0;
@@ -65,6 +70,7 @@ public:
 
 private:
     friend class Engine;
+    friend struct detail::Core;
     const Engine* m_engine = nullptr;
     double m_start = 1767225600;  // 2026-01-01T00:00:00Z unless set
     double m_shift = 0;
@@ -91,6 +97,7 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    friend struct detail::Core;
     Engine& m_engine;
     std::string m_name;
     bool m_loaded = false;
@@ -108,6 +115,7 @@ public:
 
 private:
     friend class Engine;
+    friend struct detail::Core;
     std::string m_scene;
     bool m_done = false;
     bool m_allow = true;
@@ -144,9 +152,10 @@ public:
     void post(std::function<void()> work);
 
     // ---- application events ----
+    // Delivered at once to every active, enabled component.
     void sendFocus(bool focus);
     void sendPause(bool paused);
-    // Calls OnApplicationQuit on every component (a clean quit, not a kill).
+    // OnApplicationQuit (a clean quit, not a kill); objects stay until the engine goes.
     void sendQuit();
 
     // ---- objects and scenes ----
@@ -157,10 +166,14 @@ public:
     void registerScene(std::string name, SceneBuilder builder);
     bool hasScene(std::string_view name) const;
     // Unloads every loaded scene (not the kept objects) and builds `name` at the
-    // end of this frame (at once when called outside a frame).
+    // end of this frame (at once when called outside a frame and outside the
+    // delivery of an application event). An unknown name logs an error.
+    // The old scene's objects get OnDisable and OnDestroy before the builder runs.
     void loadScene(std::string_view name);
-    // Builds `name` in the background; it becomes the active scene once
-    // allowSceneActivation is true, at the end of a frame.
+    // Loads `name`; it becomes the active scene at the end of the first frame in
+    // which allowSceneActivation is true (progress reads 0.9 while held). Loads
+    // activate one per frame in the order asked. Null (and an error logged) when
+    // no scene has that name.
     std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
     Scene* activeScene() const;
     Scene& keptScene();  // objects passed to DontDestroyOnLoad
@@ -178,8 +191,8 @@ private:
     friend class Object;
     friend class GameObject;
     friend class Component;
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    friend struct detail::Core;
+    std::unique_ptr<detail::EngineImpl> m_impl;
     Time m_time;
     WallClock m_wallClock;
     Screen m_screen;

@@ -8,14 +8,18 @@
 // keeps a Ref<T>, a weak handle that reads as null once the object is gone.
 //
 // Life cycle of a component, driven by the engine (see engine.h for the frame):
-//   Awake      when it is added (a batch added with AddComponents<A, B>() or built
-//              from a template is constructed completely before any Awake runs)
+//   Awake      when it is added to an object active in the hierarchy, otherwise when
+//              the object first becomes active (a batch added with AddComponents<A, B>()
+//              or built from a template is constructed completely before any Awake runs)
 //   OnEnable   after Awake, and whenever it becomes active and enabled again
 //   Start      once, before its first Update, when first active and enabled
 //   Update / FixedUpdate / LateUpdate   each frame / fixed step, while active and enabled
 //   OnApplicationFocus / OnApplicationPause / OnApplicationQuit
 //   OnDisable  when it stops being active and enabled (also just before destruction)
-//   OnDestroy  at the end of the frame in which Destroy was called
+//   OnDestroy  at the end of the frame in which Destroy was called (only if it woke)
+// A component marked by Destroy (or on a marked object) gets no more Update,
+// FixedUpdate or LateUpdate calls; its routines and named calls still run until
+// the end of the frame. An exception escaping a hook is logged and the frame goes on.
 // The hooks are virtual with empty bodies: a subclass never has to call its base.
 #pragma once
 
@@ -24,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +46,9 @@ class Routine;
 class RoutineHandle;
 
 namespace detail {
+struct Core;
+struct InvokeEntry;
+struct RoutineState;
 // Shared between an object and its weak handles. `alive` turns false when the
 // object is destroyed (at the end of the frame) or deleted.
 struct Liveness {
@@ -74,6 +82,7 @@ protected:
 private:
     friend class Engine;
     friend class GameObject;
+    friend struct detail::Core;
     std::uint64_t m_id;
     std::shared_ptr<detail::Liveness> m_life;
 };
@@ -159,6 +168,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *m_gameObject; }
+    // False until the component is added to an object (template setters run before that).
+    bool hasGameObject() const { return m_gameObject != nullptr; }
     Transform& transform() const;
     Engine& engine() const;
 
@@ -172,9 +183,12 @@ public:
     template <class T> T* GetComponentInParent(bool includeInactive = false) const;
 
     // Calls by method name. The name must have been exposed with exposeMethod;
-    // an unknown name logs an error and schedules nothing. Delays follow the
-    // engine's scaled time. A call whose owner is destroyed or inactive does not run
-    // (it stays pending while the object is merely inactive, as repeating calls do).
+    // an unknown name (or a repeat rate <= 0) logs an error and schedules nothing.
+    // Delays follow the engine's scaled time; a repeating call fires once per elapsed
+    // period, several times in one long frame if need be. Calls run while the
+    // component is disabled, not while its object is inactive: a single call then
+    // waits for the object to be active again, a repeating one skips the periods it
+    // missed. Deleting the component cancels its calls.
     void Invoke(std::string_view method, float delay);
     void InvokeRepeating(std::string_view method, float delay, float rate);
     void CancelInvoke();
@@ -183,6 +197,8 @@ public:
     bool IsInvoking(std::string_view method) const;
 
     // Routines owned by this component; stopped when it is destroyed or disabled.
+    // Starting one on an inactive object logs an error and returns a handle that
+    // is not running.
     RoutineHandle StartCoroutine(Routine routine);
     void StopCoroutine(const RoutineHandle& handle);
     void StopAllCoroutines();
@@ -211,14 +227,20 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    friend struct detail::Core;
     GameObject* m_gameObject = nullptr;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
     bool m_enabledCalled = false;  // OnEnable ran and OnDisable has not yet
+    bool m_startQueued = false;
+    bool m_dying = false;          // marked for destruction: no more per-frame hooks
+    bool m_destroyCalled = false;
     std::size_t m_registryIndex = static_cast<std::size_t>(-1);
     std::unordered_map<std::string, std::function<void()>> m_methods;
     std::unordered_map<std::string, std::function<void(const std::string&)>> m_messages;
+    std::vector<std::shared_ptr<detail::InvokeEntry>> m_invokes;
+    std::vector<std::shared_ptr<detail::RoutineState>> m_routines;
 };
 
 class GameObject : public Object {
@@ -268,7 +290,8 @@ public:
     bool SendMessage(std::string_view method, const std::string& arg = {});
 
     // Lookups over the loaded scenes (and the kept objects), active objects only:
-    // a plain name finds the first object with that name, "a/b/c" a path from a root.
+    // a plain name finds the first object with that name (depth first, the active
+    // scene before the kept one), "a/b/c" or "/a/b/c" a path from a root.
     static GameObject* Find(std::string_view nameOrPath);
     static GameObject* FindWithTag(std::string_view tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
@@ -278,8 +301,7 @@ private:
     friend class Scene;
     friend class Transform;
     friend class Component;
-    void wakeBatch(std::size_t firstIndex);
-    void propagateActive(bool becameActive);
+    friend struct detail::Core;
 
     Engine& m_engine;
     Transform m_transform;

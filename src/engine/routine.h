@@ -14,6 +14,10 @@
 // A routine runs synchronously up to its first wait when started. It is stopped
 // (its frame destroyed, locals' destructors run, nothing after the wait runs)
 // when its owner is destroyed or disabled, by StopCoroutine or StopAllCoroutines.
+// Waits resume at step 4 of a later frame (never the frame they began in), except
+// EndOfFrame, which resumes at step 8 of the same frame. An exception that escapes
+// a routine is logged and ends it (a nested routine's exception reaches its parent
+// first, which may catch it).
 // Awaitables that need the engine find it through Engine::current().
 #pragma once
 
@@ -21,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace engine {
 
@@ -81,7 +86,13 @@ public:
         m_handle.promise().parent = awaiting;
         awaiting.promise().wait = WaitSpec{WaitSpec::Kind::Nested, 0, {}, m_handle};
     }
-    void await_resume() {}
+    // An exception that ended the child surfaces here, in the awaiting routine.
+    void await_resume() {
+        if (m_handle && m_handle.promise().error) {
+            auto error = std::exchange(m_handle.promise().error, nullptr);
+            std::rethrow_exception(error);
+        }
+    }
 
 private:
     Handle m_handle;

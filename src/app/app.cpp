@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "app/app.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/java.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/resources.h"
+#include "engine/web.h"
+
+namespace app {
+
+// Sits between the preferences store and its file. The store writes whatever is
+// pending when it is destroyed; a killed process would not, so on a kill the
+// link is cut first and those last writes go nowhere.
+class App::PrefsLink final : public engine::PrefsBackend {
+public:
+    explicit PrefsLink(std::unique_ptr<engine::PrefsBackend> inner) : m_inner(std::move(inner)) {}
+
+    std::string describe() const override { return m_inner->describe(); }
+    engine::Result<std::vector<engine::PrefEntry>> loadAll() override { return m_inner->loadAll(); }
+    engine::Status write(const engine::PrefsBatch& batch) override {
+        if (m_cut) return {};
+        return m_inner->write(batch);
+    }
+    void cut() { m_cut = true; }
+
+private:
+    std::unique_ptr<engine::PrefsBackend> m_inner;
+    bool m_cut = false;
+};
+
+App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
+    m_files = std::make_unique<engine::Files>(m_config.dataDir);
+    engine::Files::setCurrent(m_files.get());
+    m_resources = std::make_unique<engine::Resources>(m_config.resourcesDir);
+    engine::Resources::setCurrent(m_resources.get());
+
+    auto backend = engine::SqlitePrefsBackend::open(m_config.dataDir / "prefs.db");
+    if (!backend) throw std::runtime_error("cannot open the preferences store: " + backend.error());
+    auto link = std::make_unique<PrefsLink>(std::move(backend).value());
+    m_prefsLink = link.get();
+    auto prefs = engine::Prefs::create(std::move(link));
+    if (!prefs) throw std::runtime_error("cannot read the preferences store: " + prefs.error());
+    m_prefs = std::move(prefs).value();
+    engine::Prefs::setCurrent(m_prefs.get());
+
+    m_engine = std::make_unique<engine::Engine>();
+    auto& screen = m_engine->screen();
+    screen.width = m_config.screenWidth;
+    screen.height = m_config.screenHeight;
+    auto& clock = m_engine->wallClock();
+    clock.useSystemClock(m_config.realTime);
+    clock.setUtcOffsetSeconds(m_config.utcOffsetSeconds);
+    if (m_config.startTime) clock.set(*m_config.startTime);
+    m_web = std::make_unique<engine::WebSystem>(*m_engine);
+    // Last, as it cannot fail: a store attached to an engine must be detached
+    // before the engine goes, which only the destructor does.
+    m_prefs->attach(*m_engine);
+}
+
+App::~App() {
+    if (!m_quit) m_prefsLink->cut();
+    // The store flushes at the end of the engine's frames; it must stop before
+    // the engine goes, and stays usable (in memory) while objects are torn down.
+    m_prefs->detach();
+    m_web.reset();
+    m_engine.reset();
+    engine::JavaRuntime::reset();
+    m_prefs.reset();
+    m_resources.reset();
+    m_files.reset();
+}
+
+void App::quit() {
+    if (m_quit) return;
+    m_engine->sendQuit();
+    if (auto status = m_prefs->flush(); !status)
+        engine::Log::error("preferences not saved at quit: " + status.error());
+    m_quit = true;
+}
+
+}  // namespace app

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The app as one process would run it: the stand-in engine and the services the
+// game finds through them (preferences on the data folder, resources, files,
+// screen, wall clock). Every part of the running app is made here and nowhere
+// else, so a feature that adds a part (the game, the shell, the back end) adds it
+// to App's constructor and destructor and to nothing else.
+//
+// Two ways to end: quit() is a clean quit (OnApplicationQuit on every component,
+// preferences written); destroying an App without quit() is a kill: whatever the
+// frame loop had not yet made durable is lost, as when the process is killed.
+// Only one App exists at a time: the engine and the services are process-wide
+// current objects, and the Java bridge's classes and records go with the App
+// as they would with the process.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace engine {
+class Engine;
+class Prefs;
+class Resources;
+class Files;
+class WebSystem;
+}  // namespace engine
+
+namespace app {
+
+struct AppConfig {
+    std::filesystem::path dataDir;
+    std::filesystem::path resourcesDir;
+    std::uint64_t seed = 1;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    // Unix time the wall clock starts at; the engine's default when not set.
+    std::optional<double> startTime;
+    int utcOffsetSeconds = 0;
+    // Real-time play: the wall clock follows the system clock.
+    bool realTime = false;
+};
+
+class App {
+public:
+    // Throws std::runtime_error when a part cannot start (say, the data folder
+    // cannot hold a preferences store).
+    explicit App(const AppConfig& config);
+    // A kill when quit() was not called.
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // A clean quit; the App is done afterwards and only waits to be destroyed.
+    void quit();
+    bool quitting() const { return m_quit; }
+
+    const AppConfig& config() const { return m_config; }
+    engine::Engine& engine() { return *m_engine; }
+    engine::Prefs& prefs() { return *m_prefs; }
+    engine::Resources& resources() { return *m_resources; }
+    engine::Files& files() { return *m_files; }
+    engine::WebSystem& web() { return *m_web; }
+
+    std::uint64_t seed() const { return m_config.seed; }
+    // The app's random source, seeded with seed(): a run with the same seed and
+    // script draws the same numbers.
+    std::mt19937_64& random() { return m_random; }
+
+private:
+    class PrefsLink;
+
+    AppConfig m_config;
+    std::mt19937_64 m_random;
+    bool m_quit = false;
+    // Services outlive the engine: components may still use them while the
+    // engine tears their objects down.
+    std::unique_ptr<engine::Files> m_files;
+    std::unique_ptr<engine::Resources> m_resources;
+    PrefsLink* m_prefsLink = nullptr;  // owned by m_prefs's backend
+    std::unique_ptr<engine::Prefs> m_prefs;
+    std::unique_ptr<engine::Engine> m_engine;
+    // Per-frame systems of the engine: made after it, gone before it.
+    std::unique_ptr<engine::WebSystem> m_web;
+};
+
+}  // namespace app

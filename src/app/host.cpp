@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+#include "app/host.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+
+#include "app/foundation_commands.h"
+#include "engine/log.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kMaxScreenSide = 16384;
+constexpr double kMaxStartTime = 253402300799.0;  // end of the year 9999
+
+// A fresh folder under the system's temporary folder, removed with everything in
+// it when the guard goes.
+class TempFolder {
+public:
+    TempFolder() = default;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder() {
+        if (m_path.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+
+    // Throws std::system_error when no folder can be made.
+    const std::filesystem::path& create() {
+        std::error_code ec;
+        auto base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string templ = (base / "catmerge-run-XXXXXX").string();
+        if (!::mkdtemp(templ.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + templ);
+        m_path = templ;
+        return m_path;
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+}  // namespace
+
+std::optional<ScreenSize> parseScreenSize(std::string_view text) {
+    auto x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    auto readSide = [](std::string_view s) -> std::optional<int> {
+        int v = 0;
+        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || v < 1 || v > kMaxScreenSide)
+            return std::nullopt;
+        return v;
+    };
+    auto w = readSide(text.substr(0, x));
+    auto h = readSide(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return ScreenSize{*w, *h};
+}
+
+AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path& dataDir, bool realTime) {
+    AppConfig config;
+    config.dataDir = dataDir;
+    config.resourcesDir = options.resources;
+    config.realTime = realTime;
+    auto screen = parseScreenSize(options.screen);
+    if (!screen)
+        throw std::invalid_argument("--screen must be WIDTHxHEIGHT with sides from 1 to " +
+                                    std::to_string(kMaxScreenSide) + ", got '" + options.screen + "'");
+    config.screenWidth = screen->width;
+    config.screenHeight = screen->height;
+    if (options.startTime) {
+        double t = *options.startTime;
+        if (!std::isfinite(t) || t < 0 || t > kMaxStartTime)
+            throw std::invalid_argument("--start-time must be a Unix time from 0 to " +
+                                        std::to_string(static_cast<long long>(kMaxStartTime)));
+        config.startTime = t;
+    }
+    if (options.seed) {
+        config.seed = *options.seed;
+    } else if (realTime) {
+        std::random_device device;
+        config.seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } else {
+        config.seed = 1;
+    }
+    return config;
+}
+
+void addCommands(Driver& driver, Session& session) {
+    addFoundationCommands(driver, session);
+}
+
+int runHeadless(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+    engine::Log::setEcho(options.echoLog);
+
+    std::ifstream scriptFile;
+    std::istream* script = &in;
+    if (options.script) {
+        scriptFile.open(*options.script);
+        if (!scriptFile) {
+            err << "catmerge run: cannot read the script " << options.script->string() << ": "
+                << std::strerror(errno) << "\n";
+            return kExitUsage;
+        }
+        script = &scriptFile;
+    }
+
+    AppConfig config;
+    try {
+        config = makeAppConfig(options, {}, false);
+    } catch (const std::invalid_argument& e) {
+        err << "catmerge run: " << e.what() << "\n";
+        return kExitUsage;
+    }
+
+    TempFolder temp;
+    std::filesystem::path dataDir;
+    try {
+        if (options.dataDir) {
+            dataDir = *options.dataDir;
+            std::filesystem::create_directories(dataDir);
+        } else {
+            dataDir = temp.create();
+            err << "catmerge run: no --data-dir given; using the fresh folder " << dataDir.string()
+                << " (removed at exit)\n";
+        }
+    } catch (const std::exception& e) {
+        err << "catmerge run: cannot use the data folder: " << e.what() << "\n";
+        return kExitUsage;
+    }
+
+    config.dataDir = dataDir;
+    if (!std::filesystem::is_directory(config.resourcesDir))
+        err << "catmerge run: the resources folder " << config.resourcesDir.string()
+            << " does not exist; every resource reads as missing\n";
+
+    std::unique_ptr<Session> session;
+    try {
+        session = std::make_unique<Session>(config);
+    } catch (const std::exception& e) {
+        err << "catmerge run: the app did not start: " << e.what() << "\n";
+        return kExitUsage;
+    }
+    Driver driver;
+    addCommands(driver, *session);
+    int code = driver.run(*script, out);
+    // The end of the script is a clean quit, as closing the app would be.
+    try {
+        session->quit();
+    } catch (const std::exception& e) {
+        err << "catmerge run: quitting failed: " << e.what() << "\n";
+        code = kExitCommandFailed;
+    }
+    session.reset();
+    return code;
+}
+
+int hostMain(int argc, char** argv) {
+    CLI::App cli{"catmerge: the cat-merge game on its stand-in engine"};
+    cli.require_subcommand(1);
+
+    struct Parsed {
+        HostOptions options;
+        std::string dataDir, resources, script;
+        CLI::Option* dataDirOpt = nullptr;
+        CLI::Option* resourcesOpt = nullptr;
+        CLI::Option* scriptOpt = nullptr;
+        CLI::Option* seedOpt = nullptr;
+        CLI::Option* startOpt = nullptr;
+        std::uint64_t seed = 0;
+        double start = 0;
+    };
+    Parsed run, play;
+
+    auto shared = [](CLI::App* sub, Parsed& p, const std::string& dataDefault) {
+        p.dataDirOpt = sub->add_option("--data-dir", p.dataDir, "data folder (preferences, files); " + dataDefault);
+        p.seedOpt = sub->add_option("--seed", p.seed, "random seed kept by the app");
+        sub->add_option("--screen", p.options.screen, "screen size WIDTHxHEIGHT")->capture_default_str();
+        p.startOpt = sub->add_option("--start-time", p.start, "Unix time the wall clock starts at");
+        p.resourcesOpt = sub->add_option("--resources", p.resources, "resources folder (default: " +
+                                                                         p.options.resources.string() + ")");
+        sub->add_flag("--echo-log", p.options.echoLog, "copy log lines to standard error");
+    };
+    auto* runCmd = cli.add_subcommand("run", "headless on the virtual clock, driven by a script of line commands");
+    shared(runCmd, run, "default: a fresh temporary folder, removed at exit");
+    run.scriptOpt = runCmd->add_option("--script", run.script, "script file (default: standard input)");
+    auto* playCmd = cli.add_subcommand("play", "real time, with commands typed at a prompt");
+    shared(playCmd, play, "default: ./data");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int rc = cli.exit(e);
+        return rc == 0 ? kExitOk : kExitUsage;
+    }
+
+    auto finish = [](Parsed& p) {
+        if (p.dataDirOpt->count()) p.options.dataDir = p.dataDir;
+        if (p.resourcesOpt->count()) p.options.resources = p.resources;
+        if (p.seedOpt->count()) p.options.seed = p.seed;
+        if (p.startOpt->count()) p.options.startTime = p.start;
+        if (p.scriptOpt && p.scriptOpt->count()) p.options.script = p.script;
+        return p.options;
+    };
+    if (runCmd->parsed()) return runHeadless(finish(run), std::cin, std::cout, std::cerr);
+    HostOptions options = finish(play);
+    if (!options.dataDir) options.dataDir = "data";
+    return playInteractive(options);
+}
+
+}  // namespace app

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// The host program's entry points: `catmerge run` (headless, virtual clock,
+// script of line commands) and `catmerge play` (real time, commands typed at a
+// prompt). Both build the same App through a Session and the same command
+// registry; they differ only in who paces the frames and where lines come from.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/driver.h"
+#include "app/session.h"
+
+namespace app {
+
+// Exit codes of the host program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitCommandFailed = 1;
+inline constexpr int kExitUsage = 2;  // bad options, unreadable script, app failed to start
+
+struct HostOptions {
+    // run: a fresh temporary folder (removed at exit) when not given; play: ./data.
+    std::optional<std::filesystem::path> dataDir;
+    // run: 1 when not given, so runs repeat; play: drawn from the system.
+    std::optional<std::uint64_t> seed;
+    std::string screen = "1080x1920";
+    std::optional<double> startTime;
+    std::filesystem::path resources = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources";
+    // run only: standard input when not given.
+    std::optional<std::filesystem::path> script;
+    // Copy every log line to standard error (they are always kept for `log`).
+    bool echoLog = false;
+};
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+// "WxH" with both between 1 and 16384; nullopt otherwise.
+std::optional<ScreenSize> parseScreenSize(std::string_view text);
+
+// The App configuration the options describe; throws std::invalid_argument with
+// a message for the user when they are unusable.
+AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path& dataDir, bool realTime);
+
+// Every command of the app, registered on `driver`.
+void addCommands(Driver& driver, Session& session);
+
+// `catmerge run` with the script read from `in` (when options.script is not
+// set), results on `out`, diagnostics on `err`. Returns an exit code.
+int runHeadless(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+// `catmerge play` on the terminal.
+int playInteractive(const HostOptions& options);
+
+// The command line: `catmerge run|play [options]`.
+int hostMain(int argc, char** argv);
+
+}  // namespace app

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// The stand-in back end: an HTTP server with the five reward services.
+//
+// Backend serves, on a loopback port by default, the game, account, payment, coin
+// and common services (envelope {"code","msg","data"}, signed Authorization header)
+// and the partner stand-ins, with accounts and balances in SQLite. It talks to the
+// game only over HTTP, exactly as the makers' servers would.
+//
+// Settings are one JSON document merged over built-in defaults (settings.h); the
+// signing key and the partner secret have no defaults. A running back end can be
+// reconfigured in-process (setSwitch, setConfig): the change is visible to the next
+// request, e.g. the next login's switches. There is no admin endpoint over HTTP.
+//
+// Thread safety: start/stop from one thread; the setters and settings() from any.
+// Requests are served by a pool of worker threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "backend/result.h"
+#include "backend/settings.h"
+
+namespace backend {
+
+class BackendError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct BackendConfig {
+    nlohmann::ordered_json settings = nlohmann::ordered_json::object();  // merged over the defaults
+    std::string dataDir;                        // holds backend.sqlite; empty: in-memory storage
+    std::function<std::int64_t()> clock;        // Unix time in ms; empty: the system clock
+    std::function<void(std::string_view)> log;  // one line each; empty: stderr
+
+    static Result<BackendConfig> fromFile(const std::string& path);
+};
+
+class Backend {
+public:
+    // Throws BackendError when the settings are invalid or the storage cannot be opened.
+    explicit Backend(BackendConfig config);
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // Starts serving; port 0 picks a free port. Returns the port. Throws BackendError
+    // when the address cannot be bound or the server is already running.
+    std::uint16_t start(const std::string& host = "127.0.0.1", std::uint16_t port = 0);
+    // Stops serving and waits for the workers; safe to call when not running.
+    void stop();
+    bool running() const;
+    std::uint16_t port() const;
+    // "http://host:port", no trailing slash; empty when not running.
+    std::string baseUrl() const;
+
+    // A feature switch for every player, or for one device when `deviceId` is given.
+    Status setSwitch(std::string_view name, int value, std::string_view deviceId = {});
+    // Any setting by dotted path or JSON pointer (see Settings::withValue); null
+    // restores the default. The whole configuration is validated before it applies.
+    Status setConfig(std::string_view key, nlohmann::ordered_json value);
+    // The host's `backend KEY VALUE`: a switch name sets that switch, any other key
+    // is a setting path; VALUE is JSON, or a plain text when it does not parse.
+    Status applySetting(std::string_view key, std::string_view valueText);
+
+    std::shared_ptr<const Settings> settings() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+struct BackendMainOptions {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 0;
+    std::string dataDir;  // empty: in-memory storage
+    std::string configFile = "resources/backend/config.json";
+};
+
+// The back end alone, for `catmerge backend`: prints one JSON line with the base
+// address to `out`, serves until SIGINT or SIGTERM, then stops. Returns 0 after a
+// clean stop, 2 for a bad configuration, 1 when it cannot serve.
+int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace backend

@@ -1,0 +1,439 @@
+// SPDX-License-Identifier: MIT
+#include "backend/settings.h"
+
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+
+namespace backend {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Everything but the secrets. Kept in step with docs/backend.md.
+constexpr const char* kDefaults = R"json({
+  "auth": { "signingKey": "", "maxClockSkewSeconds": 0 },
+  "server": { "threads": 8, "logRequests": false },
+  "login": {
+    "countryCode": "ID",
+    "activityChannel": "organic",
+    "mstatus": false,
+    "withdrawStatus": true,
+    "currencies": {
+      "ID": ["IDR", "Rp"], "TH": ["THB", "฿"], "GB": ["GBP", "￡"], "BR": ["BRL", "R$"],
+      "JP": ["JPY", "¥"], "AU": ["AUD", "A$"], "NZ": ["NZD", "NZ"], "DE": ["EUR", "€"],
+      "RU": ["RUB", "₽"], "SG": ["SGD", "S$"], "MY": ["MYR", "RM"], "VN": ["VND", "₫"],
+      "IN": ["INR", "Rs"], "PH": ["PHP", "₱"], "NG": ["NGN", "₦"]
+    },
+    "defaultCurrency": ["USD", "$"]
+  },
+  "switches": {
+    "LuckyScratch": 1, "Slot": 1, "Checkin": 1, "LuckyWheel": 1,
+    "Openbox__bubble": 1, "Openbox__popup": 1, "Openbox__offline": 1, "Openbox__float": 1,
+    "Balance": 1, "invitation": 1, "Achievement": 1, "daily_task": 1,
+    "new_user_envelope": 1, "invitation_ad_rebate": 1, "ad_rebate": 1, "lucky_draw": 1,
+    "coin_wall": 1, "client_json": 1, "bonus_pool": 1, "newcomer_task": 1,
+    "christmas": 1, "daily_bonus": 1, "old_invited": 1, "new_lucky_wheel": 1
+  },
+  "devices": {},
+  "coins": [
+    { "sysCode": "item_1", "configName": "Gold", "icon": "", "withdrawAble": 0, "convertCoin": 1 },
+    { "sysCode": "item_2", "configName": "Cash", "icon": "", "withdrawAble": 1, "convertCoin": 10000 }
+  ],
+  "gameConfigs": {
+    "client_json": {
+      "Velinth": {
+        "images": ["velinth_banner_1.png", "velinth_banner_2.png"],
+        "time": 3,
+        "url": "https://velinth.example/landing"
+      },
+      "OKSpin": {
+        "AppKey": "okspin-catmerge",
+        "home": {
+          "Placement": "okspin_home", "isShow": 1, "isApi": 1,
+          "images": ["okspin_home_1.png"], "time": 3, "image": "", "index": 0
+        },
+        "offerwall": {
+          "Placement": "okspin_offerwall", "isShow": 1, "isApi": 1,
+          "images": [], "time": 3, "image": "okspin_offerwall.png", "index": 2
+        }
+      }
+    }
+  },
+  "partner": {
+    "appKey": "586219",
+    "appSecret": "",
+    "targets": ["11040000832475"],
+    "maxClockSkewSeconds": 0
+  },
+  "okspin": {
+    "materials": {
+      "okspin-catmerge": [
+        { "placement_id": "okspin_home", "country_code": "", "urls": ["okspin_home_material_1.png", "okspin_home_material_2.png"] },
+        { "placement_id": "okspin_offerwall", "country_code": "", "urls": ["okspin_offerwall_material.png"] }
+      ]
+    }
+  }
+})json";
+
+Error invalid(const std::string& where, const std::string& why) {
+    return fail(codes::kBadRequest, "setting " + where + ": " + why);
+}
+
+// Refuses members of `object` that are not in `allowed`.
+Status onlyMembers(const Json& object, const std::string& where,
+                   std::initializer_list<std::string_view> allowed) {
+    for (const auto& [name, value] : object.items()) {
+        bool known = false;
+        for (auto a : allowed) known = known || a == name;
+        if (!known) return invalid(where.empty() ? name : where + "." + name, "unknown setting");
+    }
+    return Done{};
+}
+
+Result<const Json*> objectAt(const Json& parent, const std::string& name, const std::string& where) {
+    auto it = parent.find(name);
+    if (it == parent.end() || !it->is_object()) return invalid(where, "must be an object");
+    return &*it;
+}
+
+Result<std::string> textAt(const Json& parent, const std::string& name, const std::string& where) {
+    auto it = parent.find(name);
+    if (it == parent.end() || !it->is_string()) return invalid(where, "must be a text");
+    return it->get<std::string>();
+}
+
+Result<bool> flagAt(const Json& parent, const std::string& name, const std::string& where) {
+    auto it = parent.find(name);
+    if (it == parent.end() || !it->is_boolean()) return invalid(where, "must be true or false");
+    return it->get<bool>();
+}
+
+Result<std::int64_t> integerAt(const Json& parent, const std::string& name, const std::string& where,
+                               std::int64_t min, std::int64_t max) {
+    auto it = parent.find(name);
+    if (it == parent.end() || !it->is_number_integer()) return invalid(where, "must be an integer");
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
+        return invalid(where, "out of range");
+    }
+    auto v = it->get<std::int64_t>();
+    if (v < min || v > max) {
+        return invalid(where, "must be from " + std::to_string(min) + " to " + std::to_string(max));
+    }
+    return v;
+}
+
+Result<int> switchValue(const Json& value, const std::string& where) {
+    if (!value.is_number_integer()) return invalid(where, "a switch must be an integer");
+    if (value.is_number_unsigned()
+            ? value.get<std::uint64_t>() > 2147483647u
+            : (value.get<std::int64_t>() < -2147483648LL || value.get<std::int64_t>() > 2147483647LL)) {
+        return invalid(where, "a switch must fit in 32 bits");
+    }
+    return static_cast<int>(value.get<std::int64_t>());
+}
+
+Result<std::vector<std::pair<std::size_t, int>>> parseSwitches(const Json& object, const std::string& where) {
+    std::vector<std::pair<std::size_t, int>> out;
+    for (const auto& [name, value] : object.items()) {
+        auto index = switchIndex(name);
+        if (!index) return invalid(where + "." + name, "unknown switch");
+        auto v = switchValue(value, where + "." + name);
+        if (!v) return v.error();
+        out.emplace_back(*index, *v);
+    }
+    return out;
+}
+
+Result<std::pair<std::string, std::string>> currencyPair(const Json& value, const std::string& where) {
+    if (!value.is_array() || value.size() != 2 || !value[0].is_string() || !value[1].is_string()) {
+        return invalid(where, "must be [currency code, symbol]");
+    }
+    return std::make_pair(value[0].get<std::string>(), value[1].get<std::string>());
+}
+
+#define CM_TRY(var, expr)                 \
+    auto var##_r = (expr);                \
+    if (!var##_r) return var##_r.error(); \
+    auto var = std::move(var##_r).value()
+
+Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
+    auto s = std::make_shared<Settings>();
+    if (!doc.is_object()) return invalid("(root)", "must be an object");
+    if (auto st = onlyMembers(
+            doc, "",
+            {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "partner", "okspin"});
+        !st) {
+        return st.error();
+    }
+
+    CM_TRY(auth, objectAt(doc, "auth", "auth"));
+    if (auto st = onlyMembers(*auth, "auth", {"signingKey", "maxClockSkewSeconds"}); !st) return st.error();
+    CM_TRY(signingKey, textAt(*auth, "signingKey", "auth.signingKey"));
+    if (signingKey.empty()) return invalid("auth.signingKey", "is not set (it has no default)");
+    s->auth.signingKey = std::move(signingKey);
+    CM_TRY(skew, integerAt(*auth, "maxClockSkewSeconds", "auth.maxClockSkewSeconds", 0, 10LL * 365 * 86400));
+    s->auth.maxClockSkewSeconds = skew;
+
+    CM_TRY(server, objectAt(doc, "server", "server"));
+    if (auto st = onlyMembers(*server, "server", {"threads", "logRequests"}); !st) return st.error();
+    CM_TRY(threads, integerAt(*server, "threads", "server.threads", 1, 256));
+    s->server.threads = static_cast<int>(threads);
+    CM_TRY(logRequests, flagAt(*server, "logRequests", "server.logRequests"));
+    s->server.logRequests = logRequests;
+
+    CM_TRY(login, objectAt(doc, "login", "login"));
+    if (auto st = onlyMembers(
+            *login, "login",
+            {"countryCode", "activityChannel", "mstatus", "withdrawStatus", "currencies", "defaultCurrency"});
+        !st) {
+        return st.error();
+    }
+    CM_TRY(country, textAt(*login, "countryCode", "login.countryCode"));
+    s->login.countryCode = std::move(country);
+    CM_TRY(channel, textAt(*login, "activityChannel", "login.activityChannel"));
+    s->login.activityChannel = std::move(channel);
+    CM_TRY(mstatus, flagAt(*login, "mstatus", "login.mstatus"));
+    s->login.mstatus = mstatus;
+    CM_TRY(withdrawStatus, flagAt(*login, "withdrawStatus", "login.withdrawStatus"));
+    s->login.withdrawStatus = withdrawStatus;
+    CM_TRY(currencies, objectAt(*login, "currencies", "login.currencies"));
+    for (const auto& [code, value] : currencies->items()) {
+        CM_TRY(pair, currencyPair(value, "login.currencies." + code));
+        s->login.currencies.emplace(code, std::move(pair));
+    }
+    {
+        auto it = login->find("defaultCurrency");
+        if (it == login->end()) return invalid("login.defaultCurrency", "is missing");
+        CM_TRY(pair, currencyPair(*it, "login.defaultCurrency"));
+        s->login.defaultCurrency = std::move(pair);
+    }
+
+    CM_TRY(switches, objectAt(doc, "switches", "switches"));
+    CM_TRY(switchList, parseSwitches(*switches, "switches"));
+    s->switches.fill(0);
+    for (auto [index, value] : switchList) s->switches[index] = value;
+
+    CM_TRY(devices, objectAt(doc, "devices", "devices"));
+    for (const auto& [id, value] : devices->items()) {
+        const std::string where = "devices." + id;
+        if (!value.is_object()) return invalid(where, "must be an object");
+        if (auto st = onlyMembers(value, where, {"countryCode", "mstatus", "withdrawStatus", "switches"});
+            !st) {
+            return st.error();
+        }
+        DeviceSettings d;
+        if (value.contains("countryCode")) {
+            CM_TRY(c, textAt(value, "countryCode", where + ".countryCode"));
+            d.countryCode = std::move(c);
+        }
+        if (value.contains("mstatus")) {
+            CM_TRY(m, flagAt(value, "mstatus", where + ".mstatus"));
+            d.mstatus = m;
+        }
+        if (value.contains("withdrawStatus")) {
+            CM_TRY(w, flagAt(value, "withdrawStatus", where + ".withdrawStatus"));
+            d.withdrawStatus = w;
+        }
+        if (value.contains("switches")) {
+            CM_TRY(obj, objectAt(value, "switches", where + ".switches"));
+            CM_TRY(list, parseSwitches(*obj, where + ".switches"));
+            d.switches = std::move(list);
+        }
+        s->devices.emplace(id, std::move(d));
+    }
+
+    auto coins = doc.find("coins");
+    if (coins == doc.end() || !coins->is_array()) return invalid("coins", "must be a list");
+    for (std::size_t i = 0; i < coins->size(); ++i) {
+        const Json& c = (*coins)[i];
+        const std::string where = "coins." + std::to_string(i);
+        if (!c.is_object()) return invalid(where, "must be an object");
+        if (auto st = onlyMembers(c, where, {"sysCode", "configName", "icon", "withdrawAble", "convertCoin"});
+            !st) {
+            return st.error();
+        }
+        CoinKind kind;
+        CM_TRY(sysCode, textAt(c, "sysCode", where + ".sysCode"));
+        if (sysCode.empty()) return invalid(where + ".sysCode", "must not be empty");
+        if (s->findCoin(sysCode)) return invalid(where + ".sysCode", "\"" + sysCode + "\" is listed twice");
+        kind.sysCode = std::move(sysCode);
+        CM_TRY(name, textAt(c, "configName", where + ".configName"));
+        kind.configName = std::move(name);
+        CM_TRY(icon, textAt(c, "icon", where + ".icon"));
+        kind.icon = std::move(icon);
+        CM_TRY(withdrawAble,
+               integerAt(c, "withdrawAble", where + ".withdrawAble", -2147483648LL, 2147483647LL));
+        kind.withdrawAble = static_cast<int>(withdrawAble);
+        auto convert = c.find("convertCoin");
+        if (convert == c.end() || !convert->is_number())
+            return invalid(where + ".convertCoin", "must be a number");
+        kind.convertCoin = *convert;
+        s->coins.push_back(std::move(kind));
+    }
+
+    CM_TRY(gameConfigs, objectAt(doc, "gameConfigs", "gameConfigs"));
+    for (const auto& [code, value] : gameConfigs->items()) s->gameConfigTexts.emplace(code, value.dump());
+
+    CM_TRY(partner, objectAt(doc, "partner", "partner"));
+    if (auto st = onlyMembers(*partner, "partner", {"appKey", "appSecret", "targets", "maxClockSkewSeconds"});
+        !st) {
+        return st.error();
+    }
+    CM_TRY(appKey, textAt(*partner, "appKey", "partner.appKey"));
+    s->partner.appKey = std::move(appKey);
+    CM_TRY(appSecret, textAt(*partner, "appSecret", "partner.appSecret"));
+    if (appSecret.empty()) return invalid("partner.appSecret", "is not set (it has no default)");
+    s->partner.appSecret = std::move(appSecret);
+    auto targets = partner->find("targets");
+    if (targets == partner->end() || !targets->is_array())
+        return invalid("partner.targets", "must be a list of campaign ids");
+    for (const auto& t : *targets) {
+        if (!t.is_string()) return invalid("partner.targets", "must be a list of campaign ids");
+        s->partner.targets.push_back(t.get<std::string>());
+    }
+    CM_TRY(pskew,
+           integerAt(*partner, "maxClockSkewSeconds", "partner.maxClockSkewSeconds", 0, 10LL * 365 * 86400));
+    s->partner.maxClockSkewSeconds = pskew;
+
+    CM_TRY(okspin, objectAt(doc, "okspin", "okspin"));
+    if (auto st = onlyMembers(*okspin, "okspin", {"materials"}); !st) return st.error();
+    CM_TRY(materials, objectAt(*okspin, "materials", "okspin.materials"));
+    for (const auto& [key, list] : materials->items()) {
+        if (!list.is_array()) return invalid("okspin.materials." + key, "must be a list");
+        s->okspinMaterials.emplace(key, list);
+    }
+
+    s->document = std::move(doc);
+    return std::shared_ptr<const Settings>(std::move(s));
+}
+
+#undef CM_TRY
+
+// Splits a dotted path or a JSON pointer into member names.
+Result<std::vector<std::string>> splitKey(std::string_view key) {
+    std::vector<std::string> parts;
+    if (key.empty()) return fail(codes::kBadRequest, "empty setting name");
+    if (key.front() == '/') {
+        try {
+            Json::json_pointer pointer{std::string(key)};
+            while (!pointer.empty()) {
+                parts.insert(parts.begin(), pointer.back());
+                pointer.pop_back();
+            }
+        } catch (const nlohmann::json::exception& e) {
+            return fail(codes::kBadRequest, "bad setting path \"" + std::string(key) + "\": " + e.what());
+        }
+        return parts;
+    }
+    std::size_t start = 0;
+    while (true) {
+        auto dot = key.find('.', start);
+        auto part = key.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (part.empty()) return fail(codes::kBadRequest, "bad setting name \"" + std::string(key) + "\"");
+        parts.emplace_back(part);
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    return parts;
+}
+
+bool isIndex(const std::string& part) {
+    if (part.empty() || part.size() > 9) return false;
+    for (char c : part) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::size_t> switchIndex(std::string_view name) {
+    for (std::size_t i = 0; i < kSwitchNames.size(); ++i) {
+        if (kSwitchNames[i] == name) return i;
+    }
+    return std::nullopt;
+}
+
+const nlohmann::ordered_json& Settings::defaults() {
+    static const Json parsed = Json::parse(kDefaults);
+    return parsed;
+}
+
+Result<std::shared_ptr<const Settings>> Settings::fromJson(const nlohmann::ordered_json& overrides) {
+    if (!overrides.is_object()) return invalid("(root)", "must be an object");
+    Json doc = defaults();
+    doc.merge_patch(overrides);
+    return parseDocument(std::move(doc));
+}
+
+Result<nlohmann::ordered_json> Settings::readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(codes::kBadRequest, "cannot read configuration file " + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return Json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        return fail(codes::kBadRequest, "configuration file " + path + " is not valid JSON: " + e.what());
+    }
+}
+
+Result<nlohmann::ordered_json> Settings::withValue(const nlohmann::ordered_json& document,
+                                                   std::string_view key, nlohmann::ordered_json value) {
+    auto parts = splitKey(key);
+    if (!parts) return parts.error();
+    Json doc = document;
+    Json* node = &doc;
+    for (std::size_t i = 0; i < parts->size(); ++i) {
+        const std::string& part = (*parts)[i];
+        const bool last = i + 1 == parts->size();
+        if (node->is_array()) {
+            if (!isIndex(part) || std::stoul(part) >= node->size()) {
+                return fail(codes::kBadRequest, "setting " + std::string(key) + ": no list entry " + part);
+            }
+            Json& entry = (*node)[std::stoul(part)];
+            if (last) entry = std::move(value);
+            node = &entry;
+            continue;
+        }
+        if (node->is_null()) *node = Json::object();
+        if (!node->is_object()) {
+            return fail(codes::kBadRequest,
+                        "setting " + std::string(key) + ": " + part + " is inside a value");
+        }
+        if (last) {
+            // Null removes the member, so that the default shows through again.
+            if (value.is_null()) {
+                node->erase(part);
+            } else {
+                (*node)[part] = std::move(value);
+            }
+        } else {
+            node = &(*node)[part];
+        }
+    }
+    return doc;
+}
+
+const CoinKind* Settings::findCoin(std::string_view sysCode) const {
+    for (const auto& c : coins) {
+        if (c.sysCode == sysCode) return &c;
+    }
+    return nullptr;
+}
+
+const DeviceSettings* Settings::device(std::string_view deviceId) const {
+    auto it = devices.find(std::string(deviceId));
+    return it == devices.end() ? nullptr : &it->second;
+}
+
+Switches Settings::switchesFor(std::string_view deviceId) const {
+    Switches out = switches;
+    if (const DeviceSettings* d = device(deviceId)) {
+        for (auto [index, value] : d->switches) out[index] = value;
+    }
+    return out;
+}
+
+}  // namespace backend

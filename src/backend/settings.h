@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// The back end's configuration.
+//
+// One JSON document (see docs/backend.md) holds every setting: the header signing
+// key, the partner secret, login defaults, the 24 feature switches with per-device
+// overrides, the coin kinds, the client configurations served by gameCode and the
+// partner's data. Built-in defaults cover everything except the two secrets, which
+// have no default and must come from the configuration file or the caller.
+//
+// A Settings object is immutable once parsed; the back end swaps in a new one when
+// an admin call changes a value, so a request always sees one consistent snapshot.
+// Unknown members are errors, so a mistyped key fails loudly instead of being ignored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "backend/result.h"
+
+namespace backend {
+
+// The feature switches of the login reply, in the order of its switch map.
+inline constexpr std::array<std::string_view, 24> kSwitchNames = {
+    "LuckyScratch",      "Slot",
+    "Checkin",           "LuckyWheel",
+    "Openbox__bubble",   "Openbox__popup",
+    "Openbox__offline",  "Openbox__float",
+    "Balance",           "invitation",
+    "Achievement",       "daily_task",
+    "new_user_envelope", "invitation_ad_rebate",
+    "ad_rebate",         "lucky_draw",
+    "coin_wall",         "client_json",
+    "bonus_pool",        "newcomer_task",
+    "christmas",         "daily_bonus",
+    "old_invited",       "new_lucky_wheel",
+};
+using Switches = std::array<int, kSwitchNames.size()>;
+
+std::optional<std::size_t> switchIndex(std::string_view name);
+
+struct CoinKind {
+    std::string sysCode;
+    std::string configName;
+    std::string icon;
+    int withdrawAble = 0;
+    nlohmann::ordered_json convertCoin;  // a JSON number, served as configured
+};
+
+struct DeviceSettings {
+    std::optional<std::string> countryCode;
+    std::optional<bool> mstatus;
+    std::optional<bool> withdrawStatus;
+    std::vector<std::pair<std::size_t, int>> switches;
+};
+
+struct Settings {
+    nlohmann::ordered_json document;  // the effective configuration, defaults merged
+
+    struct Auth {
+        std::string signingKey;
+        std::int64_t maxClockSkewSeconds = 0;  // 0: time stamps are not checked
+    } auth;
+
+    struct Server {
+        int threads = 8;
+        bool logRequests = false;
+    } server;
+
+    struct Login {
+        std::string countryCode;
+        std::string activityChannel;
+        bool mstatus = false;
+        bool withdrawStatus = true;
+        std::unordered_map<std::string, std::pair<std::string, std::string>> currencies;
+        std::pair<std::string, std::string> defaultCurrency;
+    } login;
+
+    Switches switches{};
+    std::unordered_map<std::string, DeviceSettings> devices;
+    std::vector<CoinKind> coins;
+    std::unordered_map<std::string, std::string> gameConfigTexts;  // gameCode -> JSON text
+
+    struct Partner {
+        std::string appKey;
+        std::string appSecret;
+        std::vector<std::string> targets;
+        std::int64_t maxClockSkewSeconds = 0;
+    } partner;
+
+    std::unordered_map<std::string, nlohmann::ordered_json> okspinMaterials;  // app key -> list
+
+    // Parses `overrides` merged (JSON merge patch) over the built-in defaults.
+    static Result<std::shared_ptr<const Settings>> fromJson(const nlohmann::ordered_json& overrides);
+    static Result<nlohmann::ordered_json> readFile(const std::string& path);
+    static const nlohmann::ordered_json& defaults();
+
+    // `key` is a dotted path ("switches.Slot", "devices.dev-1.countryCode") or a JSON
+    // pointer ("/devices/my.device/switches/Slot") for names holding dots. Missing
+    // objects on the way are created; null removes the member (the default applies
+    // again). The result is validated by fromJson.
+    static Result<nlohmann::ordered_json> withValue(const nlohmann::ordered_json& document,
+                                                    std::string_view key, nlohmann::ordered_json value);
+
+    const CoinKind* findCoin(std::string_view sysCode) const;
+    const DeviceSettings* device(std::string_view deviceId) const;
+    Switches switchesFor(std::string_view deviceId) const;
+};
+
+}  // namespace backend

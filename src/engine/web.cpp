@@ -1,0 +1,486 @@
+// SPDX-License-Identifier: MIT
+#include "engine/web.h"
+
+// Typed handles (CURLM is Curl_multi, as web.h declares it) instead of void*.
+#define CURL_STRICTER
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+#include <mutex>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+// Live systems, newest last; the newest is current.
+std::vector<WebSystem*>& liveSystems() {
+    static std::vector<WebSystem*> live;
+    return live;
+}
+
+// Runs a request's completion once. The callback is dropped first, so one that
+// holds its own request does not keep it alive forever.
+void runCompleted(WebRequest& req, std::function<void(WebRequest&)> callback) {
+    if (!callback) return;
+    try {
+        callback(req);
+    } catch (const std::exception& ex) {
+        Log::write(LogKind::Exception, "web request completion of " + req.url() + ": " + ex.what());
+    } catch (...) {
+        Log::write(LogKind::Exception, "web request completion of " + req.url() + ": unknown exception");
+    }
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// RFC 9110 token characters.
+bool isHeaderName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u)) continue;
+        if (std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+bool isHeaderValue(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Failure {
+    WebResult result;
+    WebError error;
+    const char* text;
+};
+
+Failure classify(CURLcode code) {
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return {WebResult::ConnectionError, WebError::BadUrl, "Malformed URL"};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return {WebResult::ConnectionError, WebError::CannotResolve, "Cannot resolve destination host"};
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_FILE_COULDNT_READ_FILE:
+        return {WebResult::ConnectionError, WebError::CannotConnect, "Cannot connect to destination host"};
+    case CURLE_OPERATION_TIMEDOUT:
+        return {WebResult::ConnectionError, WebError::Timeout, "Request timeout"};
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return {WebResult::ConnectionError, WebError::Tls, "Unable to complete SSL connection"};
+    case CURLE_FILESIZE_EXCEEDED:
+        return {WebResult::DataProcessingError, WebError::BodyTooLarge, "Response body exceeds the size limit"};
+    default:
+        return {WebResult::ConnectionError, WebError::Transfer, "Data transfer failed"};
+    }
+}
+
+}  // namespace
+
+std::string_view toString(HttpMethod method) { return method == HttpMethod::Post ? "POST" : "GET"; }
+
+std::string_view toString(WebResult result) {
+    switch (result) {
+    case WebResult::InProgress: return "InProgress";
+    case WebResult::Success: return "Success";
+    case WebResult::ConnectionError: return "ConnectionError";
+    case WebResult::ProtocolError: return "ProtocolError";
+    case WebResult::DataProcessingError: return "DataProcessingError";
+    }
+    return "InProgress";
+}
+
+std::string_view toString(WebError error) {
+    switch (error) {
+    case WebError::None: return "None";
+    case WebError::BadUrl: return "BadUrl";
+    case WebError::CannotResolve: return "CannotResolve";
+    case WebError::CannotConnect: return "CannotConnect";
+    case WebError::Timeout: return "Timeout";
+    case WebError::Tls: return "Tls";
+    case WebError::Transfer: return "Transfer";
+    case WebError::HttpStatus: return "HttpStatus";
+    case WebError::BodyTooLarge: return "BodyTooLarge";
+    case WebError::Cancelled: return "Cancelled";
+    case WebError::NoTransport: return "NoTransport";
+    }
+    return "None";
+}
+
+// ---- transfer state (alive while the request is in flight) ----
+
+struct WebRequest::Transfer {
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::string statusLine;
+    bool overLimit = false;
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headers) curl_slist_free_all(headers);
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* req = static_cast<WebRequest*>(user);
+        std::size_t n = size * count;
+        if (req->m_bodyLimit && req->m_response.size() + n > req->m_bodyLimit) {
+            req->m_transfer->overLimit = true;
+            return 0;  // makes libcurl fail the transfer with a write error
+        }
+        req->m_response.append(data, n);
+        return n;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* req = static_cast<WebRequest*>(user);
+        std::size_t n = size * count;
+        std::string_view line(data, n);
+        if (line.starts_with("HTTP/")) {
+            // A new reply (after a redirect or an interim 1xx): forget the previous one.
+            req->m_responseHeaders.clear();
+            req->m_transfer->statusLine = std::string(trim(line));
+            return n;
+        }
+        auto colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            req->m_responseHeaders.emplace_back(std::string(trim(line.substr(0, colon))),
+                                                std::string(trim(line.substr(colon + 1))));
+        }
+        return n;
+    }
+};
+
+// ---- WebSendOperation ----
+
+WebSendOperation::~WebSendOperation() {
+    // Only a routine destroyed mid-wait gets here with m_waiting set.
+    if (m_waiting && m_request && !m_request->isDone()) m_request->abort();
+}
+
+bool WebSendOperation::await_ready() const { return !m_request || m_request->isDone(); }
+
+void WebSendOperation::await_suspend(Routine::Handle h) {
+    std::weak_ptr<WebRequest> weak = m_request;
+    auto done = [weak] {
+        auto r = weak.lock();
+        return !r || r->isDone();
+    };
+    h.promise().wait = WaitSpec{WaitSpec::Kind::Until, 0, std::move(done), {}};
+    m_waiting = true;
+}
+
+WebRequest& WebSendOperation::await_resume() {
+    m_waiting = false;
+    return *m_request;
+}
+
+// ---- WebRequest ----
+
+WebRequest::WebRequest(Token, HttpMethod method, std::string url, std::string body)
+    : m_method(method), m_url(std::move(url)), m_body(std::move(body)) {}
+
+WebRequest::~WebRequest() = default;
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+    return std::make_shared<WebRequest>(Token{}, HttpMethod::Get, std::move(url), std::string());
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body) {
+    return std::make_shared<WebRequest>(Token{}, HttpMethod::Post, std::move(url), std::move(body));
+}
+
+bool WebRequest::setRequestHeader(std::string_view name, std::string_view value) {
+    if (m_sent) {
+        Log::error("web request: header '" + std::string(name) + "' set after send, ignored");
+        return false;
+    }
+    if (!isHeaderName(name)) {
+        Log::error("web request: invalid header name '" + std::string(name) + "'");
+        return false;
+    }
+    if (!isHeaderValue(value)) {
+        Log::error("web request: header '" + std::string(name) + "' has a line break in its value, ignored");
+        return false;
+    }
+    for (auto& [n, v] : m_headers) {
+        if (equalsIgnoreCase(n, name)) {
+            v = std::string(value);
+            return true;
+        }
+    }
+    m_headers.emplace_back(std::string(name), std::string(value));
+    return true;
+}
+
+std::string WebRequest::requestHeader(std::string_view name) const {
+    for (auto& [n, v] : m_headers)
+        if (equalsIgnoreCase(n, name)) return v;
+    return {};
+}
+
+void WebRequest::setTimeout(double seconds) {
+    if (!(seconds >= 0) || std::isinf(seconds)) {
+        Log::error("web request: invalid time-out, none used");
+        seconds = 0;
+    }
+    m_timeout = seconds;
+}
+
+void WebRequest::setBodySizeLimit(std::size_t bytes) { m_bodyLimit = bytes; }
+
+std::string WebRequest::responseHeader(std::string_view name) const {
+    for (auto& [n, v] : m_responseHeaders)
+        if (equalsIgnoreCase(n, name)) return v;
+    return {};
+}
+
+void WebRequest::finish(WebResult result, WebError error, std::string text) {
+    m_result = result;
+    m_error = error;
+    m_errorText = std::move(text);
+    m_done = true;
+    m_duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+}
+
+WebSendOperation WebRequest::send() {
+    auto self = shared_from_this();
+    if (m_sent || m_done) {
+        Log::error("web request: " + m_url + (m_sent ? " sent twice; waiting for the first transfer"
+                                                     : " aborted before it was sent; not sent"));
+        return WebSendOperation(self);
+    }
+    m_sent = true;
+    m_started = std::chrono::steady_clock::now();
+    if (auto* system = WebSystem::current()) {
+        system->start(self);
+    } else {
+        finish(WebResult::ConnectionError, WebError::NoTransport, "No web transport");
+        if (auto* e = Engine::current()) {
+            e->post([self, callback = std::exchange(completed, nullptr)]() mutable {
+                runCompleted(*self, std::move(callback));
+            });
+        } else {
+            completed = nullptr;
+        }
+    }
+    return WebSendOperation(self);
+}
+
+void WebRequest::abort() {
+    if (m_done) return;
+    auto keep = shared_from_this();
+    WebSystem* system = m_system;
+    if (system) system->cancel(*this);
+    if (!m_sent) m_started = std::chrono::steady_clock::now();
+    completed = nullptr;
+    finish(WebResult::ConnectionError, WebError::Cancelled, "Request aborted");
+    if (system) system->record(*this);
+}
+
+// ---- WebSystem ----
+
+WebSystem::WebSystem(Engine& engine) : m_engine(engine) {
+    initCurlOnce();
+    m_multi = curl_multi_init();
+    if (!m_multi) Log::error("web: libcurl multi handle could not be made; requests will fail");
+    liveSystems().push_back(this);
+    m_engine.addSystem(FrameStage::Completions, this);
+}
+
+WebSystem::~WebSystem() {
+    m_engine.removeSystem(this);
+    auto active = std::move(m_active);
+    m_active.clear();
+    for (auto& req : active) {
+        if (req->m_transfer && req->m_transfer->easy && m_multi)
+            curl_multi_remove_handle(m_multi, req->m_transfer->easy);
+        req->m_transfer.reset();
+        req->m_system = nullptr;
+        req->completed = nullptr;
+        if (!req->m_done) req->finish(WebResult::ConnectionError, WebError::Cancelled, "Request aborted");
+    }
+    if (m_multi) curl_multi_cleanup(m_multi);
+    std::erase(liveSystems(), this);
+}
+
+WebSystem* WebSystem::current() {
+    auto& live = liveSystems();
+    return live.empty() ? nullptr : live.back();
+}
+
+void WebSystem::start(const std::shared_ptr<WebRequest>& req) {
+    auto fail = [&](const char* why) {
+        req->finish(WebResult::ConnectionError, WebError::NoTransport, why);
+        record(*req);
+        m_engine.post([req, callback = std::exchange(req->completed, nullptr)]() mutable {
+            runCompleted(*req, std::move(callback));
+        });
+    };
+    if (!m_multi) return fail("No web transport");
+
+    auto t = std::make_unique<WebRequest::Transfer>();
+    t->easy = curl_easy_init();
+    if (!t->easy) return fail("No web transport");
+    CURL* e = t->easy;
+
+    curl_easy_setopt(e, CURLOPT_URL, req->m_url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, req.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 32L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequest::Transfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, req.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebRequest::Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, req.get());
+    // Certificate checks (CURLOPT_SSL_VERIFYPEER / VERIFYHOST) keep libcurl's defaults: on.
+    if (req->m_timeout > 0) {
+        auto ms = static_cast<long>(std::ceil(std::min(req->m_timeout, 1e9) * 1000.0));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(ms, 1L));
+    }
+    if (req->m_bodyLimit) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req->m_bodyLimit));
+    if (req->m_method == HttpMethod::Post) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req->m_body.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, req->m_body.data());  // not copied: the request owns the body
+    }
+
+    bool hasContentType = false;
+    for (auto& [name, value] : req->m_headers) {
+        std::string line = name + (value.empty() ? ";" : ": " + value);
+        t->headers = curl_slist_append(t->headers, line.c_str());
+        if (equalsIgnoreCase(name, "Content-Type")) hasContentType = true;
+    }
+    // libcurl would otherwise label a raw body as a form and hold it back for a 100-continue.
+    if (req->m_method == HttpMethod::Post && !hasContentType) t->headers = curl_slist_append(t->headers, "Content-Type:");
+    t->headers = curl_slist_append(t->headers, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+
+    if (curl_multi_add_handle(m_multi, e) != CURLM_OK) return fail("No web transport");
+    req->m_transfer = std::move(t);
+    req->m_system = this;
+    m_active.push_back(req);
+}
+
+void WebSystem::cancel(WebRequest& req) {
+    if (req.m_transfer && req.m_transfer->easy && m_multi) curl_multi_remove_handle(m_multi, req.m_transfer->easy);
+    req.m_transfer.reset();
+    req.m_system = nullptr;
+    std::erase_if(m_active, [&](const auto& p) { return p.get() == &req; });
+}
+
+void WebSystem::onFrame(Engine&) {
+    if (!m_multi || m_active.empty()) return;
+    int running = 0;
+    curl_multi_perform(m_multi, &running);
+
+    // Collect first: a completion callback may abort or start other requests.
+    std::vector<std::pair<std::shared_ptr<WebRequest>, CURLcode>> finished;
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m_multi, &queued)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        WebRequest* raw = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+        auto it = std::find_if(m_active.begin(), m_active.end(), [&](const auto& p) { return p.get() == raw; });
+        if (it != m_active.end()) finished.emplace_back(*it, msg->data.result);
+    }
+
+    for (auto& [req, code] : finished) {
+        if (req->m_done || req->m_system != this) continue;  // aborted by an earlier callback
+        auto& t = *req->m_transfer;
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        req->m_status = status;
+        std::string statusLine = t.statusLine;
+        bool overLimit = t.overLimit;
+        if (code != CURLE_OK) req->m_errorDetail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+        cancel(*req);  // releases the easy handle
+
+        if (code == CURLE_OK) {
+            if (status >= 400) {
+                req->finish(WebResult::ProtocolError, WebError::HttpStatus,
+                            statusLine.empty() ? "HTTP " + std::to_string(status) : statusLine);
+            } else {
+                req->finish(WebResult::Success, WebError::None, {});
+            }
+        } else if (overLimit) {
+            req->finish(WebResult::DataProcessingError, WebError::BodyTooLarge, "Response body exceeds the size limit");
+        } else {
+            auto f = classify(code);
+            req->finish(f.result, f.error, f.text);
+        }
+        complete(req);
+    }
+}
+
+void WebSystem::complete(const std::shared_ptr<WebRequest>& req) {
+    record(*req);
+    runCompleted(*req, std::exchange(req->completed, nullptr));
+}
+
+void WebSystem::record(const WebRequest& req) {
+    WebTransferRecord r;
+    r.id = m_nextRecord++;
+    r.method = req.m_method;
+    r.url = req.m_url;
+    r.status = req.m_status;
+    r.result = req.m_result;
+    r.error = req.m_error;
+    r.durationSeconds = req.m_duration;
+    r.requestBytes = req.m_body.size();
+    r.responseBytes = req.m_response.size();
+    m_recent.push_back(r);
+    while (m_recent.size() > recentCapacity()) m_recent.pop_front();
+    auto listeners = m_listeners;  // a listener may unsubscribe
+    for (auto& [id, l] : listeners) l(r);
+}
+
+void WebSystem::waitForActivity(int maxMs) {
+    if (!m_multi || maxMs <= 0) return;
+    int fds = 0;
+    curl_multi_poll(m_multi, nullptr, 0, maxMs, &fds);
+}
+
+WebSystem::ListenerId WebSystem::subscribe(Listener listener) {
+    auto id = m_nextListener++;
+    m_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void WebSystem::unsubscribe(ListenerId id) {
+    std::erase_if(m_listeners, [id](const auto& p) { return p.first == id; });
+}
+
+}  // namespace engine
