@@ -4,13 +4,20 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/platform.h"
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/gui/stage.h"
 #include "engine/java.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/render/input.h"
 #include "engine/resources.h"
+#include "engine/ugui/event_system.h"
 #include "engine/web.h"
+#include "framework/node/utils.h"
+#include "shell/masking.h"
+#include "shell/shell.h"
 
 namespace app {
 
@@ -35,6 +42,8 @@ private:
 };
 
 App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
+    // The game's rolls draw from their own process generator; the same seed repeats them.
+    catmerge::Utils::SetSeed(config.seed);
     m_files = std::make_unique<engine::Files>(m_config.dataDir);
     engine::Files::setCurrent(m_files.get());
     m_resources = std::make_unique<engine::Resources>(m_config.resourcesDir);
@@ -58,6 +67,22 @@ App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     clock.setUtcOffsetSeconds(m_config.utcOffsetSeconds);
     if (m_config.startTime) clock.set(*m_config.startTime);
     m_web = std::make_unique<engine::WebSystem>(*m_engine);
+    m_stage = std::make_unique<engine::gui::Stage>(*m_engine);
+    m_eventSystem = std::make_unique<engine::ugui::EventSystem>(*m_engine);
+    m_input = std::make_unique<engine::render::InputRouter>(*m_engine);
+
+    shell::ShellOptions shellOptions;
+    shellOptions.dataDir = m_config.dataDir / "shell";
+    // On the virtual clock an answer waits for the back end, so a run repeats frame for frame.
+    shellOptions.waitForReplies = !m_config.realTime;
+    if (m_config.platform) {
+        auto settings = m_config.platform->shellSettings();
+        if (!settings) throw std::runtime_error(settings.error());
+        m_shell = std::make_unique<shell::Shell>(*m_engine, std::move(settings).value(), shellOptions);
+    } else {
+        m_shell = std::make_unique<shell::Shell>(*m_engine, standaloneShellSettings(m_config), shellOptions);
+    }
+    engine::JavaRuntime::setArgMasker(shell::javaArgMasker());
     // Last, as it cannot fail: a store attached to an engine must be detached
     // before the engine goes, which only the destructor does.
     m_prefs->attach(*m_engine);
@@ -68,6 +93,10 @@ App::~App() {
     // The store flushes at the end of the engine's frames; it must stop before
     // the engine goes, and stays usable (in memory) while objects are torn down.
     m_prefs->detach();
+    m_shell.reset();
+    m_input.reset();
+    m_eventSystem.reset();
+    m_stage.reset();
     m_web.reset();
     m_engine.reset();
     engine::JavaRuntime::reset();

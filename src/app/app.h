@@ -10,7 +10,8 @@
 // frame loop had not yet made durable is lost, as when the process is killed.
 // Only one App exists at a time: the engine and the services are process-wide
 // current objects, and the Java bridge's classes and records go with the App
-// as they would with the process.
+// as they would with the process. The stand-in shell (the phone's Java side) is
+// a part of the App; the back end lives outside it (see platform.h).
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,23 @@ class Prefs;
 class Resources;
 class Files;
 class WebSystem;
+namespace gui {
+class Stage;
+}
+namespace ugui {
+class EventSystem;
+}
+namespace render {
+class InputRouter;
+}
 }  // namespace engine
+namespace shell {
+class Shell;
+}
 
 namespace app {
+
+class Platform;
 
 struct AppConfig {
     std::filesystem::path dataDir;
@@ -40,6 +55,10 @@ struct AppConfig {
     int utcOffsetSeconds = 0;
     // Real-time play: the wall clock follows the system clock.
     bool realTime = false;
+    // The back end and the shell's settings, shared by the copies of a
+    // configuration so that a restart keeps them. None: the shell starts from the
+    // resources' shell/config.json with no back end.
+    std::shared_ptr<Platform> platform;
 };
 
 class App {
@@ -62,6 +81,11 @@ public:
     engine::Resources& resources() { return *m_resources; }
     engine::Files& files() { return *m_files; }
     engine::WebSystem& web() { return *m_web; }
+    shell::Shell& shell() { return *m_shell; }
+    // The two UI toolkits' ties to the engine, and the router of injected touches.
+    engine::gui::Stage& stage() { return *m_stage; }
+    engine::ugui::EventSystem& eventSystem() { return *m_eventSystem; }
+    engine::render::InputRouter& input() { return *m_input; }
 
     std::uint64_t seed() const { return m_config.seed; }
     // The app's random source, seeded with seed(): a run with the same seed and
@@ -83,6 +107,10 @@ private:
     std::unique_ptr<engine::Engine> m_engine;
     // Per-frame systems of the engine: made after it, gone before it.
     std::unique_ptr<engine::WebSystem> m_web;
+    std::unique_ptr<engine::gui::Stage> m_stage;
+    std::unique_ptr<engine::ugui::EventSystem> m_eventSystem;
+    std::unique_ptr<engine::render::InputRouter> m_input;
+    std::unique_ptr<shell::Shell> m_shell;
 };
 
 }  // namespace app

@@ -107,6 +107,12 @@ Driver::Driver() {
     add("must-fail", "COMMAND [ARGS...]", [this](const Args& a) -> Json {
         a.expectCount(1, std::numeric_limits<std::size_t>::max());
         std::vector<Token> inner(a.tokens().begin(), a.tokens().end());
+        // The inner command sees its own text, so its tokens' ranges start there.
+        const std::size_t shift = inner.front().begin;
+        for (auto& t : inner) {
+            t.begin -= shift;
+            t.end -= shift;
+        }
         Json out = runCommand(inner, a.rest(0));
         if (out.value("ok", false))
             throw CommandError("expected '" + std::string(a.rest(0)) + "' to fail, but it succeeded with " +

@@ -16,6 +16,11 @@
 #include <CLI/CLI.hpp>
 
 #include "app/foundation_commands.h"
+#include "app/platform.h"
+#include "app/platform_commands.h"
+#include "app/framework_commands.h"
+#include "app/state_commands.h"
+#include "app/ui_commands.h"
 #include "engine/log.h"
 
 namespace app {
@@ -102,6 +107,27 @@ AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path&
 
 void addCommands(Driver& driver, Session& session) {
     addFoundationCommands(driver, session);
+    addFrameworkCommands(driver, session);
+    addUiCommands(driver, session);
+    addStateCommands(driver, session);
+    addPlatformCommands(driver, session);
+}
+
+bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,
+                   std::ostream& err, std::string_view who) {
+    PlatformOptions platform;
+    platform.resourcesDir = options.resources;
+    platform.dataDir = dataDir;
+    platform.backendUrl = options.backendUrl;
+    platform.shellConfig = options.shellConfig;
+    platform.echoLog = options.echoLog;
+    try {
+        config.platform = std::make_shared<Platform>(platform);
+    } catch (const std::exception& e) {
+        err << who << ": the platform did not start: " << e.what() << "\n";
+        return false;
+    }
+    return true;
 }
 
 int runHeadless(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -148,6 +174,7 @@ int runHeadless(const HostOptions& options, std::istream& in, std::ostream& out,
         err << "catmerge run: the resources folder " << config.resourcesDir.string()
             << " does not exist; every resource reads as missing\n";
 
+    if (!startPlatform(config, options, dataDir, err, "catmerge run")) return kExitUsage;
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(config);
@@ -166,6 +193,8 @@ int runHeadless(const HostOptions& options, std::istream& in, std::ostream& out,
         code = kExitCommandFailed;
     }
     session.reset();
+    // The back end goes before the data folder it keeps its storage in.
+    config.platform.reset();
     return code;
 }
 
@@ -181,6 +210,9 @@ int hostMain(int argc, char** argv) {
         CLI::Option* scriptOpt = nullptr;
         CLI::Option* seedOpt = nullptr;
         CLI::Option* startOpt = nullptr;
+        CLI::Option* backendUrlOpt = nullptr;
+        CLI::Option* shellConfigOpt = nullptr;
+        std::string backendUrl, shellConfig;
         std::uint64_t seed = 0;
         double start = 0;
     };
@@ -194,12 +226,27 @@ int hostMain(int argc, char** argv) {
         p.resourcesOpt = sub->add_option("--resources", p.resources, "resources folder (default: " +
                                                                          p.options.resources.string() + ")");
         sub->add_flag("--echo-log", p.options.echoLog, "copy log lines to standard error");
+        p.backendUrlOpt = sub->add_option("--backend-url", p.backendUrl,
+                                          "use the back end at this address instead of starting one");
+        p.shellConfigOpt = sub->add_option("--shell-config", p.shellConfig,
+                                           "shell settings over resources/shell/config.json");
     };
     auto* runCmd = cli.add_subcommand("run", "headless on the virtual clock, driven by a script of line commands");
     shared(runCmd, run, "default: a fresh temporary folder, removed at exit");
     run.scriptOpt = runCmd->add_option("--script", run.script, "script file (default: standard input)");
     auto* playCmd = cli.add_subcommand("play", "real time, with commands typed at a prompt");
     shared(playCmd, play, "default: ./data");
+    BackendServiceOptions service;
+    service.configFile = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources" / "backend" / "config.json";
+    std::string serviceData, serviceConfig;
+    auto* backendCmd = cli.add_subcommand(
+        "backend", "the stand-in back end alone, until SIGINT, SIGTERM or the end of standard input");
+    backendCmd->add_option("--port", service.port, "port on 127.0.0.1 (default 0: a free one)");
+    auto* serviceDataOpt =
+        backendCmd->add_option("--data-dir", serviceData, "folder of its storage (default: in memory)");
+    auto* serviceConfigOpt = backendCmd->add_option("--config", serviceConfig,
+                                                    "settings file (default: " + service.configFile.string() + ")");
+    backendCmd->add_flag("--ignore-stdin", service.ignoreStdin, "keep serving after standard input ends");
 
     try {
         cli.parse(argc, argv);
@@ -214,8 +261,15 @@ int hostMain(int argc, char** argv) {
         if (p.seedOpt->count()) p.options.seed = p.seed;
         if (p.startOpt->count()) p.options.startTime = p.start;
         if (p.scriptOpt && p.scriptOpt->count()) p.options.script = p.script;
+        if (p.backendUrlOpt->count()) p.options.backendUrl = p.backendUrl;
+        if (p.shellConfigOpt->count()) p.options.shellConfig = p.shellConfig;
         return p.options;
     };
+    if (backendCmd->parsed()) {
+        if (serviceDataOpt->count()) service.dataDir = serviceData;
+        if (serviceConfigOpt->count()) service.configFile = serviceConfig;
+        return runBackendService(service, std::cout, std::cerr);
+    }
     if (runCmd->parsed()) return runHeadless(finish(run), std::cin, std::cout, std::cerr);
     HostOptions options = finish(play);
     if (!options.dataDir) options.dataDir = "data";

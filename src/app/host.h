@@ -3,6 +3,8 @@
 // script of line commands) and `catmerge play` (real time, commands typed at a
 // prompt). Both build the same App through a Session and the same command
 // registry; they differ only in who paces the frames and where lines come from.
+// Both start the platform around the app first (the back end, see platform.h);
+// `catmerge backend` runs the back end alone.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,10 @@ struct HostOptions {
     std::optional<std::filesystem::path> script;
     // Copy every log line to standard error (they are always kept for `log`).
     bool echoLog = false;
+    // Another back end to use instead of starting one in this process.
+    std::optional<std::string> backendUrl;
+    // Shell settings over resources/shell/config.json.
+    std::optional<std::filesystem::path> shellConfig;
 };
 
 struct ScreenSize {
@@ -49,6 +55,11 @@ std::optional<ScreenSize> parseScreenSize(std::string_view text);
 // a message for the user when they are unusable.
 AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path& dataDir, bool realTime);
 
+// Starts the platform for a run on `dataDir` into config.platform. False (with
+// the reason on `err`, prefixed by `who`) when it cannot start.
+bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,
+                   std::ostream& err, std::string_view who);
+
 // Every command of the app, registered on `driver`.
 void addCommands(Driver& driver, Session& session);
 
@@ -59,7 +70,7 @@ int runHeadless(const HostOptions& options, std::istream& in, std::ostream& out,
 // `catmerge play` on the terminal.
 int playInteractive(const HostOptions& options);
 
-// The command line: `catmerge run|play [options]`.
+// The command line: `catmerge run|play|backend [options]`.
 int hostMain(int argc, char** argv);
 
 }  // namespace app

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/host.h"
+#include "app/ui_commands.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -163,6 +164,7 @@ int playInteractive(const HostOptions& options) {
         std::cerr << "catmerge play: " << e.what() << "\n";
         return kExitUsage;
     }
+    if (!startPlatform(config, options, *options.dataDir, std::cerr, "catmerge play")) return kExitUsage;
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(config);
@@ -199,7 +201,10 @@ int playInteractive(const HostOptions& options) {
 
             bool ran = false;
             while (reader.hasLine() && !driver.stopped()) {
-                if (auto out = driver.execute(reader.takeLine())) printResult(*out);
+                if (auto out = driver.execute(reader.takeLine())) {
+                    printResult(*out);
+                    if (session->running() && !driver.stopped()) std::cout << screenText(session->app()) << std::flush;
+                }
                 ran = true;
                 reader.done(session->running() ? &session->app().engine() : nullptr);
             }

@@ -2,6 +2,7 @@
 #include "backend/api.h"
 
 #include <charconv>
+#include <stdexcept>
 
 namespace backend {
 namespace {
@@ -129,7 +130,9 @@ void Router::add(std::string_view method, std::string_view fullPath, Access acce
     std::string key(method);
     key += ' ';
     key += fullPath;
-    m_routes[std::move(key)] = Route{access, std::move(handler)};
+    if (!m_routes.emplace(key, Route{access, std::move(handler)}).second) {
+        throw std::logic_error("endpoint registered twice: " + key);
+    }
 }
 
 const Route* Router::find(std::string_view method, std::string_view path) const {

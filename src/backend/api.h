@@ -92,7 +92,8 @@ struct Route {
 
 class Router {
 public:
-    // A signed endpoint of one of the services: the base followed by `path`.
+    // A signed endpoint of one of the services: the base followed by `path`. Adding
+    // the same method and path twice throws std::logic_error.
     void add(Service service, std::string_view method, std::string_view path, Handler handler);
     void add(std::string_view method, std::string_view fullPath, Access access, Handler handler);
     const Route* find(std::string_view method, std::string_view path) const;

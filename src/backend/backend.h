@@ -38,7 +38,7 @@ struct BackendConfig {
     nlohmann::ordered_json settings = nlohmann::ordered_json::object();  // merged over the defaults
     std::string dataDir;                        // holds backend.sqlite; empty: in-memory storage
     std::function<std::int64_t()> clock;        // Unix time in ms; empty: the system clock
-    std::function<void(std::string_view)> log;  // one line each; empty: stderr
+    std::function<void(std::string_view)> log;  // one line each, from any thread; empty: stderr
 
     static Result<BackendConfig> fromFile(const std::string& path);
 };

@@ -118,6 +118,4 @@ std::string randomHex(std::size_t bytes) {
     return toHex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), kLowerHex);
 }
 
-std::string maskSecret(std::string_view secret) { return "***(" + std::to_string(secret.size()) + " chars)"; }
-
 }  // namespace backend

@@ -12,7 +12,8 @@
 // followed by key+value of every non-empty pair sorted by key (byte order), written
 // as 64 upper-case hexadecimal digits.
 //
-// Comparisons of signatures run in constant time. Nothing here logs.
+// Comparisons of signatures run in constant time. Nothing here logs, and nothing in
+// the back end logs a key, a signature or an Authorization header.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +40,5 @@ bool constantTimeEquals(std::string_view a, std::string_view b);
 
 // Cryptographically random bytes as lower-case hexadecimal (2 digits per byte).
 std::string randomHex(std::size_t bytes);
-
-// For log lines: tells only the length of a secret.
-std::string maskSecret(std::string_view secret);
 
 }  // namespace backend

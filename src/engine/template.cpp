@@ -40,7 +40,7 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 
 bool isNumberArray(const TemplateJson& j, std::size_t minSize, std::size_t maxSize) {
     if (!j.is_array() || j.size() < minSize || j.size() > maxSize) return false;
-    return std::all_of(j.begin(), j.end(), [](const TemplateJson& e) { return e.is_number(); });
+    return std::all_of(j.begin(), j.end(), [](const TemplateJson& e) { return detail::numberFits<float>(e); });
 }
 
 int hexDigit(char c) {

@@ -23,8 +23,10 @@
 // with the whole tree in place. The root's name gets "(Clone)" appended.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,6 +131,21 @@ struct TemplateEnum;
 namespace detail {
 std::string describeJson(const TemplateJson& j);
 std::string checkReference(const TemplateJson& j, std::vector<std::string>& paths);
+// True when `j` is a number that converts to V without leaving V's range.
+template <class V>
+bool numberFits(const TemplateJson& j) {
+    if constexpr (std::is_integral_v<V>) {
+        if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<V>::max());
+        if (!j.is_number_integer()) return false;
+        auto v = j.get<std::int64_t>();
+        if constexpr (std::is_unsigned_v<V>) return v >= 0 && static_cast<std::uint64_t>(v) <= std::numeric_limits<V>::max();
+        else return v >= static_cast<std::int64_t>(std::numeric_limits<V>::min()) && v <= static_cast<std::int64_t>(std::numeric_limits<V>::max());
+    } else {
+        if (!j.is_number()) return false;
+        double d = j.get<double>();
+        return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<V>::max());
+    }
+}
 
 template <class E, class = void>
 struct HasEnumNames : std::false_type {};
@@ -153,13 +170,10 @@ struct TemplateValue<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_sam
         if constexpr (std::is_integral_v<V>) {
             if (!j.is_number_integer() && !j.is_number_unsigned())
                 return "expected an integer, got " + detail::describeJson(j);
-            if constexpr (std::is_unsigned_v<V>) {
-                if (j.is_number_integer() && j.get<std::int64_t>() < 0) return "expected a non-negative integer";
-            }
-            return {};
         } else {
-            return j.is_number() ? std::string() : "expected a number, got " + detail::describeJson(j);
+            if (!j.is_number()) return "expected a number, got " + detail::describeJson(j);
         }
+        return detail::numberFits<V>(j) ? std::string() : "number out of range: " + detail::describeJson(j);
     }
     static V read(const TemplateJson& j, BuildContext&) { return j.get<V>(); }
     static TemplateJson write(V v, CaptureContext&) { return v; }

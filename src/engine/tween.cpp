@@ -7,6 +7,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "engine/log.h"
 
@@ -22,11 +23,8 @@ constexpr double kSlack = 1e-6;
 constexpr int kMaxRunsPerUpdate = 10000;
 
 void call(const std::function<void()>& fn, const char* what) {
-    if (!fn) return;
-    // A copy, so that a callback may replace itself (or the tween may be released) while it runs.
-    const std::function<void()> run = fn;
     try {
-        run();
+        fn();
     } catch (const std::exception& e) {
         Log::write(LogKind::Exception, std::string("tween ") + what + ": " + e.what());
     } catch (...) {
@@ -41,39 +39,46 @@ bool validTime(float& seconds, const char* what) {
     return false;
 }
 
+// Shared, so that a callback may replace itself (or its tween be released) while it runs.
+using Callback = std::shared_ptr<const std::function<void()>>;
+
+struct Callbacks {
+    Callback onUpdate, onStepComplete, onComplete;
+};
+
 struct TweenState {
     virtual ~TweenState() = default;
 
-    TweenManager* manager = nullptr;  // null once the manager is gone
+    // What every update reads comes first.
     TweenState* parent = nullptr;  // the sequence that owns this tween
-
-    // settings
-    double duration = 0;  // one run (a sequence: its timeline)
-    double delay = 0;
-    int loops = 1;  // -1: endless
-    LoopType loopType = LoopType::Restart;
-    Ease ease = Ease::OutQuad;
-    TimeMode timeMode = TimeMode::Scaled;
-    bool relative = false;
-    const void* key = nullptr;
-    std::shared_ptr<::engine::detail::Liveness> life;
-    std::weak_ptr<const void> lifeline;
-    bool hasLifeline = false;
-    std::function<void()> onUpdate, onStepComplete, onComplete;
-
-    // play state
-    double clock = 0;  // reading of its clock at the last pass (top-level only)
+    double clock = 0;              // reading of its clock at the last pass (top-level only)
+    double pos = 0;                // seconds into the current run
+    double duration = 0;           // one run (a sequence: its timeline); set with setDuration
+    double invDuration = 0;
     double delayLeft = 0;
-    double pos = 0;  // seconds into the current run
+    int loops = 1;  // -1: endless
     int completedLoops = 0;
-    double seqStart = 0;  // place on the parent's timeline
-    double seqLocal = 0;  // time into its slot applied last
-    bool entered = false;  // reached in the parent's current run
     bool playing = true;
     bool started = false;  // start values read
     bool completed = false;
     bool killed = false;
     bool gone = false;  // its target was destroyed
+    bool hasLifeline = false;
+    TimeMode timeMode = TimeMode::Scaled;
+    Ease ease = Ease::OutQuad;
+    LoopType loopType = LoopType::Restart;
+    bool relative = false;
+    bool entered = false;  // reached in the parent's current run
+    ::engine::detail::Liveness* alive = nullptr;  // the target's, kept valid by `life`
+
+    TweenManager* manager = nullptr;  // null once the manager is gone
+    double delay = 0;
+    double seqStart = 0;  // place on the parent's timeline
+    double seqLocal = 0;  // time into its slot applied last
+    const void* key = nullptr;
+    std::shared_ptr<::engine::detail::Liveness> life;
+    std::weak_ptr<const void> lifeline;
+    std::unique_ptr<Callbacks> callbacks;  // made when the first one is set
 
     // Reads the start values. False: the tween cannot run.
     virtual bool begin() { return true; }
@@ -82,11 +87,10 @@ struct TweenState {
     virtual void render(double at, bool forward, bool fire) = 0;
     // A Restart loop begins a new run.
     virtual void rewindRun() {}
-    // Drops everything it captured; called once it has left the manager.
+    // Drops everything it captured and its manager; called once it has left the manager.
     virtual void release() {
-        onUpdate = nullptr;
-        onStepComplete = nullptr;
-        onComplete = nullptr;
+        callbacks.reset();
+        manager = nullptr;
     }
 
     bool stopped() const {
@@ -94,19 +98,38 @@ struct TweenState {
             if (s->killed || s->gone) return true;
         return false;
     }
-    bool targetGone() const { return (life && !life->alive) || (hasLifeline && lifeline.expired()); }
+    bool targetGone() const { return (alive && !alive->alive) || (hasLifeline && lifeline.expired()); }
+    void setLife(std::shared_ptr<::engine::detail::Liveness> l) {
+        life = std::move(l);
+        alive = life.get();
+    }
     bool progressed() const { return pos > 0 || completedLoops > 0 || delayLeft < delay || completed; }
     bool forwardRun(int run) const { return loopType == LoopType::Restart || run % 2 == 0; }
     double total() const {
         return loops < 0 ? std::numeric_limits<double>::infinity() : delay + duration * loops;
     }
     double progress(double at, bool forward) const {
-        const double p = duration > kSlack ? std::clamp(at / duration, 0.0, 1.0) : 1.0;
+        const double p = duration > kSlack ? std::clamp(at * invDuration, 0.0, 1.0) : 1.0;
         return forward ? p : 1.0 - p;
     }
     // The time until now does not count.
     void resetClock() {
         if (manager) clock = manager->now(timeMode);
+    }
+    void setDuration(double d) {
+        duration = d;
+        invDuration = d > kSlack ? 1.0 / d : 0.0;
+    }
+    Callbacks& callbacksToSet() {
+        if (!callbacks) callbacks = std::make_unique<Callbacks>();
+        return *callbacks;
+    }
+    void fire(Callback Callbacks::*which, const char* what) {
+        if (!callbacks) return;
+        if (const Callback fn = callbacks.get()->*which) call(*fn, what);
+    }
+    void setCallback(Callback Callbacks::*which, std::function<void()> fn) {
+        callbacksToSet().*which = fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr;
     }
     void markDirty() {
         if (manager) manager->m_dirty = true;
@@ -122,7 +145,7 @@ struct TweenState {
     void finish() {
         completed = true;
         if (!parent) markKilled();
-        call(onComplete, "onComplete");
+        fire(&Callbacks::onComplete, "onComplete");
     }
 
     void advance(double dt);
@@ -157,23 +180,23 @@ void TweenState::advance(double dt) {
         ++completedLoops;
         if (loops >= 0 && completedLoops >= loops) {
             pos = duration;
-            call(onUpdate, "onUpdate");
+            fire(&Callbacks::onUpdate, "onUpdate");
             if (stopped()) return;
-            call(onStepComplete, "onStepComplete");
+            fire(&Callbacks::onStepComplete, "onStepComplete");
             if (stopped()) return;
             finish();
             return;
         }
         pos = std::max(0.0, pos - duration);
         if (loopType == LoopType::Restart) rewindRun();
-        call(onStepComplete, "onStepComplete");
+        fire(&Callbacks::onStepComplete, "onStepComplete");
         if (stopped()) return;
         if (duration <= kSlack) break;  // a run of no length ends once per update
         if (++runs >= kMaxRunsPerUpdate) pos = std::fmod(pos, duration);
     }
     render(pos, forwardRun(completedLoops), true);
     if (stopped()) return;
-    call(onUpdate, "onUpdate");
+    fire(&Callbacks::onUpdate, "onUpdate");
 }
 
 // Puts a nested tween in the state it has `t` seconds into its slot, without callbacks.
@@ -258,7 +281,8 @@ void TweenState::completeNow() {
 
 // ---- values ----
 
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+// Exact at the end, so that a finished tween leaves exactly its end value.
+inline float lerp(float a, float b, float t) { return t == 1.0f ? b : a + (b - a) * t; }
 inline Vec2 lerp(Vec2 a, Vec2 b, float t) { return {lerp(a.x, b.x, t), lerp(a.y, b.y, t)}; }
 inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t)}; }
 inline Color lerp(Color a, Color b, float t) {
@@ -270,28 +294,43 @@ inline Vec3 add(Vec3 a, Vec3 b) { return a + b; }
 inline Color add(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
 
 template <class T>
-struct ValueTween : TweenState {
+struct FunctionAccess {
     std::function<T()> get;
     std::function<void(T)> set;
-    T from{}, to{}, end{};
-
-    bool begin() override {
-        from = get();
-        to = relative ? add(from, end) : end;
-        return true;
-    }
-    void render(double at, bool forward, bool) override {
-        if (targetGone()) {
-            vanish();
-            return;
-        }
-        set(lerp(from, to, evaluate(ease, static_cast<float>(progress(at, forward)))));
-    }
-    void release() override {
-        TweenState::release();
+    T read() const { return get(); }
+    void write(T v) const { set(v); }
+    void clear() {
         get = nullptr;
         set = nullptr;
     }
+};
+
+enum class TransformProperty : std::uint8_t { Position, LocalPosition, Euler, LocalEuler, LocalScale };
+
+// Direct calls for the Transform shortcuts: no closure to chase on every update.
+struct TransformAccess {
+    Transform* transform = nullptr;
+    TransformProperty property = TransformProperty::LocalPosition;
+    Vec3 read() const {
+        switch (property) {
+            case TransformProperty::Position: return transform->position();
+            case TransformProperty::LocalPosition: return transform->localPosition();
+            case TransformProperty::Euler: return transform->eulerAngles();
+            case TransformProperty::LocalEuler: return transform->localEulerAngles();
+            case TransformProperty::LocalScale: return transform->localScale();
+        }
+        return {};
+    }
+    void write(Vec3 v) const {
+        switch (property) {
+            case TransformProperty::Position: transform->setPosition(v); return;
+            case TransformProperty::LocalPosition: transform->setLocalPosition(v); return;
+            case TransformProperty::Euler: transform->setEulerAngles(v); return;
+            case TransformProperty::LocalEuler: transform->setLocalEulerAngles(v); return;
+            case TransformProperty::LocalScale: transform->setLocalScale(v); return;
+        }
+    }
+    void clear() {}
 };
 
 float wrap360(float a) {
@@ -301,32 +340,50 @@ float wrap360(float a) {
     return r;
 }
 
-struct RotateTween final : ValueTween<Vec3> {
-    bool shortest = false;
+// Each start angle read in [0, 360), each change folded once when beyond half a turn.
+void foldShortest(float& start, float& end) {
+    start = wrap360(start);
+    float change = end - start;
+    if (change > 180.0f)
+        change -= 360.0f;
+    else if (change < -180.0f)
+        change += 360.0f;
+    end = start + change;
+}
+
+template <class T, class Access = FunctionAccess<T>>
+struct ValueTween final : TweenState {
+    Access access;
+    T from{}, to{}, end{};
+    bool shortestRoute = false;  // Euler angles only
 
     bool begin() override {
-        ValueTween::begin();
-        if (shortest) {
-            auto fold = [](float& s, float& e) {
-                s = wrap360(s);
-                float change = e - s;
-                if (change > 180.0f)
-                    change -= 360.0f;
-                else if (change < -180.0f)
-                    change += 360.0f;
-                e = s + change;
-            };
-            fold(from.x, to.x);
-            fold(from.y, to.y);
-            fold(from.z, to.z);
+        from = access.read();
+        to = relative ? add(from, end) : end;
+        if constexpr (std::is_same_v<T, Vec3>) {
+            if (shortestRoute) {
+                foldShortest(from.x, to.x);
+                foldShortest(from.y, to.y);
+                foldShortest(from.z, to.z);
+            }
         }
         return true;
+    }
+    void render(double at, bool forward, bool) override {
+        if (targetGone()) {
+            vanish();
+            return;
+        }
+        access.write(lerp(from, to, evaluate(ease, static_cast<float>(progress(at, forward)))));
+    }
+    void release() override {
+        TweenState::release();
+        access.clear();
     }
 };
 
 struct PathTween final : TweenState {
-    std::function<Vec3()> get;
-    std::function<void(Vec3)> set;
+    TransformAccess access;
     std::vector<Vec3> waypoints;
     PathType type = PathType::Linear;
     int resolution = 10;
@@ -335,7 +392,7 @@ struct PathTween final : TweenState {
     std::vector<double> params, lengths;
 
     bool begin() override {
-        const Vec3 start = get();
+        const Vec3 start = access.read();
         points.clear();
         points.push_back(start);
         for (std::size_t i = 0; i < waypoints.size(); ++i) {
@@ -390,12 +447,7 @@ struct PathTween final : TweenState {
             vanish();
             return;
         }
-        set(pointAt(evaluate(ease, static_cast<float>(progress(at, forward)))));
-    }
-    void release() override {
-        TweenState::release();
-        get = nullptr;
-        set = nullptr;
+        access.write(pointAt(evaluate(ease, static_cast<float>(progress(at, forward)))));
     }
 };
 
@@ -421,7 +473,7 @@ struct SequenceState final : TweenState {
             time = duration;
         }
         if (fire && time >= lastTime)
-            playTo(time);
+            playTo(lastTime, time);
         else
             placeAt(time);
         lastTime = time;
@@ -432,13 +484,32 @@ struct SequenceState final : TweenState {
         lastTime = 0;
     }
 
-    // Plays the children forwards up to `time`, with their callbacks.
-    void playTo(double time) {
+    // Plays the children forwards from `from` to `to`, with their callbacks. It stops
+    // at every start and end of a child on the way, so that in one long step the
+    // callbacks still fire in the order of their times and a tween reads its start
+    // values after the tweens that ended before it.
+    void playTo(double from, double to) {
+        double at = from;
+        while (true) {
+            double next = to;
+            for (auto& c : children) {
+                if (c->gone) continue;
+                const double start = c->seqStart, end = c->seqStart + c->total();
+                if (start > at && start < next) next = start;
+                if (end > at && end < next) next = end;
+            }
+            playStep(next);
+            if (next >= to || stopped()) return;
+            at = next;
+        }
+    }
+
+    void playStep(double time) {
         for (std::size_t i = 0; i < children.size(); ++i) {
             TweenState* c = children[i].get();
-            if (time < c->seqStart) break;
+            if (time + kSlack < c->seqStart) break;  // the same slack as the end of a run
             if (c->gone || c->completed) continue;
-            const double local = std::min(time - c->seqStart, c->total());
+            const double local = std::clamp(time - c->seqStart, 0.0, c->total());
             const double delta = std::max(0.0, local - c->seqLocal);
             if (c->entered && delta <= 0) continue;
             c->entered = true;
@@ -457,11 +528,17 @@ struct SequenceState final : TweenState {
             if (time > c->seqStart) c->seekDirect(std::min(time - c->seqStart, c->total()));
     }
 
+    // The children are cut loose as ended tweens, so that no handle of one is left
+    // pointing at this sequence.
     void release() override {
         TweenState::release();
         auto owned = std::move(children);
         children.clear();
-        for (auto& c : owned) c->release();
+        for (auto& c : owned) {
+            c->parent = nullptr;
+            c->killed = true;
+            c->release();
+        }
     }
 
     bool place(double at, const std::shared_ptr<TweenState>& child, bool appended) {
@@ -489,7 +566,7 @@ struct SequenceState final : TweenState {
                                                 return t < c->seqStart;
                                             });
         children.insert(where, child);
-        duration = std::max(duration, at + child->total());
+        setDuration(std::max(duration, at + child->total()));
         if (appended) lastPlaced = at;
         markDirty();  // the manager drops it from its list
         return true;
@@ -519,8 +596,8 @@ struct Factory {
             return {};
         }
         auto state = std::make_shared<ValueTween<T>>();
-        state->get = std::move(get);
-        state->set = std::move(set);
+        state->access.get = std::move(get);
+        state->access.set = std::move(set);
         state->end = end;
         return manager.adopt(std::move(state), duration);
     }
@@ -588,7 +665,7 @@ Tween& Tween::setTarget(const Object& target) { return setTarget(&target, target
 Tween& Tween::setTarget(const void* key, const Object& lifetime) {
     if (!m_state) return *this;
     m_state->key = key;
-    m_state->life = lifetime.liveness();
+    m_state->setLife(lifetime.liveness());
     return *this;
 }
 
@@ -601,17 +678,17 @@ Tween& Tween::setTarget(const void* key, std::weak_ptr<const void> lifetime) {
 }
 
 Tween& Tween::onUpdate(std::function<void()> fn) {
-    if (m_state) m_state->onUpdate = std::move(fn);
+    if (m_state) m_state->setCallback(&detail::Callbacks::onUpdate, std::move(fn));
     return *this;
 }
 
 Tween& Tween::onStepComplete(std::function<void()> fn) {
-    if (m_state) m_state->onStepComplete = std::move(fn);
+    if (m_state) m_state->setCallback(&detail::Callbacks::onStepComplete, std::move(fn));
     return *this;
 }
 
 Tween& Tween::onComplete(std::function<void()> fn) {
-    if (m_state) m_state->onComplete = std::move(fn);
+    if (m_state) m_state->setCallback(&detail::Callbacks::onComplete, std::move(fn));
     return *this;
 }
 
@@ -678,7 +755,8 @@ const void* Tween::target() const { return m_state ? m_state->key : nullptr; }
 // ---- Sequence ----
 
 detail::SequenceState* Sequence::sequenceState() const {
-    return static_cast<detail::SequenceState*>(m_state.get());
+    // Checked: a Sequence assigned through a Tween& may hold any tween.
+    return dynamic_cast<detail::SequenceState*>(m_state.get());
 }
 
 bool Sequence::place(double at, const std::shared_ptr<TweenState>& child, bool appended) {
@@ -714,25 +792,26 @@ Sequence& Sequence::appendInterval(float seconds) {
         Log::error("tween sequence: the sequence already runs");
         return *this;
     }
-    s->duration += seconds;
+    s->setDuration(s->duration + seconds);
     return *this;
 }
 
 Sequence& Sequence::appendCallback(std::function<void()> fn) {
-    auto* s = sequenceState();
-    if (!s) return *this;
-    return insertCallback(static_cast<float>(s->duration), std::move(fn));
+    if (auto* s = sequenceState()) placeCallback(s->duration, std::move(fn));
+    return *this;
 }
 
 Sequence& Sequence::insertCallback(float at, std::function<void()> fn) {
-    auto* s = sequenceState();
-    if (!s) return *this;
     detail::validTime(at, "a sequence position");
-    auto cb = std::make_shared<detail::CallbackState>();
-    cb->manager = s->manager;
-    cb->onComplete = std::move(fn);
-    place(at, cb, false);
+    placeCallback(at, std::move(fn));
     return *this;
+}
+
+void Sequence::placeCallback(double at, std::function<void()> fn) {
+    auto cb = std::make_shared<detail::CallbackState>();
+    if (auto* s = sequenceState()) cb->manager = s->manager;
+    cb->setCallback(&detail::Callbacks::onComplete, std::move(fn));
+    place(at, cb, false);
 }
 
 // ---- TweenManager ----
@@ -785,11 +864,9 @@ TweenManager::~TweenManager() {
     auto tweens = std::move(m_tweens);
     m_tweens.clear();
     for (auto& t : tweens) {
-        t->manager = nullptr;
         t->killed = true;
+        t->release();
     }
-    for (auto& t : tweens)
-        if (!t->parent) t->release();
 }
 
 double TweenManager::now(TimeMode mode) const {
@@ -800,7 +877,7 @@ double TweenManager::now(TimeMode mode) const {
 Tween TweenManager::adopt(std::shared_ptr<detail::TweenState> state, float duration) {
     detail::validTime(duration, "the duration");
     state->manager = this;
-    state->duration = duration;
+    state->setDuration(duration);
     state->clock = now(state->timeMode);
     m_tweens.push_back(state);
     return Tween(std::move(state));
@@ -913,32 +990,16 @@ TweenManager* currentManager(const char* what) {
 template <class S>
 Tween adoptOn(Transform& transform, std::shared_ptr<S> state, float duration) {
     state->key = &transform;
-    state->life = transform.gameObject().liveness();
+    state->setLife(transform.gameObject().liveness());
     return Factory::adopt(TweenManager::of(transform.gameObject().engine()), std::move(state), duration);
 }
 
-Tween vectorTween(Transform& transform, Vec3 (Transform::*get)() const, void (Transform::*set)(Vec3), Vec3 to,
-                  float duration) {
-    Transform* tr = &transform;
-    auto state = std::make_shared<detail::ValueTween<Vec3>>();
-    state->get = [tr, get] { return (tr->*get)(); };
-    state->set = [tr, set](Vec3 v) { (tr->*set)(v); };
+Tween transformTween(Transform& transform, detail::TransformProperty property, Vec3 to, float duration,
+                     bool shortestRoute = false) {
+    auto state = std::make_shared<detail::ValueTween<Vec3, detail::TransformAccess>>();
+    state->access = {&transform, property};
     state->end = to;
-    return adoptOn(transform, std::move(state), duration);
-}
-
-Tween rotateTween(Transform& transform, bool local, Vec3 to, float duration, RotateMode mode) {
-    Transform* tr = &transform;
-    auto state = std::make_shared<detail::RotateTween>();
-    if (local) {
-        state->get = [tr] { return tr->localEulerAngles(); };
-        state->set = [tr](Vec3 v) { tr->setLocalEulerAngles(v); };
-    } else {
-        state->get = [tr] { return tr->eulerAngles(); };
-        state->set = [tr](Vec3 v) { tr->setEulerAngles(v); };
-    }
-    state->end = to;
-    state->shortest = mode == RotateMode::ShortestRoute;
+    state->shortestRoute = shortestRoute;
     return adoptOn(transform, std::move(state), duration);
 }
 
@@ -952,15 +1013,9 @@ Tween pathTween(Transform& transform, bool local, std::vector<Vec3> waypoints, f
         Log::error("tween::path: the resolution must be at least 1; using 1");
         resolution = 1;
     }
-    Transform* tr = &transform;
     auto state = std::make_shared<detail::PathTween>();
-    if (local) {
-        state->get = [tr] { return tr->localPosition(); };
-        state->set = [tr](Vec3 v) { tr->setLocalPosition(v); };
-    } else {
-        state->get = [tr] { return tr->position(); };
-        state->set = [tr](Vec3 v) { tr->setPosition(v); };
-    }
+    using detail::TransformProperty;
+    state->access = {&transform, local ? TransformProperty::LocalPosition : TransformProperty::Position};
     state->waypoints = std::move(waypoints);
     state->type = type;
     state->resolution = resolution;
@@ -970,23 +1025,25 @@ Tween pathTween(Transform& transform, bool local, std::vector<Vec3> waypoints, f
 }  // namespace
 
 Tween move(Transform& transform, Vec3 to, float duration) {
-    return vectorTween(transform, &Transform::position, &Transform::setPosition, to, duration);
+    return transformTween(transform, detail::TransformProperty::Position, to, duration);
 }
 
 Tween localMove(Transform& transform, Vec3 to, float duration) {
-    return vectorTween(transform, &Transform::localPosition, &Transform::setLocalPosition, to, duration);
+    return transformTween(transform, detail::TransformProperty::LocalPosition, to, duration);
 }
 
 Tween rotate(Transform& transform, Vec3 eulerTo, float duration, RotateMode mode) {
-    return rotateTween(transform, false, eulerTo, duration, mode);
+    return transformTween(transform, detail::TransformProperty::Euler, eulerTo, duration,
+                          mode == RotateMode::ShortestRoute);
 }
 
 Tween localRotate(Transform& transform, Vec3 eulerTo, float duration, RotateMode mode) {
-    return rotateTween(transform, true, eulerTo, duration, mode);
+    return transformTween(transform, detail::TransformProperty::LocalEuler, eulerTo, duration,
+                          mode == RotateMode::ShortestRoute);
 }
 
 Tween scale(Transform& transform, Vec3 to, float duration) {
-    return vectorTween(transform, &Transform::localScale, &Transform::setLocalScale, to, duration);
+    return transformTween(transform, detail::TransformProperty::LocalScale, to, duration);
 }
 
 Tween scale(Transform& transform, float to, float duration) { return scale(transform, Vec3{to, to, to}, duration); }

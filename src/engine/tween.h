@@ -54,11 +54,12 @@
 // belongs to it: it leaves the manager's list, must not have started, must not be
 // endless, and is steered only through the sequence (pause, play and kill on it
 // are refused with a warning; set its options before adding it). A sequence takes
-// its own delay, loops, ease (Linear unless set), callbacks and target; it must be
-// filled before it starts running. Nested tweens fire their own callbacks while
-// their sequence plays forwards; a Yoyo sequence playing backwards only sets values.
-// killTweensOf and isTweening see top-level tweens (a sequence is reached through
-// its own target).
+// its own delay, loops, ease (Linear unless set), callbacks and target; fill it
+// right after making it, since it starts at the next tween stage like any tween.
+// Nested tweens fire their own callbacks while their sequence plays forwards, in
+// the order of their times even within one long frame; a Yoyo sequence playing
+// backwards only sets values. killTweensOf and isTweening see top-level tweens (a
+// sequence is reached through its own target).
 //
 // Rotation. Angles are Euler degrees. RotateMode::Beyond360 interpolates from the
 // current angles to the end angles as given, so -1440 means four turns.
@@ -169,6 +170,7 @@ private:
     explicit Sequence(std::shared_ptr<detail::TweenState> state) : Tween(std::move(state)) {}
     detail::SequenceState* sequenceState() const;
     bool place(double at, const std::shared_ptr<detail::TweenState>& child, bool appended);
+    void placeCallback(double at, std::function<void()> fn);
 };
 
 class TweenManager final : public FrameSystem {

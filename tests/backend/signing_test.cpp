@@ -62,12 +62,6 @@ TEST(PartnerSignature, SortsByKeyAndSkipsEmptyValues) {
     EXPECT_NE(partnerSignature(params, "another secret", "/marketing/rta/adrequest"), expected);
 }
 
-TEST(SecretsInLogs, MaskShowsNoCharacterOfTheSecret) {
-    const std::string masked = maskSecret("TestKey123456789");
-    EXPECT_EQ(masked.find("Te"), std::string::npos);
-    EXPECT_EQ(masked.find("89"), std::string::npos);
-}
-
 TEST(VerifyAuthorization, AcceptsOnlyAHeaderSignedWithTheKey) {
     const std::string key = "TestKey123456789";
     const std::string sig = headerSignature("40726", "dev-1", "1700000000", key);

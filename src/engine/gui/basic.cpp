@@ -68,7 +68,8 @@ void GGroup::updateBounds() {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (auto& c : p->children()) {
         if (c->group() != this || !c->visible()) continue;
-        const Rect r = Affine::translation(c->x(), c->y()).boundsOf(c->width() * c->scaleX(), c->height() * c->scaleY());
+        const Rect r =
+            Affine::translation(c->x(), c->y()).boundsOf(c->width() * c->scaleX(), c->height() * c->scaleY());
         if (!any) {
             minX = r.x, minY = r.y, maxX = r.x + r.width, maxY = r.y + r.height;
             any = true;
@@ -99,5 +100,7 @@ void GGroup::handlePositionChanged() {
 }
 
 GObject* GGroup::hitTest(Vec2) { return nullptr; }
+
+void GGroup::setupAfterTree(const ObjectDesc&) { updateBounds(); }
 
 }  // namespace engine::gui

@@ -75,9 +75,11 @@ class GGroup : public GObject {
 public:
     GGroup();
 
-    // Sets the group's rectangle to the bounds of its visible members.
+    // Sets the group's rectangle to the bounds of its visible members (done
+    // when the group is built; call again after moving members one by one).
     void updateBounds();
     GObject* hitTest(Vec2 parentPoint) override;
+    void setupAfterTree(const ObjectDesc& desc) override;
 
 protected:
     void handlePositionChanged() override;

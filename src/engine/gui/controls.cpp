@@ -39,7 +39,7 @@ void GLabel::setIcon(std::string_view url) {
     if (m_iconObject) m_iconObject->setIcon(m_icon);
 }
 
-GTextField* GLabel::getTextField() const { return asTextField(m_titleObject); }
+GTextField* GLabel::getTextField() const { return asTextField(m_titleObject.get()); }
 
 Color GLabel::titleColor() const {
     GTextField* t = getTextField();
@@ -95,7 +95,7 @@ void GButton::setIcon(std::string_view url) {
     if (m_iconObject) m_iconObject->setIcon(m_icon);
 }
 
-GTextField* GButton::getTextField() const { return asTextField(m_titleObject); }
+GTextField* GButton::getTextField() const { return asTextField(m_titleObject.get()); }
 
 Color GButton::titleColor() const {
     GTextField* t = getTextField();
@@ -149,7 +149,8 @@ void GButton::handleEvent(EventType type, EventContext& context) {
             Stage::dispatch(EventType::Changed, this, changed);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -226,12 +227,18 @@ void GProgressBar::show(double value) {
         char buf[64];
         const auto rounded = [](double v) { return static_cast<long long>(std::llround(v)); };
         switch (m_titleType) {
-            case ProgressTitleType::Percent: std::snprintf(buf, sizeof buf, "%lld%%", rounded(percent * 100)); break;
+            case ProgressTitleType::Percent:
+                std::snprintf(buf, sizeof buf, "%lld%%", rounded(percent * 100));
+                break;
             case ProgressTitleType::ValueAndMax:
                 std::snprintf(buf, sizeof buf, "%lld/%lld", rounded(value), rounded(m_max));
                 break;
-            case ProgressTitleType::Value: std::snprintf(buf, sizeof buf, "%lld", rounded(value)); break;
-            case ProgressTitleType::Max: std::snprintf(buf, sizeof buf, "%lld", rounded(m_max)); break;
+            case ProgressTitleType::Value:
+                std::snprintf(buf, sizeof buf, "%lld", rounded(value));
+                break;
+            case ProgressTitleType::Max:
+                std::snprintf(buf, sizeof buf, "%lld", rounded(m_max));
+                break;
         }
         m_titleObject->setText(buf);
     }
@@ -322,7 +329,8 @@ GComponent* GComboBox::dropdown() {
         GObject* obj = UIPackage::CreateObjectFromURL(m_dropdownUrl);
         drop = obj ? obj->as<GComponent>() : nullptr;
         if (obj && !drop) obj->dispose();
-        if (!drop) engine::Log::error("gui: combo box '" + name() + "': drop-down " + m_dropdownUrl + " is no component");
+        if (!drop)
+            engine::Log::error("gui: combo box '" + name() + "': drop-down " + m_dropdownUrl + " is no component");
     }
     if (!drop) {
         drop = make<GComponent>();
@@ -406,7 +414,8 @@ void GComboBox::constructExtension(const ComponentDef& def) {
     m_visibleItemCount = std::max(1, def.visibleItemCount);
     m_selectedIndex = m_items.empty() ? -1 : std::clamp(def.selectedIndex, 0, static_cast<int>(m_items.size()) - 1);
     if (!def.dropdown.empty())
-        m_dropdownUrl = def.dropdown.starts_with("ui://") ? def.dropdown : UIPackage::GetItemURL(def.packageName, def.dropdown);
+        m_dropdownUrl =
+            def.dropdown.starts_with("ui://") ? def.dropdown : UIPackage::GetItemURL(def.packageName, def.dropdown);
     showTitle();
 }
 

@@ -42,8 +42,8 @@ public:
 private:
     std::string m_title;
     std::string m_icon;
-    GObject* m_titleObject = nullptr;
-    GObject* m_iconObject = nullptr;
+    engine::Ref<GObject> m_titleObject;
+    engine::Ref<GObject> m_iconObject;
 };
 
 class GButton : public GComponent {
@@ -91,8 +91,8 @@ private:
     bool m_selected = false;
     bool m_down = false;
     bool m_changeStateOnClick = true;
-    GObject* m_titleObject = nullptr;
-    GObject* m_iconObject = nullptr;
+    engine::Ref<GObject> m_titleObject;
+    engine::Ref<GObject> m_iconObject;
     Controller* m_buttonController = nullptr;
 };
 
@@ -129,8 +129,8 @@ private:
 
     double m_min = 0, m_max = 100, m_value = 0, m_shown = 0;
     ProgressTitleType m_titleType = ProgressTitleType::Percent;
-    GObject* m_bar = nullptr;
-    GObject* m_titleObject = nullptr;
+    engine::Ref<GObject> m_bar;
+    engine::Ref<GObject> m_titleObject;
     float m_barMaxWidth = 0;
     float m_barMaxWidthDelta = 0;
 };
@@ -183,7 +183,7 @@ private:
     int m_visibleItemCount = 10;
     std::string m_dropdownUrl;
     engine::Ref<GComponent> m_dropdown;
-    GObject* m_titleObject = nullptr;
+    engine::Ref<GObject> m_titleObject;
 };
 
 }  // namespace engine::gui

@@ -19,9 +19,11 @@
 namespace engine::gui {
 
 struct ComponentDef;
+struct PackageItem;
 
 struct GearDisplayDesc {
     std::string controller;
+    std::vector<std::string> pageNames;
     std::vector<int> pages;  // page indices of that controller
 };
 
@@ -88,8 +90,11 @@ struct ObjectDesc {
     int apexIndex = 0;
 
     // component kinds: either a reference to a component ("src") or an inline definition
-    std::string src;
-    std::shared_ptr<const ComponentDef> def;  // inline, or resolved from src within the package
+    bool typeGiven = true;
+    std::string src;                            // as written
+    std::string srcUrl;                         // "ui://Package/item"
+    std::weak_ptr<const PackageItem> srcItem;   // resolved when in the same package
+    std::shared_ptr<const ComponentDef> def;    // inline definition
     std::optional<std::string> title;
     std::optional<std::string> icon;
     std::optional<bool> selected;

@@ -194,8 +194,10 @@ Transition* GComponent::addTransition(TransitionDef def) {
 int GComponent::childIndexAtDrawPosition(int k) const {
     const int n = numChildren();
     switch (m_renderOrder) {
-        case ChildrenRenderOrder::Ascent: return k;
-        case ChildrenRenderOrder::Descent: return n - 1 - k;
+        case ChildrenRenderOrder::Ascent:
+            return k;
+        case ChildrenRenderOrder::Descent:
+            return n - 1 - k;
         case ChildrenRenderOrder::Arch: {
             const int apex = std::max(0, m_apexIndex);
             if (apex >= n || k < apex) return k;
@@ -206,13 +208,39 @@ int GComponent::childIndexAtDrawPosition(int k) const {
     return k;
 }
 
+namespace {
+// A plain child's own rectangle, for a point in its parent's content space: the
+// common case (no scale, no rotation) without building a matrix.
+bool leafContains(const GObject& c, Vec2 content, Vec2 scroll) {
+    if (c.rotation() == 0 && c.scaleX() == 1 && c.scaleY() == 1) {
+        float x = content.x - c.x(), y = content.y - c.y();
+        if (c.pivotAsAnchor()) {
+            x += c.pivot().x * c.width();
+            y += c.pivot().y * c.height();
+        }
+        return x >= 0 && y >= 0 && x < c.width() && y < c.height();
+    }
+    return c.hitTestSelf(c.parentToLocal(content - scroll));
+}
+}  // namespace
+
 GObject* GComponent::hitTest(Vec2 parentPoint) {
     if (!touchable() || !internallyVisible()) return nullptr;
     const Vec2 local = parentToLocal(parentPoint);
     if (clipsChildren() && !GObject::hitTestSelf(local)) return nullptr;
-    for (int k = numChildren() - 1; k >= 0; --k)
-        if (GObject* hit = m_children[static_cast<std::size_t>(childIndexAtDrawPosition(k))]->hitTest(local))
-            return hit;
+    const Vec2 content = local + m_scrollOffset;
+    const bool ascent = m_renderOrder == ChildrenRenderOrder::Ascent;
+    for (int k = numChildren() - 1; k >= 0; --k) {
+        GObject* c = m_children[static_cast<std::size_t>(ascent ? k : childIndexAtDrawPosition(k))].get();
+        // Walking a big tree is bound by fetching objects; ask for the next one early.
+        if (ascent && k > 0) __builtin_prefetch(m_children[static_cast<std::size_t>(k - 1)].get());
+        if (!c->touchable() || !c->internallyVisible() || c->type() == ObjectType::Group) continue;
+        if (c->isComponent()) {
+            if (GObject* hit = c->hitTest(local)) return hit;
+        } else if (leafContains(*c, content, m_scrollOffset)) {
+            return c;
+        }
+    }
     return hitTestSelf(local) ? this : nullptr;
 }
 
@@ -230,7 +258,8 @@ void GComponent::handleEvent(EventType type, EventContext& context) {
 void GComponent::setOverflow(OverflowType overflow, ScrollType scroll) {
     m_overflow = overflow;
     if (overflow == OverflowType::Scroll) {
-        if (!m_scrollPane || m_scrollPane->scrollType() != scroll) m_scrollPane = std::make_unique<ScrollPane>(this, scroll);
+        if (!m_scrollPane || m_scrollPane->scrollType() != scroll)
+            m_scrollPane = std::make_unique<ScrollPane>(this, scroll);
         updateContentSize();
     } else {
         m_scrollPane.reset();
@@ -429,7 +458,8 @@ void ScrollPane::handleTouch(EventType type, EventContext& context) {
                 fire(m_onScrollEnd, EventType::ScrollEnd);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

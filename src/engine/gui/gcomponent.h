@@ -87,8 +87,8 @@ public:
     Vec2 scrollOffset() const { return m_scrollOffset; }
     // Bounds of the visible children, in content space.
     Rect childrenBounds() const;
-    // Recomputes the scroll pane's content size from the children.
-    void updateContentSize();
+    // Recomputes the scroll pane's content size (from the children by default).
+    virtual void updateContentSize();
 
     // ---- for the builder and subclasses ----
     GObject* hitTest(Vec2 parentPoint) override;

@@ -93,6 +93,7 @@ public:
 
     void handleEvent(EventType type, EventContext& context) override;
     void setupAfterTree(const ObjectDesc& desc) override;
+    void updateContentSize() override;
     // Places the items by the layout (done by every change that needs it).
     void arrange();
 
@@ -111,6 +112,7 @@ private:
     Vec2 virtualItemSize() const;
     Vec2 virtualItemPosition(int itemIndex) const;
     int virtualPerLine() const;
+    Vec2 virtualContentSize() const;
     void refreshVirtual();
 
     ItemRenderer m_renderer;

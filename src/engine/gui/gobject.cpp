@@ -76,8 +76,7 @@ void GObject::setAlpha(float alpha) {
 
 void GObject::setVisible(bool visible) { m_visible = visible; }
 
-bool GObject::internallyVisible() const {
-    if (!m_visible) return false;
+bool GObject::gearAndGroupShow() const {
     if (m_gearController &&
         std::find(m_gearPages.begin(), m_gearPages.end(), m_gearController->selectedIndex()) == m_gearPages.end())
         return false;
@@ -223,7 +222,7 @@ void GObject::removeFromParent() {
 void GObject::dispose() {
     if (m_disposed) return;
     Stage* stage = Stage::current();
-    if (stage && this == stage->root() && !stage->m_tearingDown) {
+    if (stage && this == stage->root() && !stage->tearingDown()) {
         engine::Log::error("gui: the root cannot be disposed");
         return;
     }
@@ -246,14 +245,16 @@ void GObject::dispose() {
 // ---- events ----
 
 EventListener* GObject::listener(EventType type) {
+    if (!m_listeners) return nullptr;
+    Listeners& l = *m_listeners;
     switch (type) {
-        case EventType::Click: return &m_onClick;
-        case EventType::TouchBegin: return &m_onTouchBegin;
-        case EventType::TouchMove: return &m_onTouchMove;
-        case EventType::TouchEnd: return &m_onTouchEnd;
-        case EventType::Changed: return &m_onChanged;
-        case EventType::FocusIn: return &m_onFocusIn;
-        case EventType::FocusOut: return &m_onFocusOut;
+        case EventType::Click: return &l.click;
+        case EventType::TouchBegin: return &l.touchBegin;
+        case EventType::TouchMove: return &l.touchMove;
+        case EventType::TouchEnd: return &l.touchEnd;
+        case EventType::Changed: return &l.changed;
+        case EventType::FocusIn: return &l.focusIn;
+        case EventType::FocusOut: return &l.focusOut;
         default: return nullptr;
     }
 }

@@ -43,6 +43,10 @@ public:
     ~GObject() override;
 
     ObjectType type() const { return m_type; }
+    // True for GComponent and everything derived from it.
+    bool isComponent() const {
+        return m_type >= ObjectType::List;
+    }
     template <class T> T* as() { return dynamic_cast<T*>(this); }
     template <class T> const T* as() const { return dynamic_cast<const T*>(this); }
     template <class T> bool is() const { return dynamic_cast<const T*>(this) != nullptr; }
@@ -87,7 +91,9 @@ public:
     bool visible() const { return m_visible; }
     void setVisible(bool visible);
     // visible, and shown by its controller page and its group.
-    bool internallyVisible() const;
+    bool internallyVisible() const {
+        return m_visible && ((!m_gearController && !m_group) || gearAndGroupShow());
+    }
     bool touchable() const { return m_touchable; }
     void setTouchable(bool touchable);
     bool grayed() const { return m_grayed; }
@@ -145,14 +151,15 @@ public:
     bool isDisposed() const { return m_disposed; }
 
     // ---- events ----
-    EventListener& onClick() { return m_onClick; }
-    EventListener& onTouchBegin() { return m_onTouchBegin; }
-    EventListener& onTouchMove() { return m_onTouchMove; }
-    EventListener& onTouchEnd() { return m_onTouchEnd; }
-    // Per type: a button's selection, a controller, a combo box, a text input.
-    EventListener& onChanged() { return m_onChanged; }
-    EventListener& onFocusIn() { return m_onFocusIn; }
-    EventListener& onFocusOut() { return m_onFocusOut; }
+    EventListener& onClick() { return listeners().click; }
+    EventListener& onTouchBegin() { return listeners().touchBegin; }
+    EventListener& onTouchMove() { return listeners().touchMove; }
+    EventListener& onTouchEnd() { return listeners().touchEnd; }
+    // Per type: a button's selection, a combo box, a text input.
+    EventListener& onChanged() { return listeners().changed; }
+    EventListener& onFocusIn() { return listeners().focusIn; }
+    EventListener& onFocusOut() { return listeners().focusOut; }
+    // Null when nothing ever listened to that event of this object.
     EventListener* listener(EventType type);
 
     // ---- tweens (on the engine clock) ----
@@ -168,7 +175,8 @@ public:
 
     // ---- for the stage, the builder and subclasses ----
     // Deepest object under `p` (in the parent's space), null when none: skips
-    // invisible and untouchable objects and their children.
+    // invisible and untouchable objects and their children. A component asks
+    // its child components through this and takes any other child by its rectangle.
     virtual GObject* hitTest(Vec2 parentPoint);
     // Whether a local point lies on this object itself (its rectangle by default).
     virtual bool hitTestSelf(Vec2 local) const;
@@ -195,6 +203,8 @@ protected:
 private:
     friend class GComponent;
     friend class Stage;
+    friend class UIPanel;
+    bool gearAndGroupShow() const;
     void bindDisplayObject(engine::GameObject* go, bool fixedParent);
     void reparentDisplayObject();
 
@@ -219,7 +229,16 @@ private:
     std::string m_data;
     engine::Ref<engine::GameObject> m_displayObject;
 
-    EventListener m_onClick, m_onTouchBegin, m_onTouchMove, m_onTouchEnd, m_onChanged, m_onFocusIn, m_onFocusOut;
+    // Made on first use: most objects never get a listener, and a smaller
+    // object is faster to build and to hit-test.
+    struct Listeners {
+        EventListener click, touchBegin, touchMove, touchEnd, changed, focusIn, focusOut;
+    };
+    Listeners& listeners() {
+        if (!m_listeners) m_listeners = std::make_unique<Listeners>();
+        return *m_listeners;
+    }
+    std::unique_ptr<Listeners> m_listeners;
 };
 
 // The engine component that ties a GameObject to its toolkit object.

@@ -24,7 +24,8 @@ std::vector<std::string> Skeleton::animationNames() const {
 }
 
 bool Skeleton::hasAnimation(std::string_view name) const {
-    return std::any_of(m_def->animations.begin(), m_def->animations.end(), [&](const auto& a) { return a.name == name; });
+    return std::any_of(m_def->animations.begin(), m_def->animations.end(),
+                       [&](const auto& a) { return a.name == name; });
 }
 
 bool Skeleton::play(std::string_view animation, int times) {
@@ -159,15 +160,24 @@ void GLoader::updateLayout() {
     float sx = 1, sy = 1;
     if (cw > 0 && ch > 0 && !m_autoSize) {
         switch (m_fill) {
-            case FillType::None: break;
-            case FillType::Scale: sx = sy = std::min(w / cw, h / ch); break;
-            case FillType::ScaleMatchHeight: sx = sy = h / ch; break;
-            case FillType::ScaleMatchWidth: sx = sy = w / cw; break;
+            case FillType::None:
+                break;
+            case FillType::Scale:
+                sx = sy = std::min(w / cw, h / ch);
+                break;
+            case FillType::ScaleMatchHeight:
+                sx = sy = h / ch;
+                break;
+            case FillType::ScaleMatchWidth:
+                sx = sy = w / cw;
+                break;
             case FillType::ScaleFree:
                 sx = w / cw;
                 sy = h / ch;
                 break;
-            case FillType::ScaleNoBorder: sx = sy = std::max(w / cw, h / ch); break;
+            case FillType::ScaleNoBorder:
+                sx = sy = std::max(w / cw, h / ch);
+                break;
         }
     }
     const float rw = cw * sx, rh = ch * sy;

@@ -87,6 +87,7 @@ public:
     void bury(std::unique_ptr<GObject> obj);
     void freeDisposed();
     std::size_t looseCount() const { return m_loose.size(); }
+    bool tearingDown() const { return m_tearingDown; }
 
 private:
     struct Touch {

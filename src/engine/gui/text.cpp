@@ -79,6 +79,8 @@ GTextField::GTextField() : GTextField(ObjectType::Text) {}
 GTextField::GTextField(ObjectType type) : GObject(type) {}
 
 void GTextField::setText(std::string_view text) {
+    // Without variables the same text shows the same; with them it re-applies them.
+    if (text == m_text && !m_templateVars && !m_layout.runs.empty()) return;
     m_text = std::string(text);
     rebuild();
 }
@@ -197,15 +199,28 @@ void GTextField::handleSizeChanged() {
     if (!m_sizing && m_autoSize != AutoSizeType::Both) layOut();
 }
 
+namespace {
+struct Glyph {
+    std::uint32_t seg;
+    std::uint32_t start;
+    std::uint32_t len;
+    float advance;
+    enum Kind : std::uint8_t { Normal, Space, Newline } kind;
+};
+struct Line {
+    std::size_t begin, end;
+    float width;
+};
+}  // namespace
+
 void GTextField::layOut() {
-    struct Glyph {
-        std::uint32_t seg;
-        std::uint32_t start;
-        std::uint32_t len;
-        float advance;
-        enum Kind : std::uint8_t { Normal, Space, Newline } kind;
-    };
-    std::vector<Glyph> glyphs;
+    // Scratch kept between calls: laying out is frequent and these would be
+    // allocated every time. Nothing below lays out another field meanwhile.
+    static thread_local std::vector<Glyph> glyphs;
+    static thread_local std::vector<Line> lines;
+    static thread_local std::vector<float> heights;
+    glyphs.clear();
+    lines.clear();
     for (std::uint32_t s = 0; s < m_segments.size(); ++s) {
         const std::string& t = m_segments[s].text;
         const TextFormat& f = m_segments[s].format;
@@ -225,13 +240,8 @@ void GTextField::layOut() {
         }
     }
 
-    const bool wrap = !m_singleLine && m_autoSize != AutoSizeType::Both && m_width > 0;
-    const float maxWidth = wrap ? m_width : std::numeric_limits<float>::infinity();
-    struct Line {
-        std::size_t begin, end;
-        float width;
-    };
-    std::vector<Line> lines;
+    const bool wrap = !m_singleLine && m_autoSize != AutoSizeType::Both && width() > 0;
+    const float maxWidth = wrap ? width() : std::numeric_limits<float>::infinity();
     std::size_t lineStart = 0, lastSpace = std::string::npos;
     float lineWidth = 0;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -274,7 +284,7 @@ void GTextField::layOut() {
 
     m_layout = TextLayout{};
     m_layout.lineCount = static_cast<int>(lines.size());
-    std::vector<float> heights(lines.size());
+    heights.assign(lines.size(), 0.0f);
     for (std::size_t l = 0; l < lines.size(); ++l) {
         float size = 0;
         for (std::size_t k = lines[l].begin; k < lines[l].end; ++k)

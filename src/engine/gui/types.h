@@ -25,6 +25,7 @@ class GComponent;
 class GRoot;
 class Stage;
 
+// List and every type after it are components (GObject::isComponent relies on the order).
 enum class ObjectType : std::uint8_t {
     Image,
     Graph,

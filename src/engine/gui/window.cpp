@@ -188,6 +188,8 @@ void GRoot::handleSizeChanged() {
 void GRoot::handleChildrenChanged() {
     // Panels that left the root are forgotten (only compared by address, never read).
     std::erase_if(m_panels, [&](const PanelEntry& e) { return getChildIndex(e.ui) < 0; });
+    // A modal window that went away (disposed, removed) takes its layer with it.
+    if (!m_adjusting && m_modalLayer) adjustModalLayer();
 }
 
 // ---- Window ----

@@ -57,6 +57,11 @@ void Dropdown::setValue(int value) { set(value, true); }
 void Dropdown::SetValueWithoutNotify(int value) { set(value, false); }
 
 void Dropdown::set(int value, bool notify) {
+    if (!hasGameObject()) {
+        // A template may give the value before the options; it is kept within them once built.
+        m_value = value;
+        return;
+    }
     int last = std::max(0, static_cast<int>(m_options.size()) - 1);
     value = std::clamp(value, 0, last);
     if (value == m_value && !m_options.empty()) {

@@ -219,7 +219,8 @@ std::string Text::displayText() const { return supportRichText ? stripRichText(m
 
 float Text::preferredWidth() const {
     float widest = 0;
-    for (auto line : lines(displayText())) widest = std::max(widest, lineWidth(line, static_cast<float>(fontSize)));
+    const std::string shown = displayText();
+    for (auto line : lines(shown)) widest = std::max(widest, lineWidth(line, static_cast<float>(fontSize)));
     return std::ceil(widest);
 }
 
@@ -228,7 +229,8 @@ float Text::preferredHeight() const {
     if (horizontalOverflow == HorizontalWrapMode::Wrap)
         if (auto* r = rectTransform()) width = r->rect().width;
     int count = 0;
-    for (auto line : lines(displayText()))
+    const std::string shown = displayText();
+    for (auto line : lines(shown))
         count += horizontalOverflow == HorizontalWrapMode::Wrap ? wrappedLines(line, static_cast<float>(fontSize), width) : 1;
     return std::ceil(static_cast<float>(count) * static_cast<float>(fontSize) * 1.15f * lineSpacing);
 }

@@ -100,6 +100,8 @@ public:
     // The canvas renderer's own alpha (a toggle's checkmark fades with it).
     float rendererAlpha() const { return m_rendererAlpha; }
     void setRendererAlpha(float a) { m_rendererAlpha = a; }
+    // Lands at once on the target alpha: nothing is drawn between frames, so the end
+    // state is what a renderer should show.
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
 
     RectTransform* rectTransform() const;

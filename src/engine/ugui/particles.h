@@ -68,7 +68,7 @@ public:
     bool playOnAwake = true;
     bool useUnscaledTime = false;
     int maxParticles() const { return m_maxParticles; }
-    // Not below 0; live particles beyond the new cap are removed.
+    // Kept within 0..1000000; live particles beyond the new cap are removed.
     void setMaxParticles(int cap);
 
     // ---- emission ----

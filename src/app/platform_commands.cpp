@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+#include "app/platform_commands.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "app/platform.h"
+#include "backend/backend.h"
+#include "engine/java.h"
+#include "engine/web.h"
+#include "shell/masking.h"
+#include "shell/shell.h"
+
+namespace app {
+
+namespace {
+
+Json javaRecordJson(const engine::JavaCallRecord& r) {
+    Json out = Json::object();
+    out["kind"] = engine::toString(r.kind);
+    if (r.kind == engine::JavaCallRecord::Kind::Message) {
+        out["object"] = r.className;
+        out["method"] = r.method;
+        out["text"] = r.args.empty() ? std::string() : r.args.front();
+    } else {
+        out["class"] = r.className;
+        out["method"] = r.method;
+        out["args"] = r.args;
+        if (r.ok) out["result"] = shell::maskSecrets(r.result);
+    }
+    out["ok"] = r.ok;
+    if (!r.ok) out["error"] = r.error;
+    return out;
+}
+
+Json webRecordJson(const engine::WebTransferRecord& r) {
+    Json out = Json::object();
+    out["id"] = r.id;
+    out["method"] = engine::toString(r.method);
+    out["url"] = r.url;
+    out["status"] = r.status;
+    out["result"] = engine::toString(r.result);
+    if (r.error != engine::WebError::None) out["error"] = engine::toString(r.error);
+    out["seconds"] = r.durationSeconds;
+    out["requestBytes"] = r.requestBytes;
+    out["responseBytes"] = r.responseBytes;
+    return out;
+}
+
+// The value a back-end setting holds now: a switch name, a JSON pointer or a
+// dotted path (list entries by number); null when there is none.
+Json backendValue(const backend::Backend& server, std::string_view key) {
+    const auto& doc = server.settings()->document;
+    try {
+        if (key.starts_with("/")) return doc.at(Json::json_pointer(std::string(key)));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (backend::switchIndex(key)) return doc["switches"][std::string(key)];
+    const Json* node = &doc;
+    std::size_t start = 0;
+    while (start <= key.size()) {
+        auto dot = key.find('.', start);
+        std::string part(key.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        if (node->is_object()) {
+            auto it = node->find(part);
+            if (it == node->end()) return nullptr;
+            node = &*it;
+        } else if (node->is_array() && !part.empty() && part.find_first_not_of("0123456789") == std::string::npos &&
+                   part.size() < 10 && std::stoul(part) < node->size()) {
+            node = &(*node)[std::stoul(part)];
+        } else {
+            return nullptr;
+        }
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    return *node;
+}
+
+}  // namespace
+
+void addPlatformCommands(Driver& driver, Session& session) {
+    driver.add("java", "", [&session](const Args& a) {
+        a.expectCount(0);
+        session.app();  // fails when the app is not running
+        auto records = engine::JavaRuntime::recent();
+        engine::JavaRuntime::clearRecent();
+        Json calls = Json::array();
+        for (const auto& r : records) calls.push_back(javaRecordJson(r));
+        Json out = Json::object();
+        out["calls"] = std::move(calls);
+        // A full ring may have let older records go.
+        out["full"] = records.size() >= engine::JavaRuntime::recentCapacity();
+        return out;
+    });
+
+    driver.add("http", "", [&session](const Args& a) {
+        a.expectCount(0);
+        auto& web = session.app().web();
+        Json requests = Json::array();
+        for (const auto& r : web.recent()) requests.push_back(webRecordJson(r));
+        const bool full = web.recent().size() >= engine::WebSystem::recentCapacity();
+        web.clearRecent();
+        Json out = Json::object();
+        out["requests"] = std::move(requests);
+        out["full"] = full;
+        return out;
+    });
+
+    driver.add("shell", "[KEY [VALUE]]", [&session](const Args& a) {
+        auto& sh = session.app().shell();
+        Json out = Json::object();
+        if (a.empty()) {
+            out["settings"] = sh.settings().shown();
+            out["deviceId"] = "***";
+            out["pendingAnswers"] = sh.pendingAnswers();
+            return out;
+        }
+        const auto& key = a.text(0, "KEY");
+        if (!shell::Settings::isKey(key)) a.fail("no shell setting '" + key + "'");
+        if (a.size() >= 2) {
+            // As written: JSON when it is JSON, otherwise a plain text.
+            shell::Json value = shell::Settings::parseValueText(a.rest(1));
+            auto* platform = session.app().config().platform.get();
+            auto status = platform ? platform->changeShell(sh, key, std::move(value)) : sh.set(key, std::move(value));
+            if (!status) throw CommandError(status.error());
+        }
+        out["key"] = key;
+        out["value"] = sh.settings().value(key);
+        return out;
+    });
+
+    driver.add("backend", "[KEY VALUE]", [&session](const Args& a) {
+        auto* platform = session.app().config().platform.get();
+        Json out = Json::object();
+        if (a.empty()) {
+            out["url"] = platform ? Json(platform->backendUrl()) : Json();
+            out["inProcess"] = platform && platform->backend();
+            return out;
+        }
+        a.expectCount(2, std::numeric_limits<std::size_t>::max());
+        if (!platform || !platform->backend())
+            throw CommandError("the back end does not run in this process; change it where it runs");
+        const auto& key = a.text(0, "KEY");
+        auto status = platform->backend()->applySetting(key, a.rest(1));
+        if (!status) throw CommandError(status.error().message);
+        out["key"] = key;
+        out["value"] = backendValue(*platform->backend(), key);
+        return out;
+    });
+}
+
+}  // namespace app
