@@ -48,10 +48,10 @@ void writeSavedState(engine::Prefs& prefs) {
         prefs.SetFloat(catmerge::DataPresenter::itemHistoryKey(type), 0);
     }
     for (const char* key : {"music_on", "effect_on", "vibrate_on"}) prefs.SetInt(key, 1);
-    for (const char* key : {"isAudit", "firstStartupApp", "firstEntryHome", "firstBossReward", "firstGiftEggReward",
-                            "firstQipanReward", "IsFirstGetChest", "firstUnlockPlace", "toNextSignDay",
-                            "redeemClicked", "specialRewardTipShow", "guide1Finish", "newPeopleRewardFinish",
-                            "guideSdkBonusPool", "isFirstPlaceFull"})
+    for (const char* key :
+         {"isAudit", "firstStartupApp", "firstEntryHome", "firstBossReward", "firstGiftEggReward", "firstQipanReward",
+          "IsFirstGetChest", "firstUnlockPlace", "toNextSignDay", "redeemClicked", "specialRewardTipShow",
+          "guide1Finish", "newPeopleRewardFinish", "guideSdkBonusPool", "isFirstPlaceFull"})
         prefs.SetInt(key, 1);
     prefs.SetString("levelDate", "1767225600");
     prefs.SetInt("firstEntryGameTime", 1767000000);

@@ -15,6 +15,7 @@
 #include "engine/resources.h"
 #include "engine/ugui/event_system.h"
 #include "engine/web.h"
+#include "framework/app/config_mgr.h"
 #include "framework/node/utils.h"
 #include "shell/masking.h"
 #include "shell/shell.h"
@@ -48,6 +49,11 @@ App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     engine::Files::setCurrent(m_files.get());
     m_resources = std::make_unique<engine::Resources>(m_config.resourcesDir);
     engine::Resources::setCurrent(m_resources.get());
+    // A resources folder with design tables must hold all of them, well formed:
+    // the game cannot start on a broken table, so the app stops here, naming it.
+    if (std::filesystem::is_directory(m_config.resourcesDir / "config")) {
+        if (engine::Status st = catmerge::checkDesignTables(*m_resources); !st) throw std::runtime_error(st.error());
+    }
 
     auto backend = engine::SqlitePrefsBackend::open(m_config.dataDir / "prefs.db");
     if (!backend) throw std::runtime_error("cannot open the preferences store: " + backend.error());

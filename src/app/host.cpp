@@ -15,9 +15,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/data_commands.h"
 #include "app/foundation_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
+#include "app/reward_commands.h"
 #include "app/framework_commands.h"
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
@@ -110,7 +112,9 @@ void addCommands(Driver& driver, Session& session) {
     addFrameworkCommands(driver, session);
     addUiCommands(driver, session);
     addStateCommands(driver, session);
+    addDataCommands(driver, session);
     addPlatformCommands(driver, session);
+    addRewardCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

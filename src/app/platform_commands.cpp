@@ -2,7 +2,6 @@
 #include "app/platform_commands.h"
 
 #include <cstdlib>
-#include <limits>
 
 #include "app/platform.h"
 #include "backend/backend.h"
@@ -131,7 +130,7 @@ void addPlatformCommands(Driver& driver, Session& session) {
         return out;
     });
 
-    driver.add("backend", "[KEY VALUE]", [&session](const Args& a) {
+    driver.add("backend", "[KEY [VALUE]]", [&session](const Args& a) {
         auto* platform = session.app().config().platform.get();
         Json out = Json::object();
         if (a.empty()) {
@@ -139,12 +138,15 @@ void addPlatformCommands(Driver& driver, Session& session) {
             out["inProcess"] = platform && platform->backend();
             return out;
         }
-        a.expectCount(2, std::numeric_limits<std::size_t>::max());
         if (!platform || !platform->backend())
             throw CommandError("the back end does not run in this process; change it where it runs");
         const auto& key = a.text(0, "KEY");
-        auto status = platform->backend()->applySetting(key, a.rest(1));
-        if (!status) throw CommandError(status.error().message);
+        if (a.size() >= 2) {
+            auto status = platform->backend()->applySetting(key, a.rest(1));
+            if (!status) throw CommandError(status.error().message);
+        } else if (backendValue(*platform->backend(), key).is_null()) {
+            a.fail("no back-end setting '" + key + "'");
+        }
         out["key"] = key;
         out["value"] = backendValue(*platform->backend(), key);
         return out;

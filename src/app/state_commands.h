@@ -14,7 +14,6 @@ namespace app {
 void addStateCommands(Driver& driver, Session& session);
 
 // The languages the settings dialog offers, in its order.
-inline constexpr const char* kSettingLanguages[] = {"en", "idn", "es", "pt", "ms", "hi",
-                                                    "vi", "ru",  "de", "fr", "th"};
+inline constexpr const char* kSettingLanguages[] = {"en", "idn", "es", "pt", "ms", "hi", "vi", "ru", "de", "fr", "th"};
 
 }  // namespace app

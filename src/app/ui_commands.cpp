@@ -23,7 +23,8 @@ using engine::render::UiScreen;
 // waiting (a frame that runs no input, a stage that went away).
 constexpr int kSpareFrames = 5;
 
-UiScreen screenOf(App& app) { return UiScreen(app.engine(), &app.stage()); }
+// The stage in use is the current one of this engine (the App makes one).
+UiScreen screenOf(App& app) { return UiScreen(app.engine()); }
 
 Json point(Vec2 p) {
     auto r = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
@@ -84,6 +85,9 @@ Place place(const Args& a, const UiScreen& screen, std::string_view arg, bool mu
     if (mustReach) {
         UiNode hit = screen.hitTest(c);
         if (!node.contains(hit)) {
+            if (hit && hit.contains(node))
+                throw CommandError("'" + std::string(arg) + "' takes no touches itself: a finger at its centre " +
+                                   describe(c) + " touches " + screen.pathOf(hit) + ", which holds it");
             if (hit)
                 throw CommandError("'" + std::string(arg) + "' cannot be touched at its centre " + describe(c) + ": " +
                                    screen.pathOf(hit) + " is on top of it");

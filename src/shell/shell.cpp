@@ -609,13 +609,11 @@ void Shell::playAd(const std::string& placement, const std::string& adType, cons
     const double n = static_cast<double>(m_adsPlayed++);
     const bool filled = std::ceil((n + 1) * s.fill - 1e-9) > std::ceil(n * s.fill - 1e-9);
     const std::vector<std::string>* events = &s.failed;
-    if (!filled) {
-        events = &s.failed;
-    } else if (adType == "0") {
+    if (filled && adType == "0") {
         events = &s.rewarded;
-    } else if (adType == "1") {
+    } else if (filled && adType == "1") {
         events = &s.interstitial;
-    } else {
+    } else if (filled) {
         engine::Log::warning("shell: playAd " + placement + ": ad type '" + adType +
                              "' is neither 0 (rewarded) nor 1 (interstitial); the ad fails");
     }

@@ -17,7 +17,9 @@
 // first use by displayObject()), so that engine components can live on it; the
 // GameObject tree follows the toolkit tree. The link works both ways:
 // displayObject() and GObject::fromDisplayObject(). Disposing the object
-// destroys its GameObject; destroying the GameObject disposes the object.
+// destroys its GameObject; destroying the GameObject disposes the object. Its
+// transform mirrors the position (with y up), scale and rotation. Visibility
+// does not deactivate it: components on it keep running while it is hidden.
 #pragma once
 
 #include <memory>

@@ -18,8 +18,8 @@
 // visibility, touchability and hit areas count exactly as for a player.
 //
 // The stage and the event system are looked up at each touch (the current
-// ones of this engine), so either may come and go; without both nothing is
-// delivered and the gesture is dropped.
+// ones of this engine), so either may come and go; a touch that finds neither
+// reaches nothing, and the gesture still takes its frames.
 #pragma once
 
 #include <cstdint>

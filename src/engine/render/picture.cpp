@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "engine/gui/gui.h"
+#include "engine/render/png.h"
 #include "engine/ugui/canvas.h"
 #include "engine/ugui/event_system.h"
 #include "engine/ugui/graphic.h"
@@ -630,8 +633,16 @@ std::uint32_t Picture::pixel(int x, int y) const {
 
 Status Picture::writePng(const std::filesystem::path& file) const {
     if (!m_surface) return Error{"no picture to write"};
-    cairo_status_t st = cairo_surface_write_to_png(m_surface, file.c_str());
-    if (st != CAIRO_STATUS_SUCCESS) return Error{"cannot write the PNG " + file.string() + ": " + cairoError(st)};
+    cairo_surface_flush(m_surface);
+    const auto png = encodePng(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(m_surface)), width(),
+                               height(), cairo_image_surface_get_stride(m_surface));
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return Error{"cannot write the PNG " + file.string() + ": " + std::strerror(errno)};
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed)
+        return Error{"cannot write the PNG " + file.string() + ": " + std::strerror(written ? errno : writeErrno)};
     return {};
 }
 

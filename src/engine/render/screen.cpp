@@ -88,7 +88,8 @@ bool isTextKind(const gui::GObject& obj) {
 }
 
 std::optional<std::string> guiOwnText(const gui::GObject& obj) {
-    if (auto* input = obj.as<gui::GTextInput>()) return input->text();
+    // A password shows as its mask, here as on the screen.
+    if (auto* input = obj.as<gui::GTextInput>()) return input->displayAsPassword() ? input->displayText() : input->text();
     if (auto* field = obj.as<gui::GTextField>()) return field->displayText();
     if (auto* button = obj.as<gui::GButton>()) {
         if (auto* tf = button->getTextField()) return tf->displayText();
@@ -186,7 +187,14 @@ std::string_view uguiType(const GameObject& go) {
 }
 
 std::optional<std::string> uguiOwnText(const GameObject& go) {
-    if (auto* input = go.GetComponent<ugui::InputField>()) return input->text();
+    if (auto* input = go.GetComponent<ugui::InputField>()) {
+        const auto type = input->contentType();
+        if (type != ugui::ContentType::Password && type != ugui::ContentType::Pin) return input->text();
+        std::string masked;
+        for (char ch : input->text())
+            if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) masked += input->asteriskChar;
+        return masked;
+    }
     if (auto* dropdown = go.GetComponent<ugui::Dropdown>()) {
         if (auto* caption = dropdown->captionText()) return caption->displayText();
         const auto& options = dropdown->options();
@@ -547,7 +555,13 @@ struct TreeWriter {
         if (auto* com = obj.as<gui::GComponent>()) {
             if (!com->controllers().empty()) {
                 Json controllers = Json::object();
-                for (auto& c : com->controllers()) controllers[c->name()] = c->selectedPage();
+                for (auto& c : com->controllers()) {
+                    Json pages = Json::array();
+                    for (auto& page : c->pageNames()) pages.push_back(page);
+                    controllers[c->name()] = Json{{"selected", c->selectedPage()},
+                                                  {"index", c->selectedIndex()},
+                                                  {"pages", std::move(pages)}};
+                }
                 out["controllers"] = std::move(controllers);
             }
             Json children = Json::array();
@@ -618,7 +632,9 @@ struct TextViewWriter {
         int childIndent = indent;
         if (guiContainerKind(type)) {
             std::string line = name + " [" + std::string(gui::toString(type)) + "]";
-            for (auto& c : com->controllers()) line += " " + c->name() + "=" + c->selectedPage();
+            for (auto& c : com->controllers())
+                line += " " + c->name() + "=" +
+                        (c->selectedPage().empty() ? "#" + std::to_string(c->selectedIndex()) : c->selectedPage());
             out.add(indent, line + flags + geometry(obj.globalBounds()));
             childIndent = indent + 1;
         }

@@ -114,7 +114,8 @@ public:
     std::string text(const UiNode& node) const;
 
     // The tree under the node: name, path, type, visible, touchable, grayed,
-    // alpha, text, image, controllers, selected, position, size, children.
+    // alpha, text, image, selected, controllers (selected page, its index and
+    // the pages), position and size (screen rectangle), children.
     nlohmann::ordered_json tree(const UiNode& node) const;
     // Both toolkits: {"screen":[w,h],"gui":tree of the GRoot or null,"ugui":[root canvases, bottom first]}.
     nlohmann::ordered_json layers() const;

@@ -2,7 +2,6 @@
 #include "framework/app/config_mgr.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>

@@ -111,7 +111,8 @@ void Player::initDeviceInfo() {
     if (!device().android) return;
     try {
         auto helper = engine::JavaObject::create(device().notchClass);
-        auto activity = engine::JavaClass(device().activityHolderClass).GetStatic<engine::JavaObject>("currentActivity");
+        auto activity =
+            engine::JavaClass(device().activityHolderClass).GetStatic<engine::JavaObject>("currentActivity");
         std::int32_t height = helper.Call<std::int32_t>("getNotchHeight", activity, true);
         engine::Log::info("notch height " + std::to_string(height));
         if (height < 0) {

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/gui/package.h"
 #include "engine/gui/text.h"
+#include "engine/ugui/rect_transform.h"
 #include "engine/log.h"
 #include "framework/app/aircraft_generator.h"
 #include "framework/app/audio_mgr.h"
@@ -170,8 +171,12 @@ engine::gui::UIPanel* GNode::createGui(const std::string& packageName, const std
     uiPanel->setRenderMode(engine::gui::RenderMode::ScreenSpaceCamera);
     uiPanel->setBatching(true);
     uiPanel->setSortingOrder(1);
-    if (uiPanel->createUI() == nullptr)
+    engine::gui::GComponent* ui = uiPanel->createUI();
+    if (ui == nullptr) {
         engine::Log::error("createGui: no component '" + cName + "' in package '" + packageName + "'");
+        return uiPanel;
+    }
+    go->AddComponent<engine::ugui::RectTransform>()->setSizeDelta({ui->width(), ui->height()});
     return uiPanel;
 }
 

@@ -360,7 +360,8 @@ std::string Utils::floatText(float value) {
     if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
     Digits d = shortestDigits(value);
     int exp10 = d.point - 1;
-    if (d.digits == "0" || (exp10 >= -5 && exp10 < 15)) {
+    // Fixed notation from 1E-04 up to 15 integer digits, as the general numeric format.
+    if (d.digits == "0" || (exp10 > -5 && exp10 < 15)) {
         Pattern p;
         p.minInt = 1;
         p.maxFrac = 64;

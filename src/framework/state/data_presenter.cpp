@@ -149,8 +149,7 @@ void DataPresenter::load() {
         try {
             m_user_choose_game_list = supportGamesFromJson(*text);
         } catch (const nlohmann::json::exception& e) {
-            logCorrupt("userChooseGame", std::string("is not a JSON array of games (") + e.what() + ")",
-                       "no choice");
+            logCorrupt("userChooseGame", std::string("is not a JSON array of games (") + e.what() + ")", "no choice");
         }
     }
 
@@ -174,7 +173,8 @@ void DataPresenter::lifeBegin() {
 void DataPresenter::scoreSyncHandler(const std::string& coinSysCode, float amount) {
     std::string rest = coinSysCode;
     static const std::string prefix = "item_";
-    for (auto pos = rest.find(prefix); pos != std::string::npos; pos = rest.find(prefix)) rest.erase(pos, prefix.size());
+    for (auto pos = rest.find(prefix); pos != std::string::npos; pos = rest.find(prefix))
+        rest.erase(pos, prefix.size());
     auto type = parseDecimal<std::int32_t>(rest);
     if (!type) return;
     AddItemDataByType(*type, amount);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/app/player.h"
 #include "framework/node/utils.h"
+#include "framework/state/data_presenter.h"
 
 namespace catmerge {
 
@@ -234,6 +236,18 @@ float RewardRolls::generateRandomAmountByType(std::string_view id) const {
     Item item;
     item.wid = std::string(id);
     return calcRewardItemAmount(std::move(item), 0).amount;
+}
+
+std::optional<RewardRolls> appRewardRolls() {
+    Player* root = Player::getInstance();
+    if (!root || !root->configMgr || !root->DataPstr) return std::nullopt;
+    engine::Ref<DataPresenter> store = root->DataPstr;
+    std::optional<RewardRolls> rolls;
+    rolls.emplace(*root->configMgr, [store](int type) {
+        DataPresenter* s = store.get();
+        return s && ItemType::isTracked(type) ? s->getItemAmount(type) : 0.0f;
+    });
+    return rolls;
 }
 
 }  // namespace catmerge

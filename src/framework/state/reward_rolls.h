@@ -95,4 +95,9 @@ private:
     BalanceFn m_balance;
 };
 
+// The rolls on the app root's design tables and state store balances; nullopt
+// when there is no live app root, or it lacks either service. Use it at once:
+// it refers to the app root's tables.
+std::optional<RewardRolls> appRewardRolls();
+
 }  // namespace catmerge

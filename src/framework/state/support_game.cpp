@@ -12,15 +12,15 @@ void readMember(const nlohmann::ordered_json& j, const char* name, T& out) {
 }  // namespace
 
 void to_json(nlohmann::ordered_json& j, const SupportGame& g) {
-    j = nlohmann::ordered_json{{"gameName", g.gameName},   {"gameId", g.gameId},       {"gameIcon", g.gameIcon},
-                               {"moneyIcon", g.moneyIcon}, {"tabIcon", g.tabIcon},     {"gameCover", g.gameCover},
-                               {"type", g.type}};
+    j = nlohmann::ordered_json{
+        {"gameName", g.gameName}, {"gameId", g.gameId},       {"gameIcon", g.gameIcon}, {"moneyIcon", g.moneyIcon},
+        {"tabIcon", g.tabIcon},   {"gameCover", g.gameCover}, {"type", g.type}};
 }
 
 void from_json(const nlohmann::ordered_json& j, SupportGame& g) {
     if (!j.is_object())
-        throw nlohmann::ordered_json::type_error::create(302, "a supported game must be an object, not " +
-                                                                  std::string(j.type_name()), &j);
+        throw nlohmann::ordered_json::type_error::create(
+            302, "a supported game must be an object, not " + std::string(j.type_name()), &j);
     readMember(j, "gameName", g.gameName);
     readMember(j, "gameId", g.gameId);
     readMember(j, "gameIcon", g.gameIcon);
@@ -39,8 +39,8 @@ std::string supportGamesToJson(const std::vector<SupportGame>& games) {
 std::vector<SupportGame> supportGamesFromJson(const std::string& text) {
     auto j = nlohmann::ordered_json::parse(text);
     if (!j.is_array())
-        throw nlohmann::ordered_json::type_error::create(302, "expected a JSON array, not " +
-                                                                  std::string(j.type_name()), &j);
+        throw nlohmann::ordered_json::type_error::create(
+            302, "expected a JSON array, not " + std::string(j.type_name()), &j);
     std::vector<SupportGame> out;
     out.reserve(j.size());
     for (const auto& e : j) out.push_back(e.get<SupportGame>());

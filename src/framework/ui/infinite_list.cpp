@@ -10,12 +10,14 @@
 namespace catmerge::InfiniteList {
 
 engine::ugui::RectTransform* InfiniteListElement::UITransform() {
-    if (!_uiTransform) _uiTransform = engine::Ref<engine::ugui::RectTransform>(GetComponent<engine::ugui::RectTransform>());
+    if (!_uiTransform)
+        _uiTransform = engine::Ref<engine::ugui::RectTransform>(GetComponent<engine::ugui::RectTransform>());
     return _uiTransform.get();
 }
 
 engine::ugui::RectTransform* InfiniteListScrollRect::UITransform() {
-    if (!_uiTransform) _uiTransform = engine::Ref<engine::ugui::RectTransform>(GetComponent<engine::ugui::RectTransform>());
+    if (!_uiTransform)
+        _uiTransform = engine::Ref<engine::ugui::RectTransform>(GetComponent<engine::ugui::RectTransform>());
     return _uiTransform.get();
 }
 

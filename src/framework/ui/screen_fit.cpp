@@ -88,7 +88,9 @@ void FpsViewer::Update() {
 
 // ---- Text3DController ----
 
-void Text3DController::Start() { _mainCamera = engine::Ref<engine::GameObject>(engine::GameObject::FindWithTag("MainCamera")); }
+void Text3DController::Start() {
+    _mainCamera = engine::Ref<engine::GameObject>(engine::GameObject::FindWithTag("MainCamera"));
+}
 
 void Text3DController::Update() {
     engine::GameObject* camera = _mainCamera.get();

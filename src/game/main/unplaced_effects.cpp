@@ -27,7 +27,8 @@ bool ParticleWidget::build(const char* templatePath) {
     eff->transform().setLocalScale(engine::Vec3::one() * 196);
     graph->setNativeObject(eff);
     mEffObj = engine::Ref<engine::GameObject>(eff);
-    mParticle = engine::Ref<engine::ugui::ParticleSystem>(eff->GetComponentInChildren<engine::ugui::ParticleSystem>(true));
+    mParticle =
+        engine::Ref<engine::ugui::ParticleSystem>(eff->GetComponentInChildren<engine::ugui::ParticleSystem>(true));
     return true;
 }
 

@@ -136,6 +136,20 @@ CallbackMessage splitCallbackMessage(std::string_view message) {
     return out;
 }
 
+std::string answerJson(const nlohmann::ordered_json& value) {
+    std::string text = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '|') {
+            out += "\\u007c";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool isSecretMember(std::string_view name) {
     for (auto secret : kSecretMembers)
         if (equalsIgnoringCase(name, secret)) return true;

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace catmerge {
 
 std::vector<std::string> splitAnswer(std::string_view text);
@@ -33,6 +35,10 @@ struct CallbackMessage {
     std::string payload;
 };
 CallbackMessage splitCallbackMessage(std::string_view message);
+
+// JSON text for a piece of an answer: compact, with every "|" (all of them
+// inside strings) written as \u007c, so that splitting at bars never cuts it.
+std::string answerJson(const nlohmann::ordered_json& value);
 
 // The members that never reach a log in clear: accessToken, deviceId, userId,
 // email, inviteCode, signature, Authorization, signingKey and the SDK keys of the

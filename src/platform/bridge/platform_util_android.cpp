@@ -11,6 +11,7 @@
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "reward/core/sdk_config.h"
+#include "reward_ext/frame/sdk_extends_res_config.h"
 
 #ifndef CATMERGE_JAVA_HELPER_CLASS
 #define CATMERGE_JAVA_HELPER_CLASS "com.catmerge.shell.GameHelper"
@@ -193,7 +194,8 @@ bool PlatformUtilAndroid::isWifiProxyConnect() {
 }
 
 void PlatformUtilAndroid::Invite(BridgeCallback callback) {
-    callAsync("share", std::move(callback), _currentActivity, std::string("{}"));
+    std::string shareSettings = SDKExtendsResConfig::Instance().PrepareShare();
+    callAsync("share", std::move(callback), _currentActivity, shareSettings);
 }
 
 std::string PlatformUtilAndroid::GetAdId() {

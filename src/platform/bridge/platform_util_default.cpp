@@ -2,7 +2,9 @@
 #include "platform/bridge/platform_util_default.h"
 
 #include <charconv>
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/browser.h"
@@ -10,7 +12,10 @@
 #include "engine/log.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/sdk_gaming.h"
+#include "platform/net/sdk_tool.h"
+#include "reward/core/frame_const.h"
 #include "reward/core/sdk_config.h"
+#include "reward_ext/frame/sdk_extends_res_config.h"
 
 namespace catmerge {
 
@@ -43,7 +48,68 @@ std::string valuesJson(const BridgeValues& values) {
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+constexpr const char* kCoinFailure = "<color=#FF0000>查询积分失败</color> 返回结果=";
+
+// {"data": {"sysCode": S}} or, with a coin code, {"data": {"sysCode": S, "coinCode": C}},
+// written by the JSON writer so that a quote in a code cannot change the body.
+std::string coinBody(const std::string& sysCode, const std::string* coinCode) {
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    data["sysCode"] = sysCode;
+    if (coinCode) data["coinCode"] = *coinCode;
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["data"] = std::move(data);
+    return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// The answer a device sends for a coin reply: "1|" + the JSON of data.<member>
+// (of the whole data when `member` is empty), or "0" with the failure logged.
+std::string coinAnswer(const std::string& reply, std::string_view member) {
+    auto envelope = nlohmann::ordered_json::parse(reply, nullptr, false);
+    if (!envelope.is_object() || !envelope.contains("code") || !envelope["code"].is_number_integer()) {
+        engine::Log::info(std::string(kCoinFailure) + "the reply is not a reply envelope");
+        return "0";
+    }
+    if (envelope["code"].get<std::int64_t>() != 0) {
+        auto msg = envelope.find("msg");
+        engine::Log::info(std::string(kCoinFailure) +
+                          maskForLog(msg != envelope.end() && msg->is_string() ? msg->get<std::string>() : ""));
+        return "0";
+    }
+    const nlohmann::ordered_json* value = nullptr;
+    if (auto data = envelope.find("data"); data != envelope.end()) {
+        if (member.empty()) {
+            value = &*data;
+        } else if (data->is_object()) {
+            if (auto it = data->find(std::string(member)); it != data->end()) value = &*it;
+        }
+    }
+    if (!value || value->is_null()) {
+        engine::Log::info(std::string(kCoinFailure) + "the reply has no data" +
+                          (member.empty() ? std::string() : "." + std::string(member)));
+        return "0";
+    }
+    return "1|" + answerJson(*value);
+}
+
 }  // namespace
+
+void PlatformUtilDefault::coinRequest(const std::string& path, std::string body, std::string member,
+                                      BridgeCallback callback) {
+    SDKGaming* host = SDKGaming::instance;
+    if (!host) {
+        engine::Log::info(std::string(kCoinFailure) + "no SDKGaming host to run the request on");
+        answerNow(callback, "0");
+        return;
+    }
+    auto shared = std::make_shared<BridgeCallback>(std::move(callback));
+    host->StartCoroutine(SDKTool::SendPostRequest(
+        FrameConst::CoinServerHost() + path, std::move(body),
+        [shared, member](const std::string& reply) { answerNow(*shared, coinAnswer(reply, member)); },
+        [shared](const std::string& error) {
+            engine::Log::info(std::string(kCoinFailure) + maskForLog(error));
+            answerNow(*shared, "0");
+        }));
+}
 
 void PlatformUtilDefault::CopyToClipBoard(const std::string& content) { engine::Clipboard::set(content); }
 
@@ -62,14 +128,22 @@ void PlatformUtilDefault::PlayAd(const std::string& /*adPlacement*/, const std::
     answerNow(callback, "close");
 }
 
-void PlatformUtilDefault::GetCoinConfigList(BridgeCallback callback) {}
+void PlatformUtilDefault::GetCoinConfigList(BridgeCallback callback) {
+    coinRequest("/api/coin/config/getCoinConfigList", "", "configList", std::move(callback));
+}
 
-void PlatformUtilDefault::GetUserCoinInfo(const std::string& sysCode, BridgeCallback callback) {}
+void PlatformUtilDefault::GetUserCoinInfo(const std::string& sysCode, BridgeCallback callback) {
+    coinRequest("/api/user/coin/getUserCoinInfo", coinBody(sysCode, nullptr), "userCoin", std::move(callback));
+}
 
 void PlatformUtilDefault::GetUserCoinInfoSysCode(const std::string& sysCode, const std::string& coinCode,
-                                                 BridgeCallback callback) {}
+                                                 BridgeCallback callback) {
+    coinRequest("/api/user/coin/generateCoin", coinBody(sysCode, &coinCode), "", std::move(callback));
+}
 
-void PlatformUtilDefault::GenerateCoinSysCode(const std::string& sysCode, BridgeCallback callback) {}
+void PlatformUtilDefault::GenerateCoinSysCode(const std::string& sysCode, BridgeCallback callback) {
+    coinRequest("/api/coin/config/getCoinConfig", coinBody(sysCode, nullptr), "coinConfig", std::move(callback));
+}
 
 void PlatformUtilDefault::AddUserScore(const std::string&, const std::string&, const std::string&,
                                        const std::string&, BridgeCallback callback) {
@@ -125,7 +199,11 @@ void PlatformUtilDefault::SendEmail(const std::string& addresses, const std::str
     engine::Log::info(maskForLog("<color=#FF0000>发送邮件</color>" + addresses + " " + title + " " + text));
 }
 
-void PlatformUtilDefault::Invite(BridgeCallback callback) {}
+void PlatformUtilDefault::Invite(BridgeCallback callback) {
+    std::string shareSettings = SDKExtendsResConfig::Instance().PrepareShare();
+    engine::Log::info(maskForLog(shareSettings));
+    answerNow(callback, "");
+}
 
 std::string PlatformUtilDefault::GetAdId() { return "1"; }
 

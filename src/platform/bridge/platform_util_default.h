@@ -14,6 +14,8 @@
 // the host's registry (callback_registry.h).
 #pragma once
 
+#include <string>
+
 #include "platform/bridge/platform_util.h"
 
 namespace catmerge {
@@ -60,6 +62,10 @@ public:
     void ShowBanner() override;
     void HideBanner() override;
     bool IsInstalled(const std::string& packageName) override;
+
+private:
+    // POSTs to the coin service on the host object and answers as a device would.
+    static void coinRequest(const std::string& path, std::string body, std::string member, BridgeCallback callback);
 };
 
 }  // namespace catmerge

@@ -12,8 +12,12 @@
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
 #include "reward/core/config_manager.h"
+#include "reward/core/scene_type.h"
+#include "reward/core/sdk_config.h"
 #include "reward/core/sdk_report.h"
 #include "reward/core/timer_manager.h"
+#include "reward/view/audio_manager.h"
+#include "reward/view/sdk_ui_manager.h"
 
 namespace catmerge {
 
@@ -51,6 +55,12 @@ void SDKGaming::Awake() {
     m_isHost = true;
     if (!gameObject().parent()) engine::DontDestroyOnLoad(&gameObject());
     engine::Prefs::current().SetString(kStartTimeKey, TimeStampNow());
+    SDKUIManager::Instance().SetUICamera(uiCamera.get());
+    if (SDKConfig::Instance().loginConfig.isOpenLog || engine::Prefs::current().GetInt(kLogOpenKey, 0) == 1)
+        ShowLogView();
+    engine::GameObject* audio = engine().createObject("AudioManager");
+    engine::DontDestroyOnLoad(audio);
+    audio->AddComponent<AudioManager>();
     PlatformUtil::GetInstance().InitApplovinMax();
 }
 
@@ -96,7 +106,10 @@ void SDKGaming::OnOkSpinReady(const std::string& placement) {
     engine::Log::info("OKSpin home placement ready: " + placement);
 }
 
-void SDKGaming::ShowLogView() {}
+void SDKGaming::ShowLogView() {
+    auto& views = SDKUIManager::Instance();
+    if (!views.IsShow(SceneType::Log)) views.ShowView(SceneType::Log, nullptr);
+}
 
 void SDKGaming::Update() {
     TimerManager::Instance().DoUpdate();

@@ -34,8 +34,9 @@ public:
 
     void GetConfig(std::function<void(const ConfigModel&)> success = {},
                    std::function<void(const std::string&)> fail = {});
-    // Applies a configuration as GetConfig does on success (without callbacks).
-    void ApplyConfig(const ConfigModel& model);
+    // What GetConfig does with a configuration that arrived: keep it, tell
+    // `success`, start the placement service and choose the banner source.
+    void ApplyConfig(const ConfigModel& model, const std::function<void(const ConfigModel&)>& success = {});
 
     static void GetOkSpinMaterials(const std::string& appKey, MaterialsCallback finish = {});
     // The picture URLs of a placement for the player's country; nullopt when
@@ -59,7 +60,6 @@ public:
 
 private:
     static void answerWaiting(const std::vector<OKSpinMaterials>* materials);
-    static void showHomeBanner();
 };
 
 }  // namespace catmerge

@@ -15,6 +15,32 @@
 
 namespace catmerge {
 
+// Found by the sheet readers through argument-dependent lookup.
+static void fromJson(const json_fields::Json& json, KDLanguagesData& out) {
+    using json_fields::read;
+    read(json, "key", out.key);
+    read(json, "chinese", out.chinese);
+    read(json, "english", out.english);
+    read(json, "russian", out.russian);
+    read(json, "filipino", out.filipino);
+    read(json, "korean", out.korean);
+    read(json, "malay", out.malay);
+    read(json, "portuguese", out.portuguese);
+    read(json, "japanese", out.japanese);
+    read(json, "thai", out.thai);
+    read(json, "spanish", out.spanish);
+    read(json, "indonesian", out.indonesian);
+    read(json, "vietnamese", out.vietnamese);
+}
+
+static void fromJson(const json_fields::Json& json, KDCountryData& out) {
+    using json_fields::read;
+    read(json, "countrycode", out.countrycode);
+    read(json, "country", out.country);
+    read(json, "languagestips", out.languagestips);
+    read(json, "languages", out.languages);
+}
+
 namespace {
 
 using json_fields::read;
@@ -32,29 +58,6 @@ std::unique_ptr<LanguagesTool>& slot() {
 int& generation() {
     static int g = 0;
     return g;
-}
-
-void fromJson(const json_fields::Json& json, KDLanguagesData& out) {
-    read(json, "key", out.key);
-    read(json, "chinese", out.chinese);
-    read(json, "english", out.english);
-    read(json, "russian", out.russian);
-    read(json, "filipino", out.filipino);
-    read(json, "korean", out.korean);
-    read(json, "malay", out.malay);
-    read(json, "portuguese", out.portuguese);
-    read(json, "japanese", out.japanese);
-    read(json, "thai", out.thai);
-    read(json, "spanish", out.spanish);
-    read(json, "indonesian", out.indonesian);
-    read(json, "vietnamese", out.vietnamese);
-}
-
-void fromJson(const json_fields::Json& json, KDCountryData& out) {
-    read(json, "countrycode", out.countrycode);
-    read(json, "country", out.country);
-    read(json, "languagestips", out.languagestips);
-    read(json, "languages", out.languages);
 }
 
 // A sheet asset: nullopt when it is missing or unreadable (logged).

@@ -55,12 +55,8 @@ public:
     // (coin, bonus) of every change.
     static inline Multicast<double, double> scoreSyncListener;
     static inline std::optional<QZAdRebateCoinInfo> PlayerWithdrawInfo;
-    // Told (type, count) of every counted task progress.
-    static inline Multicast<NewcomerWelfareTaskType, int> newcomerWelfareDataListener;
-
-    // Fetches the bonus-pool coin information and announces it.
-    static void InitUserScoreInfo();
-    // A bonus-pool reply arrived: keep it and announce (coin, shown bonus).
+    // The success step of the balance initialisation: a bonus-pool reply
+    // arrived; keep it and announce (coin, shown bonus).
     static void OnCoinInfo(const QZAdRebateCoinInfo& info);
 
     static void UpdateScore(double coinAmount);

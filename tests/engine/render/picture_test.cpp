@@ -4,8 +4,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
+
+#include <cairo.h>
 
 #include "engine/render/picture.h"
+#include "engine/render/png.h"
 #include "render_fixture.h"
 
 namespace rendertest {
@@ -156,6 +160,44 @@ TEST_F(PictureTest, TextThatIsNotUtf8StillDraws) {
     auto pic = render::renderScreen(screen());
     ASSERT_TRUE(pic) << pic.error();
     EXPECT_EQ(pic->pixel(310, 510), 0x00FF00u) << "drawing went on after the text";
+}
+
+TEST_F(PictureTest, PngWriterKeepsEveryPixel) {
+    ASSERT_FALSE(dir.empty());
+    std::mt19937 rng(7);
+    struct Case {
+        const char* what;
+        int w, h;
+        std::uint32_t (*pixel)(int x, int y, std::mt19937& rng);
+    } cases[] = {
+        {"noise", 37, 23, [](int, int, std::mt19937& r) { return static_cast<std::uint32_t>(r()) & 0xFFFFFF; }},
+        {"flat, runs longer than a match", 700, 3, [](int, int, std::mt19937&) { return 0x123456u; }},
+        {"stripes and repeated rows", 64, 40, [](int x, int y, std::mt19937&) { return (x / 5 + y / 8) % 2 ? 0xFFFFFFu : 0u; }},
+        {"one column", 1, 300, [](int, int y, std::mt19937&) { return static_cast<std::uint32_t>(y * 0x010203); }},
+        {"bytes that repeat across pixels", 90, 2, [](int x, int, std::mt19937&) { return x < 45 ? 0x070707u : 0x070708u; }},
+    };
+    for (const auto& c : cases) {
+        auto pic = render::Picture::create(c.w, c.h);
+        ASSERT_TRUE(pic);
+        cairo_surface_t* s = pic->surface();
+        cairo_surface_flush(s);
+        unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = c.pixel(x, y, rng);
+        cairo_surface_mark_dirty(s);
+        const auto file = dir / "case.png";
+        ASSERT_TRUE(pic->writePng(file)) << c.what;
+        auto back = render::Picture::load(file);
+        ASSERT_TRUE(back) << c.what << ": " << back.error();
+        ASSERT_EQ(back->width(), c.w);
+        ASSERT_EQ(back->height(), c.h);
+        int wrong = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) wrong += back->pixel(x, y) != pic->pixel(x, y);
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gmock/gmock.h>
 
+#include "engine/ugui/input_field.h"
 #include "render_fixture.h"
 
 namespace rendertest {
@@ -105,7 +106,7 @@ TEST_F(ScreenTest, TreeJsonOfASmallTree) {
     for (auto& [k, v] : tree.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"name", "path", "type", "visible", "touchable", "grayed", "alpha",
                                               "position", "size", "controllers", "children"}));
-    EXPECT_EQ(tree["controllers"], (Json{{"c1", "shop"}}));
+    EXPECT_EQ(tree["controllers"], (Json{{"c1", {{"selected", "shop"}, {"index", 1}, {"pages", {"home", "shop"}}}}}));
     ASSERT_EQ(tree["children"].size(), 2u);
     const Json& t = tree["children"][0];
     EXPECT_EQ(t["type"], "text");
@@ -155,6 +156,19 @@ TEST_F(ScreenTest, TextIsTheOwnTextOrTheShownTextsBelow) {
     title->setVisible(false);
     EXPECT_EQ(s.text(s.find("gui:Main").value()), "Play");
     EXPECT_EQ(s.text(s.find("gui:Main/title").value()), "Cat Merge") << "asked for itself, a hidden text still reads";
+
+    // Passwords read as their mask, as they show.
+    auto* pin = gui::make<gui::GTextInput>();
+    pin->setName("pin");
+    pin->setDisplayAsPassword(true);
+    pin->setText("1234");
+    main->addChild(pin);
+    EXPECT_EQ(s.text(render::UiNode::gui(pin)), "****");
+    auto* field = uguiRect("Password", dialog, {60, 160, 200, 30})->AddComponent<ugui::InputField>();
+    field->setContentType(ugui::ContentType::Password);
+    field->setText("s3cret");
+    EXPECT_EQ(s.text(render::UiNode::ugui(&field->gameObject())), "******");
+    EXPECT_EQ(s.tree(render::UiNode::ugui(&field->gameObject()))["text"], "******");
 }
 
 TEST_F(ScreenTest, TextViewListsWhatIsShown) {

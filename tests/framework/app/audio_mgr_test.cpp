@@ -13,7 +13,8 @@ using catmerge::AudioMgr;
 class AudioMgrTest : public AppRootTest {
 protected:
     AudioMgrTest() {
-        for (const char* sound : {"BGM", "mao", "hecheng"}) writeResource(std::string("sound/") + sound + ".json", R"({"length": 2.5})");
+        for (const char* sound : {"BGM", "mao", "hecheng"})
+            writeResource(std::string("sound/") + sound + ".json", R"({"length": 2.5})");
     }
 
     AudioMgr& audio() { return *root->Audio; }

@@ -26,7 +26,8 @@ protected:
         auto& dev = Player::device();
         dev.android = true;
         engine::JavaClassHandler holder;
-        holder.staticField("currentActivity", [] { return engine::JavaValue(std::make_shared<engine::JavaInstance>("Activity")); });
+        holder.staticField("currentActivity",
+                           [] { return engine::JavaValue(std::make_shared<engine::JavaInstance>("Activity")); });
         engine::JavaRuntime::registerClass(dev.activityHolderClass, std::move(holder));
 
         std::string lang = language ? language : "";
@@ -55,9 +56,8 @@ protected:
 
         if (!notchClass) return;
         engine::JavaClassHandler helper;
-        helper.constructor([cls = dev.notchClass](const engine::JavaArgs&) {
-            return std::make_shared<engine::JavaInstance>(cls);
-        });
+        helper.constructor(
+            [cls = dev.notchClass](const engine::JavaArgs&) { return std::make_shared<engine::JavaInstance>(cls); });
         helper.method("getNotchHeight", [this, notch](engine::JavaInstance&, const engine::JavaArgs& args) {
             notchArgs = args.size();
             notchFlag = args.size() == 2 && std::get_if<bool>(&args[1]) && std::get<bool>(args[1]);
@@ -92,19 +92,14 @@ TEST_F(PlayerTest, CreationLoadsTablesAndStateBeforeTheRootReadsThem) {
 
 TEST_F(PlayerTest, LanguageChoice) {
     struct Case {
-        const char* saved;       // null: never chosen
+        const char* saved;  // null: never chosen
         bool android;
-        const char* device;      // null: the locale query fails
+        const char* device;  // null: the locale query fails
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"fr", true, "pt", "fr"},
-        {nullptr, false, "pt", "en"},
-        {"", false, "pt", "en"},
-        {"", true, "pt", "pt"},
-        {"", true, "in_ID", "in"},
-        {"", true, nullptr, "en"},
-        {"", true, "", "en"},
+        {"fr", true, "pt", "fr"},  {nullptr, false, "pt", "en"}, {"", false, "pt", "en"}, {"", true, "pt", "pt"},
+        {"", true, "in_ID", "in"}, {"", true, nullptr, "en"},    {"", true, "", "en"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.saved ? c.saved : "(none)") + " / " + (c.device ? c.device : "(fails)"));

@@ -102,19 +102,18 @@ TEST_F(DataPresenterTest, BalanceChangesSaveAndAnnounce) {
         int type = 0;
     };
     const std::vector<Case> cases = {
-        {"AddGold truncates toward zero", [](auto& s) { s.AddGold(2.9f); }, 102, 0, 0, EventType::EV_GOLD_CHANGE,
-         2.9f, 102, 1},
+        {"AddGold truncates toward zero", [](auto& s) { s.AddGold(2.9f); }, 102, 0, 0, EventType::EV_GOLD_CHANGE, 2.9f,
+         102, 1},
         {"AddGold of a negative fraction", [](auto& s) { s.AddGold(-2.9f); }, 98, 0, 0, EventType::EV_GOLD_CHANGE,
          -2.9f, 98, 1},
-        {"AddGold below one still announces", [](auto& s) { s.AddGold(0.99f); }, 100, 0, 0,
-         EventType::EV_GOLD_CHANGE, 0.99f, 100, 1},
+        {"AddGold below one still announces", [](auto& s) { s.AddGold(0.99f); }, 100, 0, 0, EventType::EV_GOLD_CHANGE,
+         0.99f, 100, 1},
         {"costGold never below zero", [](auto& s) { s.costGold(250); }, 0, 0, 0, EventType::EV_GOLD_CHANGE, 250, 0, 1},
         {"SetGold", [](auto& s) { s.SetGold(7.5f); }, 7.5f, 0, 0, EventType::EV_GOLD_CHANGE, 7.5f, 7.5f, 1},
         {"AddMoney is exact", [](auto& s) { s.AddMoney(0.99f); }, 100, 0.99f, 0, EventType::EV_MONEY_CHANGE, 0.99f,
          0.99f, 2},
         {"SetMoney", [](auto& s) { s.SetMoney(3.25f); }, 100, 3.25f, 0, EventType::EV_MONEY_CHANGE, 3.25f, 3.25f, 2},
-        {"a card is truncated and silent", [](auto& s) { s.AddItemDataByType(1001, 2.7f); }, 100, 0, 2,
-         std::nullopt},
+        {"a card is truncated and silent", [](auto& s) { s.AddItemDataByType(1001, 2.7f); }, 100, 0, 2, std::nullopt},
         {"an untracked type is ignored", [](auto& s) { s.AddItemDataByType(9999, 5); }, 100, 0, 0, std::nullopt},
         {"gold through the reward entry", [](auto& s) { s.AddItemDataByType(1, 30.5f); }, 130, 0, 0,
          EventType::EV_GOLD_CHANGE, 30.5f, 130, 1},
@@ -225,8 +224,7 @@ TEST_F(DataPresenterTest, CorruptKeyFallsBackAndTheRestLoads) {
          [](auto& s) { EXPECT_TRUE(s.getUserChooseGame().empty()); }},
         {"userChooseGame", PrefValue{std::string(R"([{"gameId":"one"}])")},
          [](auto& s) { EXPECT_TRUE(s.getUserChooseGame().empty()); }},
-        {"withdrawRecord", PrefValue{std::string("[{")},
-         [](auto& s) { EXPECT_EQ(s.GetWithdrawRecord(), "[]"); }},
+        {"withdrawRecord", PrefValue{std::string("[{")}, [](auto& s) { EXPECT_EQ(s.GetWithdrawRecord(), "[]"); }},
         {"music_on", PrefValue{std::string("2")}, [](auto& s) { EXPECT_TRUE(s.IsMusicOn()); }},
         {"guideStep", PrefValue{2.5f}, [](auto& s) { EXPECT_EQ(s.GetGuideStep(), 0); }},
         {"item:1001", PrefValue{std::string("many")}, [](auto& s) { EXPECT_EQ(s.getItemAmount(1001), 0); }},
@@ -291,7 +289,8 @@ TEST_F(DataPresenterTest, FirstTimeFlagsTurnOnce) {
     EXPECT_TRUE(s.GetIsFirstShowGiftEggReward());
     EXPECT_FALSE(s.IsFirstUseUnlockPlace());
     EXPECT_TRUE(s.getIsFirstChest());
-    for (const char* key : {"firstStartupApp", "firstEntryHome", "firstBossReward", "firstUnlockPlace", "IsFirstGetChest"})
+    for (const char* key :
+         {"firstStartupApp", "firstEntryHome", "firstBossReward", "firstUnlockPlace", "IsFirstGetChest"})
         EXPECT_EQ(stored(key), PrefValue{1}) << key;
 }
 
@@ -351,8 +350,14 @@ TEST_F(DataPresenterTest, PowFormat) {
         int value;
         const char* text;
     };
-    for (Case c : std::vector<Case>{{0, "0"}, {10000, "10000"}, {10001, "10K"}, {999999, "999K"},
-                                    {1000000, "1000K"}, {1000001, "1M"}, {25600000, "25M"}, {-5, "-5"}})
+    for (Case c : std::vector<Case>{{0, "0"},
+                                    {10000, "10000"},
+                                    {10001, "10K"},
+                                    {999999, "999K"},
+                                    {1000000, "1000K"},
+                                    {1000001, "1M"},
+                                    {25600000, "25M"},
+                                    {-5, "-5"}})
         EXPECT_EQ(catmerge::DataPresenter::GetPowFormatStr(c.value), c.text) << c.value;
 }
 

@@ -253,6 +253,23 @@ TEST_F(RewardRollsTest, SinglePicksKeepPositionsOfZeroWeights) {
     EXPECT_EQ(RewardRolls::getItemClass(1), ItemClass::NONE);
 }
 
+// Candidates are resolved once per reward record; changing a table afterwards
+// must not leave the rolls reading the records it replaced.
+TEST_F(RewardRollsTest, ReplacedTablesAreResolvedAgain) {
+    items(R"({"i": {"type": 1}})");
+    weights(R"({"a": {"type": 1, "itemid": "i", "weight": 1, "default_val": "1"}})");
+    rewards(R"({"r": {"count": [1], "weight_list": ["a"]}})");
+    EXPECT_EQ(rolls.calcRandomItems("r", true).at(0).wid, "a");
+    weights(R"({"b": {"type": 1, "itemid": "i", "weight": 1, "default_val": "7"}})");
+    rewards(R"({"r": {"count": [1], "weight_list": ["b"]}})");
+    auto items = rolls.calcRewardItemWithAmount("r");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].wid, "b");
+    EXPECT_FLOAT_EQ(items[0].amount, 7.0f);
+    weights(R"({"c": {"type": 1, "itemid": "i", "weight": 1, "default_val": "1"}})");
+    EXPECT_THROW(rolls.calcRandomItems("r", true), TableFault);
+}
+
 TEST(RewardRollsShipped, TypicalRollsOnTheShippedTables) {
     engine::Resources res(engine::Resources::defaultRoot());
     DesignTables tables;

@@ -53,8 +53,8 @@ TEST_F(UiTest, CameraWidensOnScreensNarrowerThanDesign) {
 }
 
 TEST_F(UiTest, PanelIsScaledToTheScreenWidthAndCentred) {
-    engine::gui::UIPackage::AddPackageFromJson(R"({"name": "P", "components": {"Main": {"width": 720, "height": 1280}}})",
-                                               "p.json");
+    engine::gui::UIPackage::AddPackageFromJson(
+        R"({"name": "P", "components": {"Main": {"width": 720, "height": 1280}}})", "p.json");
     eng.screen().width = 1080;
     eng.screen().height = 2340;
     auto* obj = engine::GameObject::create("panel");

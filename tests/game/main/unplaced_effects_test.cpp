@@ -72,8 +72,8 @@ TEST_F(UnplacedEffectsTest, WidgetWithoutGraphShowsNothing) {
 }
 
 TEST_F(UnplacedEffectsTest, EffectLayerShowsItsBaseWithoutTheDimmedBackground) {
-    engine::gui::UIPackage::AddPackageFromJson(R"({"name": "Common", "components": {"UIBase": {"width": 1080, "height": 1920}}})",
-                                               "common.json");
+    engine::gui::UIPackage::AddPackageFromJson(
+        R"({"name": "Common", "components": {"UIBase": {"width": 1080, "height": 1920}}})", "common.json");
     catmerge::UIWindow* window = catmerge::UIWindow::create<catmerge::EffectLayer>(std::any());
     ASSERT_NE(window, nullptr);
     auto* layer = static_cast<catmerge::EffectLayer*>(window->dialog.get());

@@ -196,7 +196,8 @@ TEST_F(AndroidBridgeTest, RequestIDFAAndOpenRateGuideMakeNoJavaCall) {
     bool called = false;
     bridge().RequestIDFA([&](const std::string&) { called = true; });
     bridge().OpenRateGuide();
-    eng.advance(60);
+    // Less than a minute: the online clock would report its first minute through Java.
+    eng.advance(40);
     EXPECT_FALSE(called);
     EXPECT_TRUE(helper.calls.empty());
     EXPECT_EQ(logsContaining("Android暂不支持此接口调用"), 1);

@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: MIT
+#include "platform/net/sdk_tool.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/ugui/graphic.h"
+#include "engine/ugui/particles.h"
+#include "engine/web.h"
+#include "platform/bridge/sdk_gaming.h"
+#include "platform/net/load_utils.h"
+#include "reward/core/frame_const.h"
+#include "reward/core/sdk_config.h"
+
+namespace catmerge {
+
+namespace {
+
+constexpr std::string_view kGetLogFormatHead = "<color=#00FF00>Get</color> ";
+constexpr std::string_view kConfigFailed = "<color=#FF0000>请求通用配置失败</color> 返回结果=";
+
+bool hasLogin() { return FrameConst::loginInfo != nullptr && !FrameConst::AdHeader.empty(); }
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// "scheme://host[:port]" in lower case, or "" when `url` has no scheme and host.
+std::string originOf(std::string_view url) {
+    auto scheme = url.find("://");
+    if (scheme == std::string_view::npos || scheme == 0) return {};
+    auto end = url.find_first_of("/?#", scheme + 3);
+    std::string_view origin = url.substr(0, end);
+    if (origin.size() == scheme + 3) return {};
+    return lower(origin);
+}
+
+void setHeaders(engine::WebRequest& req, bool withAuthorization) {
+    if (withAuthorization) req.setRequestHeader("Authorization", FrameConst::AdHeader);
+    req.setRequestHeader("Content-Type", "application/json");
+}
+
+bool succeeded(const engine::WebRequest& req) {
+    return req.result() == engine::WebResult::Success && req.responseCode() == 200;
+}
+
+// The failure text of a finished request that did not succeed.
+std::string errorText(const engine::WebRequest& req) {
+    if (!req.error().empty()) return req.error();
+    return "HTTP status " + std::to_string(req.responseCode());
+}
+
+std::string queryValueText(const SDKTool::QueryValue& value) {
+    if (auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+    if (auto* d = std::get_if<double>(&value)) return nlohmann::json(*d).dump();
+    return std::get<std::string>(value);
+}
+
+void logGet(const std::string& url, const std::string& result, long status) {
+    engine::Log::info(std::string(kGetLogFormatHead) + url + " ,返回结果=" + result +
+                      ",结果码=" + std::to_string(status));
+}
+
+bool startOnHost(engine::Routine routine, std::string_view what) {
+    if (!SDKGaming::instance) {
+        engine::Log::error(std::string("SDKTool: no host object for ") + std::string(what));
+        return false;
+    }
+    SDKGaming::instance->StartCoroutine(std::move(routine));
+    return true;
+}
+
+}  // namespace
+
+bool SDKTool::IsMakersOrigin(std::string_view url) {
+    std::string origin = originOf(url);
+    if (origin.empty()) return false;
+    const auto& settings = FrameConst::Settings();
+    for (const std::string& host : {settings.productionHost, settings.testHost, FrameConst::Host()})
+        if (!host.empty() && originOf(host) == origin) return true;
+    return false;
+}
+
+std::string SDKTool::PercentEscape(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string SDKTool::BuildQuery(const Query& data) {
+    std::string query;
+    for (const auto& [key, value] : data) {
+        if (!query.empty()) query.push_back('&');
+        query += PercentEscape(key);
+        query.push_back('=');
+        query += PercentEscape(queryValueText(value));
+    }
+    return query;
+}
+
+std::string SDKTool::FixNulls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    bool afterColon = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            out.push_back(c);
+            if (c == '\\' && i + 1 < text.size()) {
+                out.push_back(text[++i]);
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            afterColon = false;
+            out.push_back(c);
+            continue;
+        }
+        if (afterColon && text.compare(i, 4, "null") == 0 &&
+            (i + 4 == text.size() || !std::isalnum(static_cast<unsigned char>(text[i + 4])))) {
+            out += "\"\"";
+            i += 3;
+            afterColon = false;
+            continue;
+        }
+        if (c == ':') {
+            afterColon = true;
+        } else if (!std::isspace(static_cast<unsigned char>(c))) {
+            afterColon = false;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+engine::Routine SDKTool::SendPostRequest(std::string url, std::string bodyStr, TextCallback success,
+                                         TextCallback fail) {
+    if (!hasLogin()) {
+        if (fail) fail("login info is null");
+        co_return;
+    }
+    auto req = engine::WebRequest::Post(url, bodyStr);
+    setHeaders(*req, IsMakersOrigin(url));
+    req->setTimeout(kPostTimeoutSeconds);
+    co_await req->send();
+    if (!succeeded(*req)) {
+        engine::Log::info("<color=#00FF00>POST</color> " + url + " ,参数=" + bodyStr + ", 返回结果=" + errorText(*req) +
+                          ", 服务器返回结果=" + req->text() + ",结果码=" + std::to_string(req->responseCode()));
+        if (fail) fail(!req->text().empty() ? req->text() : errorText(*req));
+        co_return;
+    }
+    engine::Log::info("<color=#00FF00>POST</color> " + url + " ,参数=" + bodyStr + ", 返回结果=" + req->text() +
+                      ",结果码=" + std::to_string(req->responseCode()));
+    if (success) success(req->text());
+}
+
+engine::Routine SDKTool::SendGetRequest(std::string url, std::optional<Query> data, TextCallback success,
+                                        TextCallback fail) {
+    if (!hasLogin()) {
+        engine::Log::error("logininfo is null");
+        if (fail) fail("logininfo is null");
+        co_return;
+    }
+    std::string fullUrl = data ? url + "?" + BuildQuery(*data) : url;
+    auto req = engine::WebRequest::Get(fullUrl);
+    setHeaders(*req, IsMakersOrigin(fullUrl));
+    req->setTimeout(kGetTimeoutSeconds);
+    co_await req->send();
+    if (!succeeded(*req)) {
+        logGet(fullUrl, errorText(*req), req->responseCode());
+        if (fail) fail(errorText(*req));
+        co_return;
+    }
+    std::string reply = FixNulls(req->text());
+    logGet(fullUrl, reply, req->responseCode());
+    if (success) success(reply);
+}
+
+void SDKTool::PingUrl(std::string fullUrl) { startOnHost(UrlRequest(std::move(fullUrl)), "a ping"); }
+
+engine::Routine SDKTool::UrlRequest(std::string fullUrl) {
+    auto req = engine::WebRequest::Get(fullUrl);
+    req->setTimeout(kPingTimeoutSeconds);
+    co_await req->send();
+    if (succeeded(*req)) {
+        logGet(fullUrl, FixNulls(req->text()), req->responseCode());
+    } else {
+        logGet(fullUrl, errorText(*req), req->responseCode());
+    }
+}
+
+void SDKTool::GetConfig(std::function<void(const ConfigModel&)> success, TextCallback fail) {
+    auto failWith = [fail](const std::string& text) {
+        engine::Log::error(std::string(kConfigFailed) + text);
+        if (fail) fail(text);
+    };
+    auto onReply = [success, failWith](const std::string& reply) {
+        auto json = nlohmann::ordered_json::parse(reply, nullptr, false);
+        if (json.is_discarded() || !json.is_object()) return failWith("the reply is not a JSON object");
+        auto code = json.find("code");
+        if (code == json.end() || !code->is_number_integer()) return failWith("the reply has no code");
+        auto msgIt = json.find("msg");
+        std::string msg = msgIt != json.end() && msgIt->is_string() ? msgIt->get<std::string>() : std::string();
+        if (code->get<std::int64_t>() != 0) return failWith(msg);
+        auto data = json.find("data");
+        if (data == json.end() || !data->is_object()) return failWith("the reply has no data");
+        auto config = data->find("config");
+        if (config == data->end() || !config->is_string()) return failWith("data.config is not a text");
+        auto model = parseConfigModel(config->get<std::string>());
+        if (!model.ok()) return failWith(model.error());
+        if (success) success(model.value());
+    };
+    nlohmann::ordered_json body{{"data", {{"gameCode", "client_json"}}}};
+    if (!startOnHost(SendPostRequest(FrameConst::ServerHost() + std::string(kConfigPath), body.dump(), onReply,
+                                     failWith),
+                     "the client configuration")) {
+        failWith("no host object");
+    }
+}
+
+engine::Color SDKTool::HexToColor(std::string_view hex) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    float parts[4];
+    for (int i = 0; i < 4; ++i) {
+        int hi = hex.size() >= 8 ? digit(hex[2 * i]) : -1;
+        int lo = hex.size() >= 8 ? digit(hex[2 * i + 1]) : -1;
+        if (hi < 0 || lo < 0) {
+            engine::Log::error("HexToColor: \"" + std::string(hex.substr(0, 16)) + "\" is not 8 hexadecimal digits");
+            return engine::Color{1, 1, 1, 1};
+        }
+        parts[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    return engine::Color{parts[0], parts[1], parts[2], parts[3]};
+}
+
+void SDKTool::SetCurrencyIcon(engine::ugui::Image* image, const std::string& sysCode, const std::string& url) {
+    if (!image) return;
+    std::string icon;
+    if (const auto& coins = SDKConfig::Instance().currencyConfig)
+        for (const auto& coin : *coins)
+            if (coin.sysCode == sysCode && !coin.image.empty()) icon = coin.image;
+    if (!icon.empty()) {
+        image->setSprite(engine::ugui::Sprite::resolve(icon));
+        image->preserveAspect = true;
+        return;
+    }
+    if (!url.empty()) LoadUtils::SetImage(url, image, "", {});
+}
+
+void SDKTool::SetParticleLayer(engine::GameObject* particalRoot, const std::string& sortingLayerName,
+                               int sortingOrder) {
+    if (!particalRoot) return;
+    for (auto* particles : particalRoot->GetComponentsInChildren<engine::ugui::ParticleSystem>(true)) {
+        particles->sortingLayerName = sortingLayerName;
+        if (sortingOrder >= 0) particles->sortingOrder = sortingOrder;
+    }
+}
+
+bool SDKTool::IsPhone() {
+    auto* engine = engine::Engine::current();
+    if (!engine || engine->screen().width <= 0) return false;
+    return static_cast<double>(engine->screen().height) / engine->screen().width > 1.5;
+}
+
+bool SDKTool::DeleteADirectory(const std::string& strPath) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(strPath, ec)) return false;
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(strPath, ec)) {
+        if (entry.is_directory(ec)) {
+            folders.push_back(entry.path());
+        } else if (!fs::remove(entry.path(), ec) || ec) {
+            return false;
+        }
+    }
+    if (ec) return false;
+    for (const auto& folder : folders)
+        if (!DeleteADirectory(folder.string())) return false;
+    return fs::remove(strPath, ec) && !ec;
+}
+
+}  // namespace catmerge

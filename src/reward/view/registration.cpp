@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "reward/view/registration.h"
+
+#include "engine/ugui/template_values.h"
+#include "framework/ui/screen_fit.h"
+#include "reward/core/qz_log.h"
+#include "reward/guides/qz_rate_view.h"
+#include "reward/view/audio_manager.h"
+#include "reward/view/overlays.h"
+#include "reward/view/qz_view.h"
+#include "reward_ext/frame/qz_extends_view.h"
+
+namespace engine {
+template <>
+struct TemplateEnum<catmerge::ViewAniType> {
+    static constexpr std::pair<catmerge::ViewAniType, const char*> values[] = {
+        {catmerge::ViewAniType::None, "None"},
+        {catmerge::ViewAniType::Scale_Outback, "Scale_Outback"},
+    };
+};
+}  // namespace engine
+
+namespace catmerge {
+
+void registerRewardViewComponents(engine::ComponentRegistry& registry) {
+    using namespace engine;
+    if (!registry.has("ButtonCustom")) registerFrameworkComponents(registry);
+
+    registry.add<QZView>("QZView", field("isLockView", &QZView::isLockView));
+    registry.add<QZCommonView>("QZCommonView", field("isLockView", &QZCommonView::isLockView));
+    registry.add<QZExtendsView>("QZExtendsView", field("isLockView", &QZExtendsView::isLockView));
+    registry.add<QZViewAdjust>("QZViewAdjust");
+    registry.add<QZViewAni>("QZViewAni", field("viewType", &QZViewAni::viewType));
+
+    registry.add<QZLoadingView>("QZLoadingView").extends("QZView");
+    registry
+        .add<QZToastView>("QZToastView", field("toast", &QZToastView::toast),
+                          field("contentText", &QZToastView::contentText),
+                          field("canvasGroup", &QZToastView::canvasGroup))
+        .extends("QZView");
+    registry
+        .add<QZAdLoadView>("QZAdLoadView", field("text", &QZAdLoadView::text),
+                           field("interval", &QZAdLoadView::interval))
+        .extends("QZView");
+    registry
+        .add<QZLog>("QZLog", field("logRoot", &QZLog::logRoot), field("textParent", &QZLog::textParent),
+                    field("logTxtObj", &QZLog::logTxtObj), field("switchBtn", &QZLog::switchBtn),
+                    field("clearBtn", &QZLog::clearBtn), field("copyBtn", &QZLog::copyBtn),
+                    field("configText", &QZLog::configText), field("configCopyBtn", &QZLog::configCopyBtn),
+                    field("showAdDebugBtn", &QZLog::showAdDebugBtn), field("closeBtn", &QZLog::closeBtn))
+        .extends("QZView");
+    registry
+        .add<QZRateView>("QZRateView", field("btn_close", &QZRateView::btn_close),
+                         field("btn_ok", &QZRateView::btn_ok), field("img_stars", &QZRateView::img_stars),
+                         field("img_star", &QZRateView::img_star),
+                         field("img_star_grey", &QZRateView::img_star_grey),
+                         field("titleText", &QZRateView::titleText),
+                         field("contentText", &QZRateView::contentText))
+        .extends("QZCommonView");
+    registry.add<AudioManager>("AudioManager", field("soundEnabled", &AudioManager::soundEnabled));
+}
+
+void ensureRewardViewComponents(engine::ComponentRegistry& registry) {
+    if (!registry.has("QZView")) registerRewardViewComponents(registry);
+}
+
+}  // namespace catmerge
