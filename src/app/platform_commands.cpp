@@ -7,6 +7,7 @@
 #include "backend/backend.h"
 #include "engine/java.h"
 #include "engine/web.h"
+#include "platform/bridge/sdk_gaming.h"
 #include "shell/masking.h"
 #include "shell/shell.h"
 
@@ -29,6 +30,22 @@ Json javaRecordJson(const engine::JavaCallRecord& r) {
     }
     out["ok"] = r.ok;
     if (!r.ok) out["error"] = r.error;
+    return out;
+}
+
+// The bridge calls still waiting for the Java layer's answer, oldest first.
+Json waitingCallsJson() {
+    Json out = Json::array();
+    auto* host = catmerge::SDKGaming::instance;
+    if (!host) return out;
+    for (const auto& p : host->callbacks().pending(host->engine().time().unscaledTime)) {
+        Json call = Json::object();
+        call["id"] = p.id;
+        call["method"] = p.method;
+        call["answers"] = p.answers;
+        call["timeout"] = p.secondsLeft < 0 ? Json() : Json(p.secondsLeft);
+        out.push_back(std::move(call));
+    }
     return out;
 }
 
@@ -91,6 +108,7 @@ void addPlatformCommands(Driver& driver, Session& session) {
         out["calls"] = std::move(calls);
         // A full ring may have let older records go.
         out["full"] = records.size() >= engine::JavaRuntime::recentCapacity();
+        out["waiting"] = waitingCallsJson();
         return out;
     });
 

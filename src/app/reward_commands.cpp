@@ -3,9 +3,14 @@
 
 #include <string>
 
+#include "app/platform.h"
+#include "backend/backend.h"
+#include "backend/settings.h"
+#include "engine/log.h"
 #include "framework/app/player.h"
 #include "framework/state/data_presenter.h"
 #include "platform/bridge/bridge_text.h"
+#include "platform/bridge/sdk_gaming.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/player_info.h"
 #include "reward/core/score_sys.h"
@@ -97,12 +102,35 @@ Json balancesResult() {
     return out;
 }
 
+// What the start-up screen does: log in through the Java layer, on the host
+// object, against the back end the platform serves.
+Json startLogin(Session& session) {
+    App& app = session.app();
+    if (!catmerge::SDKGaming::instance) catmerge::SDKGaming::Create(app.engine());
+    if (const auto& platform = app.config().platform; platform && !platform->backendUrl().empty()) {
+        catmerge::ServiceSettings settings = catmerge::FrameConst::Settings();
+        settings.productionHost = settings.testHost = settings.okSpinMaterialsHost = platform->backendUrl();
+        if (auto* server = platform->backend()) settings.signingKey = server->settings()->auth.signingKey;
+        catmerge::FrameConst::SetServiceSettings(std::move(settings));
+    }
+    catmerge::ZOZIV::SDKInit([](const catmerge::LoginInfo&) { engine::Log::info("reward login: success"); },
+                             [] { engine::Log::info("reward login: failed"); }, true);
+    Json out = Json::object();
+    out["started"] = true;
+    out["host"] = catmerge::FrameConst::Host();
+    return out;
+}
+
 }  // namespace
 
 void addRewardCommands(Driver& driver, Session& session) {
-    driver.add("login", "", [&session](const Args& a) {
-        a.expectCount(0);
+    driver.add("login", "[start]", [&session](const Args& a) {
+        a.expectCount(0, 1);
         session.app();  // fails once the app has quit
+        if (a.size() == 1) {
+            if (a.text(0, "start") != "start") a.fail("the only argument is \"start\"");
+            return startLogin(session);
+        }
         return loginResult();
     });
     driver.add("balances", "", [&session](const Args& a) {

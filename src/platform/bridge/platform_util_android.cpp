@@ -11,6 +11,7 @@
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "reward/core/sdk_config.h"
+#include "reward/guides/qz_rate_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
 
 #ifndef CATMERGE_JAVA_HELPER_CLASS
@@ -170,7 +171,7 @@ void PlatformUtilAndroid::GetLanguagesAndCountry(BridgeCallback callback) {
     callAsync("getLanguagesAndCountry", std::move(callback));
 }
 
-void PlatformUtilAndroid::OpenRateGuide() {}
+void PlatformUtilAndroid::OpenRateGuide() { QZRateView::ShowView(); }
 
 void PlatformUtilAndroid::ShowMediationDebugger() { call("showMediationDebugger", _currentActivity); }
 

@@ -15,6 +15,7 @@
 #include "platform/net/sdk_tool.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/sdk_config.h"
+#include "reward/guides/qz_rate_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
 
 namespace catmerge {
@@ -61,9 +62,9 @@ std::string coinBody(const std::string& sysCode, const std::string* coinCode) {
     return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-// The answer a device sends for a coin reply: "1|" + the JSON of data.<member>
-// (of the whole data when `member` is empty), or "0" with the failure logged.
-std::string coinAnswer(const std::string& reply, std::string_view member) {
+}  // namespace
+
+std::string PlatformUtilDefault::CoinAnswer(const std::string& reply, std::string_view member) {
     auto envelope = nlohmann::ordered_json::parse(reply, nullptr, false);
     if (!envelope.is_object() || !envelope.contains("code") || !envelope["code"].is_number_integer()) {
         engine::Log::info(std::string(kCoinFailure) + "the reply is not a reply envelope");
@@ -91,8 +92,6 @@ std::string coinAnswer(const std::string& reply, std::string_view member) {
     return "1|" + answerJson(*value);
 }
 
-}  // namespace
-
 void PlatformUtilDefault::coinRequest(const std::string& path, std::string body, std::string member,
                                       BridgeCallback callback) {
     SDKGaming* host = SDKGaming::instance;
@@ -104,7 +103,7 @@ void PlatformUtilDefault::coinRequest(const std::string& path, std::string body,
     auto shared = std::make_shared<BridgeCallback>(std::move(callback));
     host->StartCoroutine(SDKTool::SendPostRequest(
         FrameConst::CoinServerHost() + path, std::move(body),
-        [shared, member](const std::string& reply) { answerNow(*shared, coinAnswer(reply, member)); },
+        [shared, member](const std::string& reply) { answerNow(*shared, CoinAnswer(reply, member)); },
         [shared](const std::string& error) {
             engine::Log::info(std::string(kCoinFailure) + maskForLog(error));
             answerNow(*shared, "0");
@@ -177,7 +176,7 @@ void PlatformUtilDefault::GetLanguagesAndCountry(BridgeCallback callback) {
     answerUnsupported("getLanguagesAndCountry", std::move(callback));
 }
 
-void PlatformUtilDefault::OpenRateGuide() {}
+void PlatformUtilDefault::OpenRateGuide() { QZRateView::ShowView(); }
 
 void PlatformUtilDefault::ShowMediationDebugger() { logUnsupported(); }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/bridge/platform_util.h"
 
@@ -62,6 +63,10 @@ public:
     void ShowBanner() override;
     void HideBanner() override;
     bool IsInstalled(const std::string& packageName) override;
+
+    // The answer to a coin service reply: "1|" + the JSON of data.<member> (of
+    // the whole data when `member` is empty), or "0" with the failure logged.
+    static std::string CoinAnswer(const std::string& reply, std::string_view member);
 
 private:
     // POSTs to the coin service on the host object and answers as a device would.

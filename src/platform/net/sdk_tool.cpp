@@ -162,7 +162,7 @@ engine::Routine SDKTool::SendPostRequest(std::string url, std::string bodyStr, T
     }
     auto req = engine::WebRequest::Post(url, bodyStr);
     setHeaders(*req, IsMakersOrigin(url));
-    req->setTimeout(kPostTimeoutSeconds);
+    req->setTimeout(postTimeoutSeconds);
     co_await req->send();
     if (!succeeded(*req)) {
         engine::Log::info("<color=#00FF00>POST</color> " + url + " ,参数=" + bodyStr + ", 返回结果=" + errorText(*req) +
@@ -185,7 +185,7 @@ engine::Routine SDKTool::SendGetRequest(std::string url, std::optional<Query> da
     std::string fullUrl = data ? url + "?" + BuildQuery(*data) : url;
     auto req = engine::WebRequest::Get(fullUrl);
     setHeaders(*req, IsMakersOrigin(fullUrl));
-    req->setTimeout(kGetTimeoutSeconds);
+    req->setTimeout(getTimeoutSeconds);
     co_await req->send();
     if (!succeeded(*req)) {
         logGet(fullUrl, errorText(*req), req->responseCode());
@@ -201,7 +201,7 @@ void SDKTool::PingUrl(std::string fullUrl) { startOnHost(UrlRequest(std::move(fu
 
 engine::Routine SDKTool::UrlRequest(std::string fullUrl) {
     auto req = engine::WebRequest::Get(fullUrl);
-    req->setTimeout(kPingTimeoutSeconds);
+    req->setTimeout(pingTimeoutSeconds);
     co_await req->send();
     if (succeeded(*req)) {
         logGet(fullUrl, FixNulls(req->text()), req->responseCode());

@@ -47,9 +47,10 @@ public:
     // Entries in insertion order.
     using Query = std::vector<std::pair<std::string, QueryValue>>;
 
-    static constexpr double kPostTimeoutSeconds = 20;
-    static constexpr double kGetTimeoutSeconds = 10;
-    static constexpr double kPingTimeoutSeconds = 10;
+    // Whole-transfer limits in seconds; tests shorten them.
+    static inline double postTimeoutSeconds = 20;
+    static inline double getTimeoutSeconds = 10;
+    static inline double pingTimeoutSeconds = 10;
     static constexpr std::string_view kConfigPath = "/api/game/config";
 
     static engine::Routine SendPostRequest(std::string url, std::string bodyStr, TextCallback success = {},

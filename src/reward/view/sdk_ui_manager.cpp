@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "reward/view/sdk_ui_manager.h"
 
+#include <cmath>
 #include <exception>
 
 #include "engine/engine.h"
@@ -63,6 +64,14 @@ struct Space<ExtendsSceneType> {
     static bool mirrored(ExtendsSceneType) { return true; }
     static SceneType mirrorKey(ExtendsSceneType) { return SceneType::None; }
 };
+
+// A count of milliseconds as the pattern "#" writes it: rounded half away
+// from zero, no separators, and nothing at all for zero.
+std::string wholeOrEmpty(double milliseconds) {
+    if (!std::isfinite(milliseconds)) return {};
+    long long whole = std::llround(milliseconds);
+    return whole == 0 ? std::string() : std::to_string(whole);
+}
 
 template <class Key>
 std::string keyName(Key type) {
@@ -333,7 +342,7 @@ void SDKUIManager::destroy(Key type) {
     double milliseconds = (now() - stamp->second) * 1000.0;
     viewOpenDateTime.erase(stamp);
     SDKReport::Report(SDKReportEvent::page_take,
-                      TrackValues{{"interval", Utils::formatNumber(milliseconds, "#")}, {"pageName", key}});
+                      TrackValues{{"interval", wholeOrEmpty(milliseconds)}, {"pageName", key}});
 }
 
 void SDKUIManager::ShowView(SceneType type, ViewListener listener) { show(type, std::move(listener)); }

@@ -10,6 +10,8 @@
 #include "platform/bridge/platform_util.h"
 #include "platform/bridge/platform_util_android.h"
 #include "platform/bridge/sdk_gaming.h"
+#include "reward/core/frame_const.h"
+#include "reward_ext/frame/sdk_extends_res_config.h"
 
 using namespace catmerge;
 using bridgetest::BridgeTest;
@@ -114,6 +116,26 @@ TEST_F(AndroidBridgeTest, SDKInitSendsTheLoginConfigurationByMemberName) {
     EXPECT_EQ(call->args[1], "\"" + std::to_string(host->callbacks().lastId()) + "\"");
 }
 
+TEST_F(AndroidBridgeTest, InviteSendsTheShareSettingsWithTheAccountsInviteCode) {
+    auto login = std::make_shared<LoginInfo>();
+    login->accountDto.inviteCode = "K3Y9";
+    FrameConst::loginInfo = login;
+    SDKExtendsResConfig::Instance().shareConfig.ShareContentDefault = "Come and play";
+    bridge().Invite(ignore);
+    SDKExtendsResConfig::ResetForTests();
+    const auto* call = helper.last("share");
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->raw.size(), 3u);
+    EXPECT_EQ(call->args[0], kAct);
+    auto settings = nlohmann::ordered_json::parse(std::get<std::string>(call->raw[1]));
+    std::vector<std::string> keys;
+    for (auto it = settings.begin(); it != settings.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"OneLinkId_Android", "OneLinkId", "ShareContentDefault", "ShareContent",
+                                              "inviteCode"}));
+    EXPECT_EQ(settings["inviteCode"], "K3Y9");
+    EXPECT_EQ(settings["ShareContent"], "Come and play");
+}
+
 TEST_F(AndroidBridgeTest, TheAnswerReachesTheCallbackRegisteredBeforeTheCall) {
     std::vector<std::string> got;
     // The shell may answer while the call is still on the stack.
@@ -191,11 +213,10 @@ TEST_F(AndroidBridgeTest, ALoginWithoutAnswerFailsAfterItsTimeOut) {
     EXPECT_EQ(got, (std::vector<std::string>{"0"}));
 }
 
-TEST_F(AndroidBridgeTest, RequestIDFAAndOpenRateGuideMakeNoJavaCall) {
+TEST_F(AndroidBridgeTest, RequestIDFAOnlyLogs) {
     helper.calls.clear();
     bool called = false;
     bridge().RequestIDFA([&](const std::string&) { called = true; });
-    bridge().OpenRateGuide();
     // Less than a minute: the online clock would report its first minute through Java.
     eng.advance(40);
     EXPECT_FALSE(called);

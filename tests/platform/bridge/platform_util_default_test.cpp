@@ -10,7 +10,9 @@
 #include "engine/browser.h"
 #include "engine/clipboard.h"
 #include "platform/bridge/platform_util_default.h"
+#include "reward/core/frame_const.h"
 #include "reward/core/sdk_config.h"
+#include "reward_ext/frame/sdk_extends_res_config.h"
 
 using namespace catmerge;
 using bridgetest::BridgeTest;
@@ -30,6 +32,7 @@ protected:
         engine::Browser::clear();
         engine::Clipboard::clear();
         SDKConfig::ResetForTests();
+        SDKExtendsResConfig::ResetForTests();
     }
     PlatformUtil& bridge() { return PlatformUtil::GetInstance(); }
     BridgeCallback into(std::vector<std::string>& got) {
@@ -86,6 +89,57 @@ TEST_F(DefaultBridgeTest, OperationsItCannotPerformAnswerTheirFailureAtTheNextFr
         EXPECT_EQ(got, (std::vector<std::string>{c.failure})) << c.name;
     }
     EXPECT_EQ(host->callbacks().size(), 0u);
+}
+
+struct CoinCase {
+    const char* reply;
+    const char* member;
+    const char* answer;
+};
+
+class CoinAnswers : public BridgeTest, public ::testing::WithParamInterface<CoinCase> {};
+
+TEST_P(CoinAnswers, AsADeviceWouldAnswer) {
+    EXPECT_EQ(PlatformUtilDefault::CoinAnswer(GetParam().reply, GetParam().member), GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CoinAnswers,
+    ::testing::Values(
+        CoinCase{R"({"code":0,"msg":"success","data":{"userCoin":{"coin":2.5,"sysCode":"S"}}})", "userCoin",
+                 R"(1|{"coin":2.5,"sysCode":"S"})"},
+        CoinCase{R"({"code":0,"data":{"configList":[{"sysCode":"a|b"}]}})", "configList",
+                 R"(1|[{"sysCode":"a\u007cb"}])"},
+        CoinCase{R"({"code":0,"data":{"coin":1}})", "", R"(1|{"coin":1})"},
+        CoinCase{R"({"code":1,"msg":"no such coin","data":{}})", "userCoin", "0"},
+        CoinCase{R"({"code":0,"data":{}})", "userCoin", "0"},
+        CoinCase{R"({"code":"0"})", "userCoin", "0"},
+        CoinCase{"<html>busy</html>", "userCoin", "0"}));
+
+TEST_F(DefaultBridgeTest, ACoinQueryFailureLogsTheServersMessage) {
+    PlatformUtilDefault::CoinAnswer(R"({"code":2002,"msg":"unknown coin"})", "userCoin");
+    EXPECT_EQ(logsContaining("<color=#FF0000>查询积分失败</color> 返回结果=unknown coin"), 1);
+}
+
+TEST_F(DefaultBridgeTest, ACoinQueryBeforeLoginAnswersZeroWithoutSendingAnything) {
+    std::vector<std::string> got;
+    bridge().GetUserCoinInfo("S", into(got));
+    bridge().GetCoinConfigList(into(got));
+    EXPECT_EQ(got, (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(logsContaining("login info is null"), 2);
+}
+
+TEST_F(DefaultBridgeTest, InviteLogsTheShareSettingsAndAnswersAtOnce) {
+    auto login = std::make_shared<LoginInfo>();
+    login->accountDto.inviteCode = "K3Y9";
+    FrameConst::loginInfo = login;
+    SDKExtendsResConfig::Instance().shareConfig.ShareContentDefault = "Come and play";
+    std::vector<std::string> got;
+    bridge().Invite(into(got));
+    EXPECT_EQ(got, (std::vector<std::string>{""}));
+    EXPECT_EQ(SDKExtendsResConfig::Instance().shareConfig.inviteCode, "K3Y9");
+    EXPECT_EQ(logsContaining("\"ShareContent\":\"Come and play\""), 1);
+    EXPECT_EQ(logsContaining("K3Y9"), 0);
 }
 
 TEST_F(DefaultBridgeTest, TheVersionCodeIsTheLoginConfigurationsCversion) {

@@ -99,6 +99,7 @@ TEST_F(SDKUIManagerTest, ReopenTellsOnlyOpenToTheFirstListener) {
 
 TEST_F(SDKUIManagerTest, HideKeepsTheViewAndShowBringsItBack) {
     login();
+    catmerge::AdModel::ShowBanner("Main");
     auto listener = std::make_shared<RecordingListener>();
     views().ShowView(SceneType::Slot, listener);
     views().HideView(SceneType::Slot);
@@ -111,7 +112,7 @@ TEST_F(SDKUIManagerTest, HideKeepsTheViewAndShowBringsItBack) {
     EXPECT_EQ(listener->events, (std::vector<std::string>{"OnShow", "OnOpen", "OnHide", "OnOpen"}));
     // The make hides the banner, the hide shows it again, the re-open leaves it shown.
     EXPECT_EQ(bridge->callsOf("HideBanner").size(), 1u);
-    EXPECT_EQ(bridge->callsOf("ShowBanner").size(), 1u);
+    EXPECT_EQ(bridge->callsOf("ShowBanner").size(), 2u);
     EXPECT_EQ(catmerge::AdModel::showBannerCount, 1);
 }
 
@@ -237,6 +238,8 @@ TEST_F(SDKUIManagerTest, ShowTimesCountCallsPerKey) {
 
 TEST_F(SDKUIManagerTest, CommonViewsAndPagesHideTheBannerWhileEnabled) {
     login();
+    catmerge::AdModel::ShowBanner("Main");
+    bridge->calls.clear();
     engine::GameObject* common = views().ShowView(SceneCommonType::RateView, nullptr);
     ASSERT_NE(common, nullptr);
     EXPECT_EQ(views().GetCommonView(SceneCommonType::RateView), common);
