@@ -8,4 +8,4 @@ bash scripts/setup.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCATMERGE_TESTS=OFF -DCATMERGE_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target catmerge >&2
-exec "$build/catmerge" play "$@"
+exec "$build/src/catmerge" play "$@"
