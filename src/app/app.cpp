@@ -16,6 +16,7 @@
 #include "engine/ugui/event_system.h"
 #include "engine/web.h"
 #include "framework/app/config_mgr.h"
+#include "framework/app/loading_scene.h"
 #include "framework/node/utils.h"
 #include "shell/masking.h"
 #include "shell/shell.h"
@@ -89,9 +90,15 @@ App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
         m_shell = std::make_unique<shell::Shell>(*m_engine, standaloneShellSettings(m_config), shellOptions);
     }
     engine::JavaRuntime::setArgMasker(shell::javaArgMasker());
+    if (!m_config.firstScene.empty()) {
+        catmerge::registerGameScenes(*m_engine);
+        if (!m_engine->hasScene(m_config.firstScene))
+            throw std::runtime_error("no scene named '" + m_config.firstScene + "'");
+    }
     // Last, as it cannot fail: a store attached to an engine must be detached
     // before the engine goes, which only the destructor does.
     m_prefs->attach(*m_engine);
+    if (!m_config.firstScene.empty()) m_engine->loadScene(m_config.firstScene);
 }
 
 App::~App() {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 
 namespace engine {
 class Engine;
@@ -59,6 +60,9 @@ struct AppConfig {
     // configuration so that a restart keeps them. None: the shell starts from the
     // resources' shell/config.json with no back end.
     std::shared_ptr<Platform> platform;
+    // The game's scene loaded at start ("Loading": the start-up screen); none
+    // when empty, for tests and scripts that build what they need themselves.
+    std::string firstScene;
 };
 
 class App {

@@ -223,7 +223,18 @@ std::optional<Json> Driver::execute(std::string_view line) {
         out["line"] = m_lineNumber;
         out["error"] = e.what();
     }
-    if (parsed) out = runCommand(tokens, line);
+    if (parsed) {
+        out = runCommand(tokens, line);
+        for (const AfterCommand& hook : m_afterCommand) {
+            try {
+                hook(out);
+            } catch (const std::exception& e) {
+                out["ok"] = false;
+                out["line"] = m_lineNumber;
+                out["error"] = e.what();
+            }
+        }
+    }
     if (!out.value("ok", false)) m_failed = true;
     if (out.value("cmd", std::string()) != "expect") m_previous = out;
     return out;

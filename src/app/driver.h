@@ -96,6 +96,12 @@ public:
     // command succeeded, 1 otherwise.
     int run(std::istream& in, std::ostream& out);
 
+    // Runs after every command a line ran (not after blank, comment or
+    // unparsable lines), in the order added; a hook may add members to the
+    // result. A hook that throws turns the result into a failure.
+    using AfterCommand = std::function<void(Json& result)>;
+    void addAfterCommand(AfterCommand hook) { m_afterCommand.push_back(std::move(hook)); }
+
     bool failed() const { return m_failed; }
     // Ends run() after the current command (the `quit` command calls it).
     void stop() { m_stopped = true; }
@@ -110,6 +116,7 @@ private:
     Json expect(const Args& args) const;
 
     std::map<std::string, Command, std::less<>> m_commands;
+    std::vector<AfterCommand> m_afterCommand;
     std::optional<Json> m_previous;  // last output line that was not an expect
     std::uint64_t m_lineNumber = 0;
     bool m_failed = false;

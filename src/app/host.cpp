@@ -15,14 +15,20 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/board_commands.h"
 #include "app/data_commands.h"
 #include "app/foundation_commands.h"
+#include "app/game_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
+#include "app/ads_commands.h"
 #include "app/reward_commands.h"
+#include "app/net_commands.h"
 #include "app/framework_commands.h"
+#include "app/startup_commands.h"
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
+#include "app/view_commands.h"
 #include "engine/log.h"
 
 namespace app {
@@ -83,6 +89,7 @@ AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path&
     config.dataDir = dataDir;
     config.resourcesDir = options.resources;
     config.realTime = realTime;
+    if (options.firstScene != "none") config.firstScene = options.firstScene;
     auto screen = parseScreenSize(options.screen);
     if (!screen)
         throw std::invalid_argument("--screen must be WIDTHxHEIGHT with sides from 1 to " +
@@ -114,7 +121,13 @@ void addCommands(Driver& driver, Session& session) {
     addStateCommands(driver, session);
     addDataCommands(driver, session);
     addPlatformCommands(driver, session);
+    addAdsCommands(driver, session);
     addRewardCommands(driver, session);
+    addStartupCommands(driver, session);
+    addNetCommands(driver, session);
+    addViewCommands(driver, session);
+    addBoardCommands(driver, session);
+    addGameCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,
@@ -230,6 +243,8 @@ int hostMain(int argc, char** argv) {
         p.resourcesOpt = sub->add_option("--resources", p.resources, "resources folder (default: " +
                                                                          p.options.resources.string() + ")");
         sub->add_flag("--echo-log", p.options.echoLog, "copy log lines to standard error");
+        sub->add_option("--scene", p.options.firstScene, "scene loaded at start (\"none\": no scene)")
+            ->capture_default_str();
         p.backendUrlOpt = sub->add_option("--backend-url", p.backendUrl,
                                           "use the back end at this address instead of starting one");
         p.shellConfigOpt = sub->add_option("--shell-config", p.shellConfig,

@@ -41,6 +41,8 @@ struct HostOptions {
     std::optional<std::string> backendUrl;
     // Shell settings over resources/shell/config.json.
     std::optional<std::filesystem::path> shellConfig;
+    // The scene loaded at start; "none" starts the bare engine with no scene.
+    std::string firstScene = "Loading";
 };
 
 struct ScreenSize {

@@ -15,6 +15,7 @@
 #include "backend/coins.h"
 #include "backend/game_config.h"
 #include "backend/partner.h"
+#include "backend/rating.h"
 #include "backend/store.h"
 
 namespace backend {
@@ -73,6 +74,7 @@ struct Backend::Impl {
     CoinService coins;
     GameConfigService gameConfig;
     PartnerService partner;
+    RatingService rating;
 
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
@@ -173,6 +175,7 @@ Backend::Backend(BackendConfig config) {
     m->coins.registerRoutes(m->router);
     m->gameConfig.registerRoutes(m->router);
     m->partner.registerRoutes(m->router);
+    m->rating.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }

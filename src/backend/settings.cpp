@@ -73,6 +73,12 @@ constexpr const char* kDefaults = R"json({
         { "placement_id": "okspin_offerwall", "country_code": "", "urls": ["okspin_offerwall_material.png"] }
       ]
     }
+  },
+  "rating": {
+    "40726": {
+      "status": 1, "appleId": "com.catmerge.game", "title": "Enjoying Cat Merge?",
+      "content": "Tap a star to tell us how you like it.", "versionLimit": "", "dayLimit": 1, "totalLimit": 3
+    }
   }
 })json";
 
@@ -162,7 +168,8 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (!doc.is_object()) return invalid("(root)", "must be an object");
     if (auto st = onlyMembers(
             doc, "",
-            {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "partner", "okspin"});
+            {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "partner", "okspin",
+             "rating"});
         !st) {
         return st.error();
     }
@@ -302,6 +309,26 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     for (const auto& [key, list] : materials->items()) {
         if (!list.is_array()) return invalid("okspin.materials." + key, "must be a list");
         s->okspinMaterials.emplace(key, list);
+    }
+
+    CM_TRY(rating, objectAt(doc, "rating", "rating"));
+    for (const auto& [product, value] : rating->items()) {
+        const std::string where = "rating." + product;
+        if (!value.is_object()) return invalid(where, "must be an object");
+        if (auto st = onlyMembers(value, where,
+                                  {"status", "appleId", "title", "content", "versionLimit", "dayLimit", "totalLimit"});
+            !st) {
+            return st.error();
+        }
+        for (const char* name : {"appleId", "title", "content", "versionLimit"}) {
+            CM_TRY(text, textAt(value, name, where + "." + name));
+            (void)text;
+        }
+        CM_TRY(status, integerAt(value, "status", where + ".status", -2147483648LL, 2147483647LL));
+        CM_TRY(dayLimit, integerAt(value, "dayLimit", where + ".dayLimit", -1, 2147483647LL));
+        CM_TRY(totalLimit, integerAt(value, "totalLimit", where + ".totalLimit", -1, 2147483647LL));
+        (void)status, (void)dayLimit, (void)totalLimit;
+        s->ratings.emplace(product, value);
     }
 
     s->document = std::move(doc);

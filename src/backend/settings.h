@@ -97,6 +97,8 @@ struct Settings {
     } partner;
 
     std::unordered_map<std::string, nlohmann::ordered_json> okspinMaterials;  // app key -> list
+    // Product id -> rating prompt configuration (members checked, see docs/backend.md).
+    std::unordered_map<std::string, nlohmann::ordered_json> ratings;
 
     // Parses `overrides` merged (JSON merge patch) over the built-in defaults.
     static Result<std::shared_ptr<const Settings>> fromJson(const nlohmann::ordered_json& overrides);

@@ -6,7 +6,10 @@ bin=$1 script=$2 data=$3
 rm -rf "$data"
 mkdir -p "$data"
 out="$data/output.jsonl"
-if "$bin" run --data-dir "$data" --script "$script" >"$out" 2>"$data/stderr.log"; then
+# A script may name extra options of `catmerge run` on a line "#options: ...",
+# e.g. "#options: --scene none" for the bare engine without the game.
+read -r -a extra <<<"$(sed -n 's/^#options:[[:space:]]*//p' "$script" | head -n 1)"
+if "$bin" run --data-dir "$data" --script "$script" "${extra[@]}" >"$out" 2>"$data/stderr.log"; then
   exit 0
 fi
 echo "scenario failed: $script" >&2

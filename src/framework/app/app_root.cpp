@@ -10,6 +10,8 @@
 #include "framework/node/event_mgr.h"
 #include "framework/state/data_presenter.h"
 #include "framework/ui/ui_pool.h"
+#include "platform/ads/ab_presenter.h"
+#include "platform/ads/ad_presenter.h"
 
 namespace catmerge {
 
@@ -18,9 +20,10 @@ Player* buildAppRoot(const char* name) {
     engine::GameObject* root = engine::GameObject::create(name);
     for (const char* child : {"Music", "Effect"})
         engine::GameObject::create(child, root)->AddComponent<engine::AudioSource>()->setPlayOnAwake(false);
-    auto [config, res, store, bus, pool, audio, aircraft, player] =
-        root->AddComponents<ConfigMgr, ResMgr, DataPresenter, EventMgr, UIPool, AudioMgr, AircraftGenerator, Player>();
-    (void)config, (void)res, (void)store, (void)bus, (void)pool, (void)audio, (void)aircraft;
+    auto [config, res, store, ads, pacing, bus, pool, audio, aircraft, player] =
+        root->AddComponents<ConfigMgr, ResMgr, DataPresenter, ADPresenter, ABPresenter, EventMgr, UIPool, AudioMgr,
+                            AircraftGenerator, Player>();
+    (void)config, (void)res, (void)store, (void)ads, (void)pacing, (void)bus, (void)pool, (void)audio, (void)aircraft;
     Player* live = Player::getInstance();
     return live == player ? player : nullptr;
 }

@@ -5,7 +5,8 @@
 // All components are added as one batch, so each is constructed before any
 // wakes, and they wake in this order:
 //   ConfigMgr (loads the design tables), ResMgr, DataPresenter (loads the saved
-//   state), EventMgr, UIPool, AudioMgr, AircraftGenerator, Player
+//   state), ADPresenter, ABPresenter (loads the pacing data), EventMgr, UIPool,
+//   AudioMgr, AircraftGenerator, Player
 // The state store wakes before the app root, which reads the review flag from it;
 // the audio manager finds its children "Music" and "Effect" (made first) and the
 // app root beside it when it starts.

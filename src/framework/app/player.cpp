@@ -7,6 +7,8 @@
 #include "framework/app/config_mgr.h"
 #include "framework/app/res_mgr.h"
 #include "framework/state/data_presenter.h"
+#include "platform/ads/ab_presenter.h"
+#include "platform/ads/ad_presenter.h"
 #include "framework/ui/ui_pool.h"
 
 namespace catmerge {
@@ -49,6 +51,8 @@ void Player::Awake() {
     engine().setTargetFrameRate(60);
 
     DataPstr = engine::Ref<DataPresenter>(GetComponent<DataPresenter>());
+    ADPstr = engine::Ref<ADPresenter>(GetComponent<ADPresenter>());
+    ABPstr = engine::Ref<ABPresenter>(GetComponent<ABPresenter>());
     Audio = engine::Ref<AudioMgr>(GetComponent<AudioMgr>());
     AircraftMgr = engine::Ref<AircraftGenerator>(GetComponent<AircraftGenerator>());
     UIPool = engine::Ref<catmerge::UIPool>(GetComponent<catmerge::UIPool>());

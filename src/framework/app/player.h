@@ -28,6 +28,8 @@
 namespace catmerge {
 
 class DataPresenter;
+class ADPresenter;
+class ABPresenter;
 class AudioMgr;
 class ResMgr;
 class ConfigMgr;
@@ -75,6 +77,8 @@ public:
 
     // Fields in the order of the design.
     engine::Ref<DataPresenter> DataPstr;
+    engine::Ref<ADPresenter> ADPstr;
+    engine::Ref<ABPresenter> ABPstr;
     engine::Ref<AudioMgr> Audio;
     bool vibrateOn = true;
     engine::Ref<AircraftGenerator> AircraftMgr;

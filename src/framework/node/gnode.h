@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ class UIPool;
 class AircraftGenerator;
 class AudioMgr;
 class EventMgr;
+class ABCtl;
+class ABPresenter;
+class ADPresenter;
 struct Item;
 struct ItemConfig;
 
@@ -95,6 +99,9 @@ public:
     static EventMgr* eventMgr();
     // The review-mode flag; true (cash features hidden) without an app root.
     static bool isAudit();
+    // The interstitial pacing store and the ad presenter; null without an app root.
+    static ABPresenter* abPresenter();
+    static ADPresenter* adPresenter();
 
     // A new scene object from the object template at `url`; null when missing.
     engine::GameObject* generate(const std::string& url);
@@ -136,6 +143,14 @@ public:
     // the request is refused with an error in the log.
     template <class T>
     static void openDialog(const std::any& param, bool isNext, bool immediate, const std::string& delayName);
+
+    // ---- ads (framework/node/gnode_ads.cpp) ----
+    // Forward to the app root's ad presenter; without one the request is
+    // refused with an error in the log (PlayAdInters then returns false).
+    static void PlayAdReward(const std::string& adTag, std::shared_ptr<ABCtl> ad, CallBack2 callback,
+                             CallBack2 adReq, CallBack2 adSuccess);
+    static bool PlayAdInters(const std::string& adTag, CallBack2 callback, CallBack2 adReq, CallBack2 adSuccess,
+                             std::shared_ptr<ABCtl> ab);
 
     // ---- UI packages and panels ----
     // Adds the package stored at resource path `mName`; null (logged) when missing.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "framework/state/data_presenter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "game/board/data_presenter_cat.h"
 #include "framework/app/player.h"
 #include "framework/node/utils.h"
 #include "framework/state/items.h"
@@ -92,7 +94,10 @@ std::int32_t todayMidnight() { return Utils::CurrentDayTimestamp(); }
 
 // ---- loading ----
 
-void DataPresenter::Awake() { load(); }
+void DataPresenter::Awake() {
+    load();
+    DataPresenter_ConbineCat::initExtense(*this);
+}
 
 void DataPresenter::load() {
     const std::vector<int> types = ItemType::GetAll();
@@ -462,6 +467,15 @@ void DataPresenter::SetSpecialRewardTipShow(bool shown) {
 }
 
 // ---- ad control ----
+
+void DataPresenter::AddAbType(ABType abType) {
+    if (!isUserFirstInterAdDone(abType)) m_first_free_inter_done.push_back(abType);
+}
+
+bool DataPresenter::isUserFirstInterAdDone(ABType abType) const {
+    return std::find(m_first_free_inter_done.begin(), m_first_free_inter_done.end(), abType) !=
+           m_first_free_inter_done.end();
+}
 
 int DataPresenter::GetFreeRewardCount(int adAbType) const {
     return readInt("freeRewardCountFor" + std::to_string(adAbType), 0);

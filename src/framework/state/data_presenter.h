@@ -32,6 +32,7 @@
 
 #include "framework/node/gnode.h"
 #include "framework/state/support_game.h"
+#include "platform/ads/ab_type.h"
 
 namespace catmerge {
 
@@ -153,6 +154,9 @@ public:
     // ---- ad control ----
     int GetFreeRewardCount(int adAbType) const;
     void SetFreeRewardCount(int adAbType, int count);
+    // Pacing scenes whose free interstitial chances are used up; this run only.
+    void AddAbType(ABType abType);
+    bool isUserFirstInterAdDone(ABType abType) const;
 
     // ---- exchange pages ----
     const std::vector<SupportGame>& getUserChooseGame() const { return m_user_choose_game_list; }
@@ -169,6 +173,23 @@ public:
     // ---- withdraw history (JSON text of WithdrawRecord objects) ----
     const std::string& GetWithdrawRecord() const { return withdrawRecord; }
     void SetWithdrawRecord(const std::string& records);
+
+    // ---- cat economy (game/board/data_presenter_cat.cpp) ----
+    // Table look-ups throw TableFault for a level, weight or reward record that
+    // is not there (or when no design tables are loaded).
+    std::int64_t GetCatProduce(int level) const;
+    std::int64_t GetCatMergeCoin(int level) const;
+    // The stored "CatPrice" + level, else the table's first price.
+    std::int64_t GetCatPrice(int level) const;
+    // Price x 1.22 truncated, stored; returns the new price.
+    std::int64_t UpdateCatPrice(int level);
+    std::int32_t GetBornCatLevel(int maxLevel) const;
+    std::int32_t GetRefreshType() const;
+    float GetOfflineMulti() const;
+    // A negative time away (the clock set back) earns nothing.
+    std::int64_t GetOfflineReward(const std::vector<int>& levels, int intervalSec, int offlineSec) const;
+    std::int64_t GetCatCoinSpeedPerSec(const std::vector<int>& levels, int intervalSec) const;
+    std::string GetCatCoinSpeed(const std::vector<int>& levels, int intervalSec) const;
 
     // ---- other ----
     // From the engine's wall clock; -1 when there is no engine.
@@ -216,6 +237,7 @@ public:
     int redeemTimes = 0;
     bool specialRewardTipShow = false;
     std::vector<SupportGame> m_user_choose_game_list;
+    std::vector<ABType> m_first_free_inter_done;
     bool guide1Finish = false;
     bool newPeopleRewardFinish = false;
     int guideStep = -1;

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <limits>
+#include <memory>
 
 #include "engine/engine.h"
 #include "engine/log.h"

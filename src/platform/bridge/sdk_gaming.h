@@ -60,8 +60,9 @@ public:
 
     engine::Ref<engine::ugui::Camera> uiCamera;
 
-    // Registers the answer callback of an asynchronous Java call and returns its id.
-    std::string bindCallBack(BridgeCallback callback, CallSpec spec);
+    // Registers the answer callback of an asynchronous Java call and returns its
+    // id; `spec` says how long it waits and what a failure answers (callSpecFor).
+    std::string bindCallBack(BridgeCallback callback, CallSpec spec = {});
     // The Java call made for `id` failed: its callback gets the failure answer at the next frame.
     void failCall(const std::string& id);
     // Message from the Java layer: "id|payload".

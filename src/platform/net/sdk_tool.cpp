@@ -68,6 +68,24 @@ void logGet(const std::string& url, const std::string& result, long status) {
                       ",结果码=" + std::to_string(status));
 }
 
+// Opening a connection costs the frame that first polls it, so at most
+// SDKTool::startsPerFrame transfers begin per frame; the rest wait a frame.
+bool takeStartSlot() {
+    static const engine::Engine* owner = nullptr;
+    static std::uint64_t frame = 0;
+    static int used = 0;
+    auto* engine = engine::Engine::current();
+    if (!engine) return true;
+    if (engine != owner || engine->time().frameCount != frame) {
+        owner = engine;
+        frame = engine->time().frameCount;
+        used = 0;
+    }
+    if (used >= SDKTool::startsPerFrame) return false;
+    ++used;
+    return true;
+}
+
 bool startOnHost(engine::Routine routine, std::string_view what) {
     if (!SDKGaming::instance) {
         engine::Log::error(std::string("SDKTool: no host object for ") + std::string(what));
@@ -160,6 +178,7 @@ engine::Routine SDKTool::SendPostRequest(std::string url, std::string bodyStr, T
         if (fail) fail("login info is null");
         co_return;
     }
+    while (!takeStartSlot()) co_await engine::NextFrame{};
     auto req = engine::WebRequest::Post(url, bodyStr);
     setHeaders(*req, IsMakersOrigin(url));
     req->setTimeout(postTimeoutSeconds);
@@ -176,15 +195,16 @@ engine::Routine SDKTool::SendPostRequest(std::string url, std::string bodyStr, T
 }
 
 engine::Routine SDKTool::SendGetRequest(std::string url, std::optional<Query> data, TextCallback success,
-                                        TextCallback fail) {
+                                        TextCallback fail, Credentials credentials) {
     if (!hasLogin()) {
         engine::Log::error("logininfo is null");
         if (fail) fail("logininfo is null");
         co_return;
     }
     std::string fullUrl = data ? url + "?" + BuildQuery(*data) : url;
+    while (!takeStartSlot()) co_await engine::NextFrame{};
     auto req = engine::WebRequest::Get(fullUrl);
-    setHeaders(*req, IsMakersOrigin(fullUrl));
+    setHeaders(*req, credentials == Credentials::SignedHeader && IsMakersOrigin(fullUrl));
     req->setTimeout(getTimeoutSeconds);
     co_await req->send();
     if (!succeeded(*req)) {
@@ -200,6 +220,7 @@ engine::Routine SDKTool::SendGetRequest(std::string url, std::optional<Query> da
 void SDKTool::PingUrl(std::string fullUrl) { startOnHost(UrlRequest(std::move(fullUrl)), "a ping"); }
 
 engine::Routine SDKTool::UrlRequest(std::string fullUrl) {
+    while (!takeStartSlot()) co_await engine::NextFrame{};
     auto req = engine::WebRequest::Get(fullUrl);
     req->setTimeout(pingTimeoutSeconds);
     co_await req->send();

@@ -16,6 +16,8 @@
 // a value with '&', '=' or spaces cannot change the query. A GET reply has its
 // JSON null members turned into empty texts before it reaches the caller;
 // only nulls outside strings are touched, so text content stays as sent.
+// At most startsPerFrame requests begin per frame; the others start a frame
+// or a few later, in the order they were made.
 #pragma once
 
 #include <cstdint>
@@ -51,13 +53,23 @@ public:
     static inline double postTimeoutSeconds = 20;
     static inline double getTimeoutSeconds = 10;
     static inline double pingTimeoutSeconds = 10;
+    // New transfers begun per frame; more wait for a later frame, so a burst of
+    // requests never makes one long frame of connection set-ups.
+    static inline int startsPerFrame = 10;
     static constexpr std::string_view kConfigPath = "/api/game/config";
 
     static engine::Routine SendPostRequest(std::string url, std::string bodyStr, TextCallback success = {},
                                            TextCallback fail = {});
+    // Whether a request may carry the signed header. Even with SignedHeader it
+    // goes only to the makers' origins; None is for a partner's service, which
+    // must never see it even when it shares an origin with the makers' (as the
+    // embedded back end does).
+    enum class Credentials { SignedHeader, None };
+
     // `data` absent: the address as given; present (even empty): "url?query".
     static engine::Routine SendGetRequest(std::string url, std::optional<Query> data, TextCallback success = {},
-                                          TextCallback fail = {});
+                                          TextCallback fail = {},
+                                          Credentials credentials = Credentials::SignedHeader);
 
     // Fire and forget on the host object; the outcome is only logged.
     static void PingUrl(std::string fullUrl);

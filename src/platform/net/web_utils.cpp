@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -113,15 +114,31 @@ struct AbortGuard {
     }
 };
 
+// Answers "nothing" when the routine ends without an answer: a scene change
+// that destroys the loader stops its routines, and a waiting caller (the
+// picture loader's waiting list) must still hear the end of its download.
+struct Unanswered {
+    std::function<void()> failed;
+    void fire() {
+        if (auto f = std::exchange(failed, nullptr)) f();
+    }
+    void answered() { failed = nullptr; }
+    ~Unanswered() { fire(); }
+};
+
 // Reads the cache file when there is one that decodes, else downloads the
 // address and, when it decodes, caches it.
 engine::Routine loadRoutine(std::string url, std::string savePath, Decoder decode, std::function<void()> failed) {
+    Unanswered pending{std::move(failed)};
     auto& files = engine::Files::current();
     if (!savePath.empty() && files.exists(savePath)) {
         auto req = engine::WebRequest::Get(PathTools::GetLoadPath(url));
         co_await req->send();
         std::string problem = transferOk(*req, false) ? decode(req->data()) : failureText(*req);
-        if (problem.empty()) co_return;
+        if (problem.empty()) {
+            pending.answered();
+            co_return;
+        }
         engine::Log::warning("WebUtils: the cache file of " + url + " is unreadable (" + problem +
                              "); it is deleted and fetched again");
         if (auto removed = files.remove(savePath); !removed.ok()) engine::Log::error(removed.error());
@@ -131,14 +148,15 @@ engine::Routine loadRoutine(std::string url, std::string savePath, Decoder decod
     co_await req->send();
     if (!transferOk(*req, WebUtils::IsWebAddress(url))) {
         engine::Log::error("WebUtils error: " + failureText(*req) + " url=" + url);
-        if (failed) failed();
+        pending.fire();
         co_return;
     }
     if (std::string problem = decode(req->data()); !problem.empty()) {
         engine::Log::error("WebUtils error: " + problem + " url=" + url);
-        if (failed) failed();
+        pending.fire();
         co_return;
     }
+    pending.answered();
     if (WebUtils::IsWebAddress(url) && !savePath.empty()) {
         if (auto written = files.writeBytes(savePath, req->data()); !written.ok())
             engine::Log::error("WebUtils: cannot write the cache file: " + written.error());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "engine/log.h"
 #include "platform/bridge/platform_util.h"
@@ -102,7 +103,7 @@ void AdModel::ShowBanner(const std::string& entrance) {
 
 void AdModel::HideBanner(const std::string& entrance) {
     if (!bannerAllowed(entrance)) return;
-    --showBannerCount;
+    if (showBannerCount > std::numeric_limits<std::int32_t>::min()) --showBannerCount;
     PlatformUtil::GetInstance().HideBanner();
 }
 

@@ -53,7 +53,7 @@ void ZOZIV::SDKInit(Success success, Fail fail, bool isAutoInitScoreInfo) {
 }
 
 void ZOZIV::HandleLoginAnswer(const std::string& answer, double callTime, const Success& success,
-                              const Fail& fail, bool isAutoInitScoreInfo) {
+                              const Fail& fail, [[maybe_unused]] bool isAutoInitScoreInfo) {
     auto parts = splitAnswer(answer);
     double interval = DateTime::LocalNow().seconds - callTime;
     const std::string status = parts.empty() ? std::string() : parts[0];
@@ -90,10 +90,9 @@ void ZOZIV::HandleLoginAnswer(const std::string& answer, double callTime, const 
         account.symbol = currency->second.second;
     }
 
-    // The balance initialisation (PlayerInfo's bonus-pool request) and the
-    // offline box's automatic pop belong to the bonus pool and the reward
-    // boxes; they are started from here once those exist.
-    (void)isAutoInitScoreInfo;
+    // Not yet started from here: the balance initialisation (isAutoInitScoreInfo;
+    // it needs the bonus pool's information request) and the offline box's
+    // automatic pop (it needs the reward boxes).
 
     if (on(FrameConst::loginInfo->configDto.gameScenesMap.client_json)) ConfigManager::Instance().GetConfig();
 

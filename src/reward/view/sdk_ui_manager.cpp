@@ -7,9 +7,9 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ugui/canvas.h"
-#include "engine/ugui/particles.h"
 #include "framework/node/utils.h"
 #include "platform/bridge/sdk_gaming.h"
+#include "platform/net/sdk_tool.h"
 #include "reward/core/ad_model.h"
 #include "reward/core/sdk_report.h"
 #include "reward/view/qz_view.h"
@@ -269,9 +269,7 @@ engine::GameObject* SDKUIManager::show(Key type, ViewListener listener) {
         engine::Log::info("<color=#0000FF>" + key + " OnOpen</color>");
 
         entry.object = engine::Ref<engine::GameObject>(object);
-        if (canvas)
-            for (auto* particles : object->GetComponentsInChildren<engine::ugui::ParticleSystem>(true))
-                particles->sortingLayerName = canvas->sortingLayerName();
+        if (canvas) SDKTool::SetParticleLayer(object, canvas->sortingLayerName(), -1);
         if (S::mirrored(type)) {
             entry.mirrored = true;
             ++m_mirrorRequests;
@@ -389,6 +387,8 @@ int SDKUIManager::GetViewShowTimes(SceneType type) { return ++viewShowTimes[type
 std::vector<SDKUIManager::ViewInfo> SDKUIManager::RegisteredViews() const {
     std::vector<ViewInfo> out;
     auto add = [&out](const char* space, const std::string& key, const Entry& entry) {
+        // A view whose object went another way (the app was restarted) is no longer there.
+        if (!entry.object) return;
         ViewInfo info;
         info.space = space;
         info.key = key;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "engine/object.h"
+#include "reward/core/scene_type.h"
 
 namespace catmerge {
 
@@ -54,8 +55,8 @@ public:
 
 class ViewImp : public SDKViewLifeListener {
 public:
-    explicit ViewImp(int scene) : scene(scene) {}
-    int scene;
+    explicit ViewImp(SceneType scene) : scene(scene) {}
+    SceneType scene;
     void OnShow() override {}
     void OnOpen() override {}
     void OnFail(const std::string&) override {}

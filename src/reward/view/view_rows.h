@@ -3,7 +3,7 @@
 // layer and order each view key gets, and how an asset is read.
 //
 // An asset is a JSON resource (format in docs/reward-views.md). A row names its
-// key by the member name ("Toast"). A row that cannot be read (not an object,
+// key by the member name ("Toast") or its number. A row that cannot be read (not an object,
 // an unknown key, a member of the wrong type) is an error of the editor data:
 // it is logged with the asset and the row number and left out, and the other
 // rows stay usable.
@@ -64,7 +64,11 @@ std::vector<ViewRow<Key>> readViewRows(const nlohmann::ordered_json& asset, cons
         ViewRow<Key> row;
         try {
             std::string typeName;
-            json_fields::read(item, "type", typeName);
+            // A key is its member name; the number the editor may write reads as that member.
+            if (auto t = item.find("type"); t != item.end() && t->is_number_integer())
+                typeName = std::string(toString(static_cast<Key>(t->template get<int>())));
+            else
+                json_fields::read(item, "type", typeName);
             std::optional<Key> key = keyOf(typeName);
             if (!key) {
                 bad("unknown view key \"" + typeName.substr(0, 64) + "\"");

@@ -47,10 +47,12 @@ TEST_F(DataPresenterTest, FreshInstallDefaults) {
     EXPECT_EQ(s.m_items.size(), 82u);
     for (int type : ItemType::GetAll()) EXPECT_EQ(s.getItemAmount(type), 0) << type;
 
-    // Only the two values that a first start replaces are written.
+    // Only the two values that a first start replaces are written (beside the
+    // pacing store's configuration text, which the app root's ABPresenter writes).
     EXPECT_EQ(stored("firstEntryGameTime"), PrefValue{static_cast<std::int32_t>(now)});
     EXPECT_EQ(stored("curSignDay"), PrefValue{1});
-    EXPECT_EQ(prefs->size(), 2u);
+    EXPECT_TRUE(prefs->HasKey("defaultAbCtg"));
+    EXPECT_EQ(prefs->size(), 3u);
 }
 
 TEST_F(DataPresenterTest, SwitchesReadOnUnlessStoredTwo) {

@@ -19,7 +19,9 @@
 #include "platform/bridge/sdk_gaming.h"
 #include "reward/core/config_manager.h"
 #include "reward/core/frame_const.h"
+#include "reward/core/sdk_config.h"
 #include "reward/core/timer_manager.h"
+#include "reward/view/sdk_ui_manager.h"
 
 namespace bridgetest {
 
@@ -98,6 +100,8 @@ protected:
         catmerge::TimerManager::ResetForTests();
         catmerge::ConfigManager::ResetForTests();
         catmerge::FrameConst::ResetForTests();
+        catmerge::SDKUIManager::ResetForTests();
+        catmerge::SDKConfig::ResetForTests();
         engine::JavaRuntime::reset();
     }
 

@@ -186,6 +186,23 @@ TEST_F(DownloadCacheTest, AddressesWithoutASuffixAreLoadedEveryTimeAndNeverWritt
     EXPECT_FALSE(files->exists("WebCache"));
 }
 
+TEST_F(DownloadCacheTest, ALoaderDestroyedMidDownloadStillEndsTheWaitingList) {
+    server.answer("/d.png", Reply{200, pngBytes(4, 4), "image/png", 300});
+    std::string url = server.url("/d.png");
+    int finished = 0;
+    LoadUtils::SetImage(url, makeImage("d"), "", [&] { ++finished; });
+    ASSERT_TRUE(WebUtils::instance);
+    engine::DestroyImmediate(&WebUtils::instance->gameObject());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(LoadUtils::loadingImage.count(url), 0u);
+    EXPECT_FALSE(WebUtils::instance);
+    // The next ask makes a new loader and downloads again.
+    auto* image = makeImage("e");
+    LoadUtils::SetImage(url, image, "", [&] { ++finished; });
+    ASSERT_TRUE(pumpUntil([&] { return finished == 2; }));
+    EXPECT_TRUE(image->sprite());
+}
+
 TEST_F(DownloadCacheTest, AnEmptyAddressAnswersNullAtOnce) {
     bool called = false;
     WebUtils::Load<engine::ugui::Sprite>("", [&](std::shared_ptr<engine::ugui::Sprite> s) {

@@ -75,6 +75,8 @@ public:
         };
         m_server.Get(".*", handler);
         m_server.Post(".*", handler);
+        // One request per connection, so stopping never waits for an idle kept-alive client.
+        m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         for (int i = 0; i < 5000 && !m_server.is_running(); ++i)

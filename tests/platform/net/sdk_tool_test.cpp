@@ -109,7 +109,10 @@ TEST_F(SDKToolTest, FailureStatusesReachFailWithTheBodyOrTheErrorText) {
         get(server.url("/f"), std::nullopt, g);
         ASSERT_TRUE(pumpUntil([&] { return g.done(); }));
         ASSERT_TRUE(g.fail);
-        EXPECT_NE(*g.fail, c.body.empty() ? "x" : c.body);  // GET reports the error text, never the body
+        EXPECT_FALSE(g.fail->empty());
+        if (c.expectBody) {
+            EXPECT_NE(*g.fail, c.body);  // GET reports the error text, never the body
+        }
     }
 }
 
@@ -118,9 +121,9 @@ TEST_F(SDKToolTest, RequestsThatTimeOutFailWithTheErrorText) {
     EXPECT_EQ(SDKTool::postTimeoutSeconds, 20);
     EXPECT_EQ(SDKTool::getTimeoutSeconds, 10);
     EXPECT_EQ(SDKTool::pingTimeoutSeconds, 10);
-    server.answer("/slow", Reply{200, "late", "text/plain", 1500});
-    SDKTool::postTimeoutSeconds = 0.2;
-    SDKTool::getTimeoutSeconds = 0.2;
+    server.answer("/slow", Reply{200, "late", "text/plain", 700});
+    SDKTool::postTimeoutSeconds = 0.1;
+    SDKTool::getTimeoutSeconds = 0.1;
     Outcome p, g;
     post("/slow", "{}", p);
     get(server.url("/slow"), std::nullopt, g);
@@ -172,10 +175,42 @@ TEST_F(SDKToolTest, TheSignedHeaderGoesOnlyToTheMakersOrigins) {
     EXPECT_FALSE(partner.seen()[0].hasAuthorization);
     EXPECT_EQ(partner.seen()[0].contentType, "application/json");
 
+    // A partner service on the makers' own origin is kept from the header by the caller.
+    server.answer("/v1/materials/get", Reply{200, "{}"});
+    Outcome same;
+    host->StartCoroutine(SDKTool::SendGetRequest(server.url("/v1/materials/get"), std::nullopt, same.onSuccess(),
+                                                 same.onFail(), SDKTool::Credentials::None));
+    ASSERT_TRUE(pumpUntil([&] { return same.done(); }));
+    EXPECT_TRUE(same.success);
+    EXPECT_FALSE(server.seen().back().hasAuthorization);
+
     EXPECT_TRUE(SDKTool::IsMakersOrigin(server.url("/a?b")));
     EXPECT_FALSE(SDKTool::IsMakersOrigin(server.base() + "0/a"));  // another port
     EXPECT_FALSE(SDKTool::IsMakersOrigin("http://127.0.0.1.evil.example/x"));
     EXPECT_FALSE(SDKTool::IsMakersOrigin("not an address"));
+}
+
+TEST_F(SDKToolTest, ABurstOfRequestsBeginsAFewPerFrameAndAllAreAnswered) {
+    login();
+    server.answer("/p", Reply{200, "{}"});
+    std::vector<Outcome> outs(7);
+    for (auto& out : outs) post("/p", "{}", out);
+    EXPECT_EQ(web->inFlight(), static_cast<std::size_t>(SDKTool::startsPerFrame < 7 ? SDKTool::startsPerFrame : 7));
+    SDKTool::startsPerFrame = 3;
+    std::vector<Outcome> more(7);
+    eng.tick(1.0f / 60);
+    std::size_t before = web->inFlight();
+    for (auto& out : more) post("/p", "{}", out);
+    EXPECT_LE(web->inFlight(), before + 3);
+    bool all = pumpUntil([&] {
+        for (auto* list : {&outs, &more})
+            for (auto& o : *list)
+                if (!o.done()) return false;
+        return true;
+    });
+    SDKTool::startsPerFrame = 10;
+    ASSERT_TRUE(all);
+    for (auto& o : more) EXPECT_TRUE(o.success);
 }
 
 TEST_F(SDKToolTest, PingSendsNoHeadersAndOnlyLogs) {

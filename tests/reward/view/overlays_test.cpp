@@ -5,6 +5,7 @@
 
 #include "engine/ugui/canvas.h"
 #include "engine/ugui/graphic.h"
+#include "reward/core/languages_tool.h"
 #include "reward/view/qz_view.h"
 #include "view_fixture.h"
 
@@ -64,16 +65,23 @@ TEST_F(OverlaysTest, AFlippedToastRestsAtTheMirroredHeight) {
 TEST_F(OverlaysTest, FixedToastsRestForTheirDurations) {
     struct Case {
         void (*show)();
+        const char* key;
         float seconds;
     };
     const Case cases[] = {
-        {&QZToastView::ShowWithdrawSuccess, 5}, {&QZToastView::ShowWithdrawLimit, 5},
-        {&QZToastView::ShowBindLimit, 5},       {&QZToastView::ShowWithdrawTotalLimit, 5},
-        {&QZToastView::ShowNetworkError, 2},    {&QZToastView::ShowLimitTips, 2},
-        {&QZToastView::ShowEmailFail, 2},       {&QZToastView::ShowWithdrawFailed, 2},
+        {&QZToastView::ShowWithdrawSuccess, "WithdrawSuccessTips", 5},
+        {&QZToastView::ShowWithdrawLimit, "WithdrawLimitTips", 5},
+        {&QZToastView::ShowBindLimit, "BindLimitTips", 5},
+        {&QZToastView::ShowWithdrawTotalLimit, "WithdrawTotalLimitTips", 5},
+        {&QZToastView::ShowNetworkError, "NetworkError", 2},
+        {&QZToastView::ShowLimitTips, "LimitTips", 2},
+        {&QZToastView::ShowEmailFail, "EmailFail", 2},
+        {&QZToastView::ShowWithdrawFailed, "WithdrawFailedTips", 2},
     };
     for (const auto& c : cases) {
         c.show();
+        EXPECT_EQ(text(), catmerge::LanguagesTool::Ins().GetTextByKey(c.key));
+        EXPECT_NE(text(), "strerror") << c.key;
         run(c.seconds - 0.2);
         EXPECT_FLOAT_EQ(alpha(), 1) << c.seconds;
         run(0.6);

@@ -273,3 +273,37 @@ TEST_F(SDKUIManagerTest, RegisteredViewsListWhatEachListenerWasTold) {
 
 }  // namespace
 }  // namespace rewardtest
+
+namespace rewardtest {
+namespace {
+
+class ViewBaseTest : public SDKUIManagerTest {};
+
+TEST_F(ViewBaseTest, DestroyClearsTheLockWhileHideKeepsIt) {
+    views().ShowView(catmerge::SceneType::Slot, nullptr);
+    auto* view = views().GetView(catmerge::SceneType::Slot)->GetComponent<catmerge::QZView>();
+    view->isLockView = true;
+    view->Hide();
+    EXPECT_TRUE(view->isLockView);
+    EXPECT_FALSE(views().IsShow(catmerge::SceneType::Slot));
+    view->Destroy();
+    EXPECT_FALSE(view->isLockView);
+    EXPECT_EQ(views().GetView(catmerge::SceneType::Slot), nullptr);
+}
+
+TEST_F(ViewBaseTest, QuitEventsCarryThePageNameAndKeysWithoutOneSendNothing) {
+    views().ShowView(catmerge::SceneType::Slot, nullptr);
+    views().ShowView(catmerge::SceneType::Toast, nullptr);
+    views().GetView(catmerge::SceneType::Slot)->GetComponent<catmerge::QZView>()->ReportEvent_pageQuitClick();
+    views().GetView(catmerge::SceneType::Slot)->GetComponent<catmerge::QZView>()->ReportEvent_buttomClickCancel();
+    views().GetView(catmerge::SceneType::Toast)->GetComponent<catmerge::QZView>()->ReportEvent_pageQuitClick();
+    EXPECT_EQ(reported("page_quit_click"), (std::vector<catmerge::BridgeValues>{{{"page_name", "slot"}}}));
+    EXPECT_EQ(reported("buttom_click_cancel"), (std::vector<catmerge::BridgeValues>{{{"page_name", "slot"}}}));
+
+    views().ShowView(ExtendsSceneType::PointsMall, nullptr);
+    views().GetExtendsView(ExtendsSceneType::PointsMall)->GetComponent<catmerge::QZExtendsView>()->ReportEvent_pageQuitClick();
+    EXPECT_EQ(reported("page_quit_click").back(), (catmerge::BridgeValues{{"page_name", "PointsMall"}}));
+}
+
+}  // namespace
+}  // namespace rewardtest

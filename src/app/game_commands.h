@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// Script commands of the merge game's dialogs, and the host's answer to the
+// game's restart request (game/dialogs/app_restart.h).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/driver.h"
+#include "app/session.h"
+
+namespace app {
+
+// `settings open`, `toast TAG`; and, after every command, a restart the game
+// asked for (the result then carries "restart": the reason).
+void addGameCommands(Driver& driver, Session& session);
+
+// When the game asked for a restart: empties the preferences store again if
+// the request says so, then kills the app and starts it afresh on the same
+// data folder. Returns the request's reason, nullopt when there was none.
+std::optional<std::string> honourRestartRequest(Session& session);
+
+}  // namespace app
