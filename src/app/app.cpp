@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/platform.h"
+#include "backend/backend.h"
+#include "backend/settings.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/gui/stage.h"
@@ -18,10 +20,21 @@
 #include "framework/app/config_mgr.h"
 #include "framework/app/loading_scene.h"
 #include "framework/node/utils.h"
+#include "reward/core/core_state.h"
+#include "reward/core/frame_const.h"
 #include "shell/masking.h"
 #include "shell/shell.h"
 
 namespace app {
+
+void useRunBackendForRewards(const AppConfig& config) {
+    const auto& platform = config.platform;
+    if (!platform || platform->backendUrl().empty()) return;
+    catmerge::ServiceSettings settings = catmerge::FrameConst::Settings();
+    settings.productionHost = settings.testHost = settings.okSpinMaterialsHost = platform->backendUrl();
+    if (auto* server = platform->backend()) settings.signingKey = server->settings()->auth.signingKey;
+    catmerge::FrameConst::SetServiceSettings(std::move(settings));
+}
 
 // Sits between the preferences store and its file. The store writes whatever is
 // pending when it is destroyed; a killed process would not, so on a kill the
@@ -44,12 +57,17 @@ private:
 };
 
 App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
+    // Several apps may run one after another in this process (restart, tests);
+    // each starts the reward layer as a fresh process would: no login reply,
+    // no timers or caches of the one before.
+    catmerge::ResetRewardCore();
     // The game's rolls draw from their own process generator; the same seed repeats them.
     catmerge::Utils::SetSeed(config.seed);
     m_files = std::make_unique<engine::Files>(m_config.dataDir);
     engine::Files::setCurrent(m_files.get());
     m_resources = std::make_unique<engine::Resources>(m_config.resourcesDir);
     engine::Resources::setCurrent(m_resources.get());
+    useRunBackendForRewards(m_config);
     // A resources folder with design tables must hold all of them, well formed:
     // the game cannot start on a broken table, so the app stops here, naming it.
     if (std::filesystem::is_directory(m_config.resourcesDir / "config")) {

@@ -117,4 +117,8 @@ private:
     std::unique_ptr<shell::Shell> m_shell;
 };
 
+// Points the reward layer's service hosts (and header signing key) at the
+// platform's back end; nothing without one. Every App does it when it starts.
+void useRunBackendForRewards(const AppConfig& config);
+
 }  // namespace app

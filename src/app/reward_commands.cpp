@@ -107,12 +107,7 @@ Json balancesResult() {
 Json startLogin(Session& session) {
     App& app = session.app();
     if (!catmerge::SDKGaming::instance) catmerge::SDKGaming::Create(app.engine());
-    if (const auto& platform = app.config().platform; platform && !platform->backendUrl().empty()) {
-        catmerge::ServiceSettings settings = catmerge::FrameConst::Settings();
-        settings.productionHost = settings.testHost = settings.okSpinMaterialsHost = platform->backendUrl();
-        if (auto* server = platform->backend()) settings.signingKey = server->settings()->auth.signingKey;
-        catmerge::FrameConst::SetServiceSettings(std::move(settings));
-    }
+    useRunBackendForRewards(app.config());
     catmerge::ZOZIV::SDKInit([](const catmerge::LoginInfo&) { engine::Log::info("reward login: success"); },
                              [] { engine::Log::info("reward login: failed"); }, true);
     Json out = Json::object();

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "framework/app/player.h"
-#include "framework/node/event_type.h"
-#include "framework/node/gnode.h"
 #include "framework/state/data_presenter.h"
 #include "framework/state/items.h"
+#include "game/dialogs/setting_dialog.h"
 
 namespace app {
 
@@ -60,9 +59,7 @@ void addStateCommands(Driver& driver, Session& session) {
         }
         catmerge::Player& root = liveRoot(session);
         catmerge::DataPresenter& store = liveStore(session);
-        root.Language = code;
-        catmerge::GNode::pushEv(catmerge::EventType::EV_LANGUAGE_CHANGE);
-        store.setSelfCustomLanguage(code);
+        catmerge::SettingDialog::onLanguagePicked(code);
         Json out = Json::object();
         out["language"] = root.Language;
         out["saved"] = store.getSelfCustiomLanguage();

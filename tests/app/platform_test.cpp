@@ -14,6 +14,7 @@
 #include "engine/java.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "reward/core/frame_const.h"
 #include "shell/shell.h"
 
 namespace app {
@@ -119,6 +120,18 @@ TEST_F(PlatformTest, ARestartKeepsTheBackEndAndTheShellsSettings) {
     auto info = Json::parse(again.substr(2, again.find('|', 2) - 2));
     EXPECT_EQ(info["accountDto"]["userId"].dump(), userId);  // the same account
     EXPECT_EQ(info["configDto"]["gameScenesMap"]["Slot"], 0);
+}
+
+TEST_F(PlatformTest, EachAppPointsTheRewardLayerAtTheBackEndAndARestartForgetsTheLogin) {
+    const std::string backendUrl = session->app().config().platform->backendUrl();
+    ASSERT_FALSE(backendUrl.empty());
+    EXPECT_EQ(catmerge::FrameConst::Settings().testHost, backendUrl);
+    EXPECT_EQ(catmerge::FrameConst::Settings().okSpinMaterialsHost, backendUrl);
+    EXPECT_FALSE(catmerge::FrameConst::Settings().signingKey.empty());
+    catmerge::FrameConst::loginInfo = std::make_shared<catmerge::LoginInfo>();
+    run("restart");
+    EXPECT_FALSE(catmerge::FrameConst::loginInfo) << "the old run's login reply is gone";
+    EXPECT_EQ(catmerge::FrameConst::Settings().testHost, backendUrl);
 }
 
 TEST_F(PlatformTest, BadChangesFailTheCommandAndChangeNothing) {

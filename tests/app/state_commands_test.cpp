@@ -14,6 +14,7 @@
 #include "framework/app/player.h"
 #include "framework/node/event_mgr.h"
 #include "framework/state/data_presenter.h"
+#include "reward/core/languages_tool.h"
 
 namespace app {
 namespace {
@@ -85,6 +86,11 @@ TEST_F(StateCommandsTest, LangSwitchesSavesAndAnnounces) {
         EXPECT_FALSE(f["ok"].get<bool>()) << bad;
     }
     EXPECT_EQ(catmerge::Player::getInstance()->Language, "idn");
+
+    // The reward layer's texts switch too, and the choice is kept for them.
+    ASSERT_TRUE(run("lang ru")["ok"].get<bool>());
+    EXPECT_EQ(catmerge::LanguagesTool::Ins().GetCountryCode(), catmerge::ECountryCode::RU);
+    EXPECT_TRUE(session->app().prefs().HasKey(catmerge::LanguagesTool::LanguagesKey));
 }
 
 }  // namespace

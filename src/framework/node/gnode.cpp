@@ -12,6 +12,8 @@
 #include "framework/node/event_mgr.h"
 #include "framework/node/game_const.h"
 #include "framework/state/data_presenter.h"
+#include "platform/bridge/platform_util.h"
+#include "reward/view/audio_manager.h"
 
 namespace catmerge {
 
@@ -260,6 +262,13 @@ void GNode::setEffectOnOrEff() {
     const bool on = !store->IsEffectOn();
     store->setEffectOn(on);
     if (AudioMgr* a = audioMgr()) a->setEffMute(on);
+    if (AudioManager* rewardAudio = AudioManager::Instance()) rewardAudio->soundEnabled = on;
+}
+
+void GNode::VibratePhone(std::int64_t strength) {
+    Player* p = player();
+    if (p == nullptr || !p->vibrateOn) return;
+    PlatformUtil::GetInstance().StartVibrate(strength);
 }
 
 void GNode::setVibrateOnOrEff() {

@@ -135,7 +135,8 @@ public:
     // field disposed meanwhile is left alone (`end` still runs). `type` has no effect.
     static void ScrollDigit(engine::gui::GTextField* textField, float cur, float change, int type, bool abbr,
                             float fragmentTimes, CallBack2 end, const std::string& preStr);
-    // The text ScrollDigit shows for a value: preStr and the number.
+    // The text ScrollDigit shows for a value: preStr and the number (with abbr,
+    // as the reward layer writes money).
     static std::string scrollDigitText(float value, bool abbr, const std::string& preStr);
 
     // ---- dialogs (defined in framework/ui/ui_layer.h) ----
@@ -193,6 +194,8 @@ public:
     static void setMusicOnOrEff();
     static void setEffectOnOrEff();
     static void setVibrateOnOrEff();
+    // Asks the device to vibrate; nothing while the vibrate switch is off.
+    static void VibratePhone(std::int64_t strength);
 
     // ---- rewards ----
     // Reward multiplier of an item: 1 without an item record id, else that of

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "framework/node/delay_timers.h"
 #include "framework/node/gnode.h"
+#include "reward/core/double_extensions.h"
 
 namespace catmerge {
 
@@ -64,7 +65,8 @@ void GNode::resumeDelayCallBack(const std::string& name) {
     if (DelayTimers* t = DelayTimers::find()) t->resume(name);
 }
 
-std::string GNode::scrollDigitText(float value, bool /*abbr*/, const std::string& preStr) {
+std::string GNode::scrollDigitText(float value, bool abbr, const std::string& preStr) {
+    if (abbr) return preStr + DoubleExtensions::ToCurrencyString(value, true);
     return preStr + floatText(value);
 }
 

@@ -17,6 +17,7 @@
 #include "framework/node/utils.h"
 #include "framework/state/items.h"
 #include "game/board/params.h"
+#include "reward/core/score_sys.h"
 
 namespace catmerge {
 
@@ -173,6 +174,13 @@ void DataPresenter::load() {
 
 void DataPresenter::lifeBegin() {
     if (Player* root = player()) root->vibrateOn = m_vibrate_on;
+    // The listener is static and outlives the store, so it holds the store
+    // weakly: after a restart the old store's handler does nothing.
+    if (m_scoreSyncId == 0)
+        m_scoreSyncId = ScoreInfoSys::scoreSyncListener.add(
+            [store = engine::Ref<DataPresenter>(this)](const std::string& sysCode, double coin) {
+                if (DataPresenter* self = store.get()) self->scoreSyncHandler(sysCode, static_cast<float>(coin));
+            });
 }
 
 void DataPresenter::scoreSyncHandler(const std::string& coinSysCode, float amount) {

@@ -40,6 +40,8 @@ class DataPresenter : public GNode {
 public:
     // The store's creation step: loads every key (replaces the node's onCreated).
     void Awake() override;
+    // Copies the vibrate switch to the app root and subscribes scoreSyncHandler
+    // to the reward layer's coin sync, once per store.
     void lifeBegin() override;
 
     // The reward layer's coin-sync handler: "item_" is removed from the code
@@ -255,6 +257,9 @@ public:
     std::string selfCustomLanguage;
 
 private:
+    // The subscription to the reward layer's coin sync (0 until lifeBegin).
+    std::uint64_t m_scoreSyncId = 0;
+
     void load();
     void saveItem(int type);
     void pushValueChange(EventType kind, float change, float current, int type);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "reward/view/sdk_ui_manager.h"
+
 namespace catmerge {
 
 namespace {
@@ -80,6 +82,7 @@ void UILayer::popDialog(const std::string& /*curDelayName*/) {
             }
             CreateDialogInfo request = std::move(*it);
             self->m_dialog_list.erase(it);
+            SDKUIManager::Instance().ShowView(SceneType::Empty, nullptr);
             if (request.createDialogCallFunc) request.createDialogCallFunc(request.delayName);
         },
         delayName, this);
@@ -100,6 +103,7 @@ void UILayer::openQueued(const std::function<UIWindow*()>& make) {
 }
 
 void UILayer::onDialogClose() {
+    SDKUIManager::Instance().DestroyView(SceneType::Empty);
     isShowingDialog = false;
     popDialog();
 }

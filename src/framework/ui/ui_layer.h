@@ -10,7 +10,8 @@
 //
 // Opening a queued request: the head is taken, EV_DIALOG_OPEN is pushed, and a
 // one-shot 0.01 s timer named by the request's delay name removes the request
-// and opens it (its window's close runs onDialogClose). A failed opening is
+// and opens it (its window's close runs onDialogClose). While a queued dialog
+// is up the reward layer shows its empty view, and every close destroys it. A failed opening is
 // logged ("open window except: ...") and lets the next request go.
 //
 // Reward-layer mirror dialogs are immediate requests with the delay name "sdk":

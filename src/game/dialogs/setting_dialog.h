@@ -52,6 +52,11 @@ public:
     // -1 for a code outside the table.
     static int languageIndex(std::string_view language);
 
+    // What a language pick does: the app root's language, EV_LANGUAGE_CHANGE,
+    // the player's own choice in the store, and the reward layer's texts.
+    // The script driver's "lang" uses it too. An empty code does nothing.
+    static void onLanguagePicked(const std::string& code);
+
     void doInit(const std::any& param) override;
     void dealOnOffArea(engine::gui::GComponent* onOffArea, int type);
     // 1 music, 2 sound effects, 3 vibration; other types nothing.
@@ -65,7 +70,6 @@ public:
 
 private:
     void fillLanguages();
-    void onLanguagePicked(const std::string& code);
 };
 
 class ToastDialog : public GDialog {

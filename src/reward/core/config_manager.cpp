@@ -109,8 +109,9 @@ void ConfigManager::GetOkSpinMaterials(const std::string& appKey, MaterialsCallb
             return;
         }
         std::string url = FrameConst::Settings().okSpinMaterialsHost + "/v1/materials/get";
+        // A partner's service: it must never see the signed header.
         host->StartCoroutine(SDKTool::SendGetRequest(url, SDKTool::Query{{"app_key", appKey}}, OnMaterialsReply,
-                                                     OnMaterialsFailed));
+                                                     OnMaterialsFailed, SDKTool::Credentials::None));
         return;
     }
     answerWaiting(okSpinMaterialsArray ? &*okSpinMaterialsArray : nullptr);

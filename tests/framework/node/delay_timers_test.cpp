@@ -215,6 +215,17 @@ TEST_F(ScrollDigitTest, SmallNegativeOrZeroChangesEndAtOnce) {
     GNode::ScrollDigit(field, 10, 0, 0, false, 0.02f, nullptr, "");  // no end: nothing to call
 }
 
+TEST_F(ScrollDigitTest, AbbrWritesTheRewardMoneyText) {
+    GNode::ScrollDigit(field, 1.5e6f, 0.5f, 0, true, 0.02f, onEnd(), "$");
+    EXPECT_EQ(field->text(), "$1.5M");
+    GNode::ScrollDigit(field, 1234, 100, 0, true, 0.02f, onEnd(), "");
+    step(0.02, 0.02f);
+    EXPECT_EQ(field->text(), "1.13K");
+    step(1.1, 0.02f);
+    EXPECT_EQ(field->text(), "1.23K");
+    EXPECT_EQ(ends, 2);
+}
+
 TEST_F(ScrollDigitTest, ADisposedFieldIsLeftAloneAndTheEndStillRuns) {
     GNode::ScrollDigit(field, 1000, 100, 0, false, 0.02f, onEnd(), "");
     step(0.1, 0.02f);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "framework/node/utils.h"
 #include "framework/state/items.h"
 #include "game/board/params.h"
+#include "platform/bridge/platform_util_default.h"
+#include "reward/core/score_sys.h"
+#include "reward/view/audio_manager.h"
 
 namespace frameworktest {
 namespace {
@@ -246,8 +250,12 @@ TEST_F(DataPresenterTest, CorruptKeyFallsBackAndTheRestLoads) {
         c.check(s);
         EXPECT_TRUE(logged(engine::LogKind::Error, std::string("\"") + c.key + "\""));
         // Nothing else is lost, and the stored text is kept for inspection.
-        if (std::string(c.key) != "item:1001") EXPECT_FLOAT_EQ(s.GetGold(), 77);
-        if (std::string(c.key) != "guideStep") EXPECT_EQ(s.GetGuideStep(), 3);
+        if (std::string(c.key) != "item:1001") {
+            EXPECT_FLOAT_EQ(s.GetGold(), 77);
+        }
+        if (std::string(c.key) != "guideStep") {
+            EXPECT_EQ(s.GetGuideStep(), 3);
+        }
         EXPECT_EQ(s.GetTodayStr(), "2026-01-01");
         EXPECT_EQ(stored(c.key), c.value);
     }
@@ -337,6 +345,52 @@ TEST_F(DataPresenterTest, CoinSyncCodesCreditTheirType) {
     ASSERT_EQ(p->heard.size(), 2u);
     EXPECT_EQ(p->heard[0].type, EventType::EV_GOLD_CHANGE);
     EXPECT_EQ(p->heard[1].type, EventType::EV_MONEY_CHANGE);
+}
+
+TEST_F(DataPresenterTest, TheStoreFollowsTheRewardCoinSyncOnce) {
+    catmerge::ScoreInfoSys::scoreSyncListener.clear();
+    buildRoot();
+    eng->runFrames(1);
+    auto& s = store();
+    catmerge::ScoreInfoSys::scoreSyncListener("item_1", 30);
+    EXPECT_FLOAT_EQ(s.GetGold(), 30);
+    s.lifeBegin();  // a second start must not subscribe a second time
+    catmerge::ScoreInfoSys::scoreSyncListener("item_1", 30);
+    EXPECT_FLOAT_EQ(s.GetGold(), 60);
+    EXPECT_EQ(catmerge::ScoreInfoSys::scoreSyncListener.size(), 1u);
+}
+
+// Notes the strengths the device is asked to vibrate with.
+class VibrateProbe : public catmerge::PlatformUtilDefault {
+public:
+    explicit VibrateProbe(std::vector<std::int64_t>& strengths) : m_strengths(strengths) {}
+    void StartVibrate(std::int64_t strength) override { m_strengths.push_back(strength); }
+
+private:
+    std::vector<std::int64_t>& m_strengths;
+};
+
+TEST_F(DataPresenterTest, TheSwitchesReachTheRewardSoundAndTheDevice) {
+    std::vector<std::int64_t> vibrations;
+    catmerge::PlatformUtil::SetInstance(std::make_unique<VibrateProbe>(vibrations));
+    struct Uninstall {
+        ~Uninstall() { catmerge::PlatformUtil::SetInstance(nullptr); }
+    } uninstall;
+    buildRoot();
+    eng->runFrames(1);
+    auto* rewardAudio = eng->createObject("AudioManager")->AddComponent<catmerge::AudioManager>();
+    ASSERT_EQ(catmerge::AudioManager::Instance(), rewardAudio);
+
+    catmerge::GNode::setEffectOnOrEff();
+    EXPECT_FALSE(store().IsEffectOn());
+    EXPECT_FALSE(rewardAudio->soundEnabled);
+    catmerge::GNode::setEffectOnOrEff();
+    EXPECT_TRUE(rewardAudio->soundEnabled);
+
+    catmerge::GNode::VibratePhone(30);
+    catmerge::GNode::setVibrateOnOrEff();
+    catmerge::GNode::VibratePhone(40);  // switched off: the device is not asked
+    EXPECT_EQ(vibrations, (std::vector<std::int64_t>{30}));
 }
 
 TEST_F(DataPresenterTest, StoreStartCopiesTheVibrationSwitchToTheRoot) {

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "framework/node/spine_fixture.h"
 #include "framework/ui/ui_layer.h"
 #include "framework/ui/ui_pool.h"
+#include "platform/bridge/sdk_gaming.h"
+#include "reward/view/sdk_res_config.h"
+#include "reward/view/sdk_ui_manager.h"
 
 namespace frameworktest {
 namespace {
@@ -135,6 +140,41 @@ TEST_F(DialogQueueTest, QueuedDialogsOpenOneAtATimeInOrder) {
     EXPECT_TRUE(openNames().empty());
     EXPECT_EQ(journal, (Journal{"OPEN", "OPEN", "OPEN", "CLOSE"}));
     EXPECT_FALSE(layer->isBusy());
+}
+
+// The reward layer's shipped view rows and empty view, and its host object.
+class DialogQueueRewardTest : public DialogQueueTest {
+protected:
+    DialogQueueRewardTest() {
+        resetViews();
+        for (const char* asset : {"SDKResConfig.json", "ui/reward/Empty.json"}) {
+            std::ifstream in(engine::Resources::defaultRoot() / asset);
+            std::stringstream text;
+            text << in.rdbuf();
+            writeResource(asset, text.str());
+        }
+        catmerge::SDKGaming::Create(*eng);
+    }
+    ~DialogQueueRewardTest() override { resetViews(); }
+    static void resetViews() {
+        catmerge::SDKUIManager::ResetForTests();
+        catmerge::SDKResConfig::ResetForTests();
+    }
+    static bool emptyShown() { return catmerge::SDKUIManager::Instance().IsShow(catmerge::SceneType::Empty); }
+};
+
+TEST_F(DialogQueueRewardTest, TheRewardEmptyViewCoversEachQueuedDialog) {
+    open("A");
+    open("B");
+    EXPECT_FALSE(emptyShown());
+    eng->tick(0.01f);
+    EXPECT_TRUE(emptyShown());
+    close("A");
+    eng->tick(0.01f);
+    EXPECT_EQ(openNames(), (Journal{"B"}));
+    EXPECT_TRUE(emptyShown()) << "shown again for the next dialog";
+    close("B");
+    EXPECT_FALSE(emptyShown());
 }
 
 TEST_F(DialogQueueTest, IsNextGoesAheadOfRequestsQueuedEarlier) {

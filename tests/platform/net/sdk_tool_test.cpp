@@ -10,6 +10,8 @@
 #include "engine/ugui/particles.h"
 #include "net_fixture.h"
 #include "platform/net/sdk_tool.h"
+#include "reward/core/config_manager.h"
+#include "reward/core/frame_const.h"
 #include "reward/core/header_utils.h"
 
 using namespace catmerge;
@@ -188,6 +190,21 @@ TEST_F(SDKToolTest, TheSignedHeaderGoesOnlyToTheMakersOrigins) {
     EXPECT_FALSE(SDKTool::IsMakersOrigin(server.base() + "0/a"));  // another port
     EXPECT_FALSE(SDKTool::IsMakersOrigin("http://127.0.0.1.evil.example/x"));
     EXPECT_FALSE(SDKTool::IsMakersOrigin("not an address"));
+}
+
+TEST_F(SDKToolTest, ThePlacementMaterialsRequestNeverCarriesTheSignedHeader) {
+    login();
+    catmerge::ConfigManager::ResetForTests();
+    catmerge::ServiceSettings settings = catmerge::FrameConst::Settings();
+    settings.okSpinMaterialsHost = server.base();  // the makers' own origin, as with the embedded back end
+    catmerge::FrameConst::SetServiceSettings(settings);
+    server.answer("/v1/materials/get", Reply{200, R"({"code":0,"data":[]})"});
+    bool answered = false;
+    catmerge::ConfigManager::GetOkSpinMaterials("k", [&](const auto*) { answered = true; });
+    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    EXPECT_EQ(server.seen().back().target, "/v1/materials/get?app_key=k");
+    EXPECT_FALSE(server.seen().back().hasAuthorization);
+    catmerge::ConfigManager::ResetForTests();
 }
 
 TEST_F(SDKToolTest, ABurstOfRequestsBeginsAFewPerFrameAndAllAreAnswered) {
