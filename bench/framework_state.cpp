@@ -20,26 +20,13 @@
 #include "framework/app/player.h"
 #include "framework/state/data_presenter.h"
 #include "framework/state/items.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "bench-state-XXXXXX").string();
-        m_path = ::mkdtemp(templ.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using testsupport::TempDir;
 
 // Every key of the state store, as after some days of play.
 void writeSavedState(engine::Prefs& prefs) {

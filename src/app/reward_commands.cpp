@@ -4,8 +4,6 @@
 #include <string>
 
 #include "app/platform.h"
-#include "backend/backend.h"
-#include "backend/settings.h"
 #include "engine/log.h"
 #include "framework/app/player.h"
 #include "framework/state/data_presenter.h"

@@ -11,23 +11,12 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/prefs.h"
+#include "support/temp_dir.h"
 
 namespace app {
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "catmerge-test-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        path = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
+using testsupport::TempDir;
 
 class HostTest : public ::testing::Test {
 protected:
@@ -35,8 +24,8 @@ protected:
 
     AppConfig config() const {
         AppConfig c;
-        c.dataDir = dir.path;
-        c.resourcesDir = dir.path / "resources";
+        c.dataDir = dir.path();
+        c.resourcesDir = dir.path() / "resources";
         return c;
     }
 
@@ -55,7 +44,7 @@ protected:
     }
     HostOptions options() const {
         HostOptions o;
-        o.dataDir = dir.path;
+        o.dataDir = dir.path();
         return o;
     }
 
@@ -199,7 +188,7 @@ TEST_F(HostTest, BadOptionsStopBeforeAnyCommand) {
     EXPECT_EQ(run("", badTime).code, kExitUsage);
 
     HostOptions noScript = options();
-    noScript.script = dir.path / "missing.cm";
+    noScript.script = dir.path() / "missing.cm";
     r = run("", noScript);
     EXPECT_EQ(r.code, kExitUsage);
     EXPECT_NE(r.err.find("missing.cm"), std::string::npos) << r.err;

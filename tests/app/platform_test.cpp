@@ -16,23 +16,12 @@
 #include "engine/object.h"
 #include "reward/core/frame_const.h"
 #include "shell/shell.h"
+#include "support/temp_dir.h"
 
 namespace app {
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "catmerge-platform-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        path = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
+using testsupport::TempDir;
 
 // The game's host object, reduced to taking the answers.
 class Answers : public engine::Component {
@@ -49,11 +38,11 @@ protected:
     PlatformTest() {
         engine::Log::setEcho(false);
         AppConfig config;
-        config.dataDir = dir.path;
+        config.dataDir = dir.path();
         config.resourcesDir = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources";
         PlatformOptions options;
         options.resourcesDir = config.resourcesDir;
-        options.dataDir = dir.path;
+        options.dataDir = dir.path();
         config.platform = std::make_shared<Platform>(options);
         session = std::make_unique<Session>(config);
         addCommands(driver, *session);
@@ -146,8 +135,8 @@ TEST_F(PlatformTest, BadChangesFailTheCommandAndChangeNothing) {
 TEST(PlatformOptionsTest, AnUnusableBackEndStopsTheStart) {
     TempDir dir;
     PlatformOptions options;
-    options.resourcesDir = dir.path;  // no backend/config.json here
-    options.dataDir = dir.path;
+    options.resourcesDir = dir.path();  // no backend/config.json here
+    options.dataDir = dir.path();
     EXPECT_THROW(Platform{options}, std::runtime_error);
     options.backendUrl = "ftp://elsewhere";
     EXPECT_THROW(Platform{options}, std::runtime_error);

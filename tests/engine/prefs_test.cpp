@@ -21,27 +21,14 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
-        m_path = ::mkdtemp(templ.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using testsupport::TempDir;
 
 // Collects the log's error lines while alive.
 class ErrorLog {

@@ -20,24 +20,13 @@
 #include "engine/object.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "support/temp_dir.h"
 
 namespace shelltest {
 
 inline constexpr char kKey[] = "ShellTestKey0123";
 
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "catmerge-shell-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        path = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
+using testsupport::TempDir;
 
 struct Message {
     std::string method;
@@ -93,7 +82,7 @@ protected:
         auto settings = shell::Settings::fromJson(overrides(std::move(more)));
         if (!settings) throw std::runtime_error(settings.error());
         shell::ShellOptions options;
-        options.dataDir = dir.path / "shell";
+        options.dataDir = dir.path() / "shell";
         options.waitForReplies = true;
         shellPtr = std::make_unique<shell::Shell>(eng, std::move(settings).value(), options);
         return *shellPtr;
