@@ -5,11 +5,16 @@
 
 #include "app/app.h"
 #include "engine/engine.h"
+#include "engine/gui/package.h"
+#include "engine/gui/panel.h"
+#include "engine/gui/stage.h"
 #include "framework/app/app_root.h"
 #include "framework/app/player.h"
+#include "framework/node/glayout.h"
+#include "framework/node/utils.h"
 #include "framework/state/data_presenter.h"
 #include "game/board/data_presenter_cat.h"
-#include "game/board/game_module.h"
+#include "game/board/params.h"
 
 namespace app {
 
@@ -25,19 +30,37 @@ catmerge::DataPresenter& liveStore(Session& session) {
     return *root->DataPstr;
 }
 
-// The live board, brought up on its own object when there is none (a restart
-// ends the old one with its scene).
+// The main screen's board, else one brought up on its own object with the
+// game's own panel (a restart ends it with its scene).
 catmerge::GameModule& liveBoard(Session& session) {
-    static engine::Ref<catmerge::GameModule> board;
+    static engine::Ref<catmerge::GameModule> bare;
     liveStore(session);
-    if (!board || board->cellCount() == 0) {
-        if (!board) board = engine::GameObject::create("board")->AddComponent<catmerge::GameModule>();
+    if (catmerge::GameModule* board = sceneBoard(); board && board->cellCount() > 0) return *board;
+    if (!bare || bare->cellCount() == 0) {
+        if (!bare) {
+            engine::gui::UIPackage::AddPackage(catmerge::GameModule::kPackagePath);
+            auto* go = engine::GameObject::create("board");
+            go->AddComponent<engine::gui::UIPanel>("Game", "GameScene");
+            bare = go->AddComponent<catmerge::GameModule>();
+        }
         // The node base runs inited a moment after the first frame.
         session.app().engine().tick(0.0f);
         session.app().engine().tick(0.02f);
-        if (board->cellCount() == 0) throw CommandError("the board did not start");
+        if (bare->cellCount() == 0) throw CommandError("the board did not start (see log)");
     }
-    return *board;
+    return *bare;
+}
+
+Json generatorResult(const catmerge::GameModule& board) {
+    Json out = Json::object();
+    const catmerge::CatGenerator* gen = board.generator();
+    if (gen == nullptr) return out;
+    out["item"] = gen->Data.catId == catmerge::SeatData::kBox ? "box" : gen->Data.catId > 0 ? "cat" : "none";
+    out["cooldown"] = gen->Data.RemainedCd;
+    out["full"] = gen->isFull();
+    out["text"] = gen->cdText();
+    out["bar"] = gen->barPage();
+    return out;
 }
 
 Json boardResult(catmerge::GameModule& board, catmerge::DataPresenter& store) {
@@ -60,9 +83,21 @@ Json boardResult(catmerge::GameModule& board, catmerge::DataPresenter& store) {
     out["columns"] = board.columns();
     // Text keeps every digit of a large balance exact for any reader.
     out["catCoin"] = std::to_string(catmerge::DataPresenter_ConbineCat::GetCatCoin(store));
+    if (const catmerge::CatCoinShower* shower = board.GetCoinShower()) {
+        out["perSecond"] = shower->perSecond();
+        out["rateText"] = shower->rateText();
+        out["coinText"] = shower->coinText();
+    }
+    out["double"] = board.RewardScale == 2;
     out["gold"] = store.GetGold();
     out["money"] = store.GetMoney();
-    out["offer"] = {{"level", board.offeredLevel()}, {"price", board.offeredPrice()}};
+    Json offer = {{"level", board.offeredLevel()}, {"price", board.offeredPrice()}};
+    if (const catmerge::ComplexFuncModule* c = board.complex()) {
+        offer["text"] = c->priceText();
+        offer["trash"] = c->isTrash();
+    }
+    out["offer"] = std::move(offer);
+    out["generator"] = generatorResult(board);
     out["seats"] = std::move(seats);
     out["prices"] = std::move(prices);
     return out;
@@ -75,7 +110,69 @@ int seatArg(const Args& a, std::size_t i, const catmerge::GameModule& board) {
     return static_cast<int>(id);
 }
 
+Json hintResult(const catmerge::GameModule& board) {
+    Json out = Json::object();
+    out["showing"] = board.fingerShowing();
+    out["waiting"] = board.showCombineTipEff;
+    if (const engine::gui::GObject* f = board.finger.get()) out["finger"] = {f->x(), f->y()};
+    auto pair = board.GetCanCombineTwoCat(false);
+    out["pair"] = pair ? Json::array({(*pair)[0]->Data().id, (*pair)[1]->Data().id}) : Json(nullptr);
+    out["sinceMerge"] = catmerge::Utils::CurrentTimestamp() - board.m_combine_time;
+    out["autoMerge"] = board.isAutoCombineSkill;
+    out["moving"] = board.autoCombineMoving();
+    out["isPopDialog"] = board.isPopDialog;
+    Json lit = Json::array();
+    for (auto* s : board.AllSeats())
+        if (s->lightPlaying()) lit.push_back(s->Data().id);
+    out["lit"] = std::move(lit);
+    return out;
+}
+
 }  // namespace
+
+catmerge::GameModule* sceneBoard() {
+    catmerge::Player* root = catmerge::Player::getInstance();
+    catmerge::GScene* scene = root ? root->CurScene.get() : nullptr;
+    return scene ? scene->GetComponent<catmerge::GameModule>() : nullptr;
+}
+
+std::string boardText(const catmerge::GameModule& board) {
+    const int cols = board.columns();
+    const auto seats = board.AllSeats();
+    std::string line = "+";
+    for (int c = 0; c < cols; ++c) line += "------+";
+    line += "\n";
+    std::string out;
+    catmerge::DataPresenter* store = catmerge::GNode::dataPresenter();
+    const std::int64_t coins = store ? catmerge::DataPresenter_ConbineCat::GetCatCoin(*store) : 0;
+    out += "cat coins " + catmerge::Utils::FormatCatCoin(coins);
+    if (const catmerge::CatCoinShower* shower = board.GetCoinShower())
+        out += "  (" + catmerge::Utils::FormatCatCoin(shower->perSecond()) + "/s)";
+    if (board.RewardScale == 2) out += "  double coins";
+    if (board.isAutoCombineSkill) out += "  auto-merge";
+    out += "\n" + line;
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+        const int id = seats[i]->Data().catId;
+        std::string cell = id > 0 ? "L" + std::to_string(id) : id == 0 ? "" : id == catmerge::SeatData::kBox ? "box" : "+add";
+        if (seats[i]->IsUserDrag()) cell = "*" + cell;
+        const std::size_t pad = cell.size() < 6 ? 6 - cell.size() : 0;
+        out += "|" + std::string(pad / 2, ' ') + cell + std::string(pad - pad / 2, ' ');
+        if (static_cast<int>(i % static_cast<std::size_t>(cols)) == cols - 1 || i + 1 == seats.size()) {
+            for (std::size_t k = i % static_cast<std::size_t>(cols) + 1; k < static_cast<std::size_t>(cols); ++k)
+                out += "|      ";
+            out += "|\n" + line;
+        }
+    }
+    if (const catmerge::CatGenerator* gen = board.generator()) {
+        out += "generator: next ";
+        out += gen->Data.catId == catmerge::SeatData::kBox ? "gift box" : "cat";
+        out += gen->isFull() ? ", full (waiting for a seat)" : " in " + gen->cdText() + " s";
+        out += "\n";
+    }
+    out += "buy: level " + std::to_string(board.offeredLevel()) + " for " +
+           catmerge::Utils::FormatCatCoin(board.offeredPrice()) + "\n";
+    return out;
+}
 
 void addBoardCommands(Driver& driver, Session& session) {
     driver.add("board", "", [&session](const Args& a) {
@@ -98,6 +195,7 @@ void addBoardCommands(Driver& driver, Session& session) {
         }
         auto* seat = board.seatAt(from);
         if (!seat->touchBegin()) a.fail("seat " + std::to_string(from) + " holds no cat that can be dragged");
+        seat->touchMove(pos);
         seat->touchEnd(pos);
         return boardResult(board, liveStore(session));
     });
@@ -107,9 +205,13 @@ void addBoardCommands(Driver& driver, Session& session) {
         auto& store = liveStore(session);
         const int level = board.offeredLevel();
         const auto price = store.GetCatPrice(level);
-        auto result = board.BuyCat(catmerge::ParamBuyCat{level, {}});
+        catmerge::ComplexFuncModule* button = board.complex();
+        if (button == nullptr) a.fail("the board has no buy button");
+        // As the player's press does: the button asks the board, then offers anew.
+        button->BuyCat();
         Json out = boardResult(board, store);
-        out["bought"] = {{"result", catmerge::describeBuyResult(result)}, {"level", level}, {"price", price}};
+        out["bought"] = {{"result", catmerge::describeBuyResult(board.lastBuyResult())}, {"level", level},
+                         {"price", price}};
         return out;
     });
     driver.add("catcoin add", "N", [&session](const Args& a) {
@@ -134,6 +236,33 @@ void addBoardCommands(Driver& driver, Session& session) {
         a.expectCount(0);
         auto& board = liveBoard(session);
         board.AddSeats();
+        return boardResult(board, liveStore(session));
+    });
+    driver.add("generator", "", [&session](const Args& a) {
+        a.expectCount(0);
+        return generatorResult(liveBoard(session));
+    });
+    driver.add("generator tap", "", [&session](const Args& a) {
+        a.expectCount(0);
+        auto& board = liveBoard(session);
+        engine::gui::GObject* toucher = board.GetRefreshBtnObj();
+        engine::gui::Stage* stage = engine::gui::Stage::current();
+        if (toucher == nullptr || stage == nullptr) a.fail("the board has no generator to tap");
+        stage->fireClick(toucher);
+        return generatorResult(board);
+    });
+    driver.add("hint", "", [&session](const Args& a) {
+        a.expectCount(0);
+        return hintResult(liveBoard(session));
+    });
+    driver.add("coins double", "on|off", [&session](const Args& a) {
+        a.expectCount(1);
+        const std::string& v = a.text(0, "on|off");
+        if (v != "on" && v != "off") a.fail("double coins are `on` or `off`");
+        auto& board = liveBoard(session);
+        catmerge::CommonParam1 p;
+        p.val = v == "on" ? "true" : "false";
+        catmerge::GNode::pushEv(catmerge::EventType::EV_BATTLE_EXEC_DOUBLE_REWARD, p);
         return boardResult(board, liveStore(session));
     });
 }

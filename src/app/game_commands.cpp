@@ -13,8 +13,15 @@ namespace app {
 
 namespace {
 
-// The game root and its dialog queue, made when the host has not made them
-// (the dialogs need both; the main screen makes them once it exists).
+template <class T>
+bool isOpen(catmerge::UILayer* layer) {
+    for (catmerge::GDialog* d : layer->openDialogs())
+        if (dynamic_cast<T*>(d) != nullptr) return true;
+    return false;
+}
+
+}  // namespace
+
 catmerge::UILayer* ensureDialogQueue(App& app) {
     catmerge::Player* root = catmerge::Player::getInstance();
     if (root == nullptr) root = catmerge::buildAppRoot();
@@ -28,14 +35,6 @@ catmerge::UILayer* ensureDialogQueue(App& app) {
     return layer;
 }
 
-template <class T>
-bool isOpen(catmerge::UILayer* layer) {
-    for (catmerge::GDialog* d : layer->openDialogs())
-        if (dynamic_cast<T*>(d) != nullptr) return true;
-    return false;
-}
-
-}  // namespace
 
 std::optional<std::string> honourRestartRequest(Session& session) {
     std::optional<catmerge::RestartRequest> request = catmerge::AppRestart::take();

@@ -9,11 +9,19 @@
 #include "app/driver.h"
 #include "app/session.h"
 
+namespace catmerge {
+class UILayer;
+}
+
 namespace app {
 
 // `settings open`, `toast TAG`; and, after every command, a restart the game
 // asked for (the result then carries "restart": the reason).
 void addGameCommands(Driver& driver, Session& session);
+
+// The game root and its dialog queue, made when the host has not made them
+// (the dialogs need both; the start-up scene makes them in a normal run).
+catmerge::UILayer* ensureDialogQueue(App& app);
 
 // When the game asked for a restart: empties the preferences store again if
 // the request says so, then kills the app and starts it afresh on the same

@@ -15,10 +15,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/audit_commands.h"
 #include "app/board_commands.h"
 #include "app/data_commands.h"
+#include "app/dialog_commands.h"
 #include "app/foundation_commands.h"
 #include "app/game_commands.h"
+#include "app/main_commands.h"
+#include "app/guide_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
 #include "app/ads_commands.h"
@@ -128,6 +132,10 @@ void addCommands(Driver& driver, Session& session) {
     addViewCommands(driver, session);
     addBoardCommands(driver, session);
     addGameCommands(driver, session);
+    addMainCommands(driver, session);
+    addGuideCommands(driver, session);
+    addDialogCommands(driver, session);
+    addAuditCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/board_commands.h"
 #include "app/host.h"
 #include "app/ui_commands.h"
 #include "engine/engine.h"
@@ -203,7 +204,11 @@ int playInteractive(const HostOptions& options) {
             while (reader.hasLine() && !driver.stopped()) {
                 if (auto out = driver.execute(reader.takeLine())) {
                     printResult(*out);
-                    if (session->running() && !driver.stopped()) std::cout << screenText(session->app()) << std::flush;
+                    if (session->running() && !driver.stopped()) {
+                        std::cout << screenText(session->app());
+                        if (const catmerge::GameModule* board = sceneBoard()) std::cout << boardText(*board);
+                        std::cout << std::flush;
+                    }
                 }
                 ran = true;
                 reader.done(session->running() ? &session->app().engine() : nullptr);

@@ -312,7 +312,17 @@ void WebRequest::abort() {
 WebSystem::WebSystem(Engine& engine) : m_engine(engine) {
     initCurlOnce();
     m_multi = curl_multi_init();
-    if (!m_multi) Log::error("web: libcurl multi handle could not be made; requests will fail");
+    if (!m_multi) {
+        Log::error("web: libcurl multi handle could not be made; requests will fail");
+    } else {
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &WebSystem::onSocket);
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &WebSystem::onTimer);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+        // libcurl checks every kept connection for liveness (a poll each) when
+        // it looks for one to reuse after a pause: the cache's size is a frame's cost.
+        curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, static_cast<long>(kMaxKeptConnections));
+    }
     liveSystems().push_back(this);
     m_engine.addSystem(FrameStage::Completions, this);
 }
@@ -321,6 +331,8 @@ WebSystem::~WebSystem() {
     m_engine.removeSystem(this);
     auto active = std::move(m_active);
     m_active.clear();
+    for (auto& req : m_queued) active.push_back(std::move(req));
+    m_queued.clear();
     for (auto& req : active) {
         if (req->m_transfer && req->m_transfer->easy && m_multi)
             curl_multi_remove_handle(m_multi, req->m_transfer->easy);
@@ -339,7 +351,13 @@ WebSystem* WebSystem::current() {
 }
 
 void WebSystem::start(const std::shared_ptr<WebRequest>& req) {
+    req->m_system = this;
+    m_queued.push_back(req);
+}
+
+void WebSystem::setUp(const std::shared_ptr<WebRequest>& req) {
     auto fail = [&](const char* why) {
+        req->m_system = nullptr;
         req->finish(WebResult::ConnectionError, WebError::NoTransport, why);
         record(*req);
         m_engine.post([req, callback = std::exchange(req->completed, nullptr)]() mutable {
@@ -388,36 +406,115 @@ void WebSystem::start(const std::shared_ptr<WebRequest>& req) {
     t->headers = curl_slist_append(t->headers, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
-    if (curl_multi_add_handle(m_multi, e) != CURLM_OK) return fail("No web transport");
+    // Registered before the hand-over: adding the handle may already call back.
     req->m_transfer = std::move(t);
-    req->m_system = this;
     m_active.push_back(req);
+    if (curl_multi_add_handle(m_multi, e) != CURLM_OK) {
+        m_active.pop_back();
+        req->m_transfer.reset();
+        return fail("No web transport");
+    }
 }
 
 void WebSystem::cancel(WebRequest& req) {
     if (req.m_transfer && req.m_transfer->easy && m_multi) curl_multi_remove_handle(m_multi, req.m_transfer->easy);
     req.m_transfer.reset();
     req.m_system = nullptr;
-    std::erase_if(m_active, [&](const auto& p) { return p.get() == &req; });
+    auto same = [&](const auto& p) { return p.get() == &req; };
+    if (std::erase_if(m_active, same) == 0) std::erase_if(m_queued, same);
+}
+
+int WebSystem::onSocket(Curl_easy*, int fd, int what, void* self, void*) {
+    auto& watch = static_cast<WebSystem*>(self)->m_watch;
+    auto it = std::find_if(watch.begin(), watch.end(), [fd](const pollfd& p) { return p.fd == fd; });
+    if (what == CURL_POLL_REMOVE) {
+        if (it != watch.end()) watch.erase(it);
+        return 0;
+    }
+    short events = 0;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= POLLIN;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= POLLOUT;
+    if (it == watch.end()) watch.push_back(pollfd{fd, events, 0});
+    else it->events = events;
+    return 0;
+}
+
+int WebSystem::onTimer(Curl_multi*, long timeoutMs, void* self) {
+    auto* system = static_cast<WebSystem*>(self);
+    system->m_timerSet = timeoutMs >= 0;
+    if (system->m_timerSet)
+        system->m_timerAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return 0;
+}
+
+bool WebSystem::timerDue(std::chrono::steady_clock::time_point now) const {
+    return m_timerSet && m_timerAt <= now;
 }
 
 void WebSystem::onFrame(Engine&) {
-    if (!m_multi || m_active.empty()) return;
+    if (!m_multi || (m_active.empty() && m_queued.empty())) return;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + m_limits.budget;
     int running = 0;
-    curl_multi_perform(m_multi, &running);
 
+    // Sockets first: their transfers have waited longest. One poll that never
+    // waits; the ready ones are served in turn (a different one leads each
+    // frame) until the budget is spent, and stay ready for the next frame.
+    m_pollScratch.assign(m_watch.begin(), m_watch.end());
+    if (!m_pollScratch.empty() && ::poll(m_pollScratch.data(), m_pollScratch.size(), 0) > 0) {
+        m_ready.clear();
+        for (const pollfd& p : m_pollScratch) {
+            int events = 0;
+            if (p.revents & (POLLIN | POLLHUP)) events |= CURL_CSELECT_IN;
+            if (p.revents & POLLOUT) events |= CURL_CSELECT_OUT;
+            if (p.revents & (POLLERR | POLLNVAL)) events |= CURL_CSELECT_ERR;
+            if (events) m_ready.push_back({p.fd, events});
+        }
+        const std::size_t count = m_ready.size();
+        const std::size_t first = count ? m_turn++ % count : 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const ReadySocket& ready = m_ready[(first + i) % count];
+            curl_multi_socket_action(m_multi, ready.fd, ready.curlEvents, &running);
+            if (Clock::now() >= deadline) break;
+        }
+    }
+
+    // libcurl's own clock: time-outs fire, and a transfer just handed over
+    // begins (its connection, its request) when libcurl's timer runs. The timer
+    // is one-shot: libcurl sets it again, from inside the call, when it needs one.
+    auto runTimers = [&] {
+        if (!timerDue(Clock::now())) return;
+        m_timerSet = false;
+        curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    };
+    runTimers();
+
+    // Then new transfers, at least one per frame, each begun at once so that its
+    // connection counts against the budget.
+    for (std::size_t started = 0; !m_queued.empty(); ++started) {
+        if (started > 0 && (started >= m_limits.startsPerFrame || Clock::now() >= deadline)) break;
+        auto req = std::move(m_queued.front());
+        m_queued.pop_front();
+        setUp(req);
+        runTimers();
+    }
+
+    collectFinished();
+}
+
+void WebSystem::collectFinished() {
     // Collect first: a completion callback may abort or start other requests.
-    std::vector<std::pair<std::shared_ptr<WebRequest>, CURLcode>> finished;
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(m_multi, &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
         WebRequest* raw = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
         auto it = std::find_if(m_active.begin(), m_active.end(), [&](const auto& p) { return p.get() == raw; });
-        if (it != m_active.end()) finished.emplace_back(*it, msg->data.result);
+        if (it != m_active.end()) m_finished.emplace_back(*it, static_cast<int>(msg->data.result));
     }
-
-    for (auto& [req, code] : finished) {
+    // Completions may abort or start requests; neither touches this list.
+    for (auto& [req, result] : m_finished) {
+        const auto code = static_cast<CURLcode>(result);
         if (req->m_done || req->m_system != this) continue;  // aborted by an earlier callback
         auto& t = *req->m_transfer;
         long status = 0;
@@ -443,6 +540,7 @@ void WebSystem::onFrame(Engine&) {
         }
         complete(req);
     }
+    m_finished.clear();
 }
 
 void WebSystem::complete(const std::shared_ptr<WebRequest>& req) {
@@ -468,9 +566,15 @@ void WebSystem::record(const WebRequest& req) {
 }
 
 void WebSystem::waitForActivity(int maxMs) {
-    if (!m_multi || maxMs <= 0) return;
-    int fds = 0;
-    curl_multi_poll(m_multi, nullptr, 0, maxMs, &fds);
+    if (!m_multi || maxMs <= 0 || !m_queued.empty()) return;
+    int wait = maxMs;
+    if (m_timerSet) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(m_timerAt - std::chrono::steady_clock::now()).count();
+        wait = static_cast<int>(std::clamp<long long>(left, 0, maxMs));
+    }
+    if (wait == 0) return;
+    m_pollScratch.assign(m_watch.begin(), m_watch.end());
+    ::poll(m_pollScratch.data(), m_pollScratch.size(), wait);
 }
 
 WebSystem::ListenerId WebSystem::subscribe(Listener listener) {

@@ -7,11 +7,21 @@
 //   co_await req->send();                 // inside a routine
 //   if (req->result() == engine::WebResult::Success) use(req->text());
 //
-// A WebSystem, made next to the Engine, owns the transfers. It polls them once per
-// frame at FrameStage::Completions with curl_multi_perform, which never blocks, so a
-// slow server costs a frame nothing. Completions run on the main thread inside that
-// frame: the request's fields are filled, `completed` is called, and routines
-// waiting on it resume at their next routine step. Certificate checks stay on.
+// A WebSystem, made next to the Engine, owns the transfers. It serves them once per
+// frame at FrameStage::Completions through libcurl's socket interface: one poll of
+// the transfers' sockets that never waits, then libcurl acts on the sockets that
+// are ready, so a slow server costs a frame nothing and idle transfers cost it
+// almost nothing. Completions run on the main thread inside that frame: the
+// request's fields are filled, `completed` is called, and routines waiting on it
+// resume at their next routine step. Certificate checks stay on.
+//
+// The work of one frame is bounded (WebFrameLimits): sends are queued and at most
+// `startsPerFrame` transfers are set up per frame; ready sockets are served in
+// turn until `budget` of wall time is spent, the others stay ready for the next
+// frame. Every frame serves at least one socket and starts at least one queued
+// transfer, so a burst of requests spreads over a few frames instead of making one
+// long frame, and nothing starves. A queued request counts as in flight; its
+// time-out runs from the moment its transfer is set up.
 //
 // Results follow the usual four kinds: Success, ConnectionError (transport
 // failures: bad address, refused, time-out, TLS, aborted), ProtocolError (the
@@ -29,6 +39,8 @@
 // host's `http` command reads them. Headers and bodies are never recorded.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +57,7 @@
 #include "engine/routine.h"
 
 struct Curl_multi;
+struct Curl_easy;
 
 namespace engine {
 
@@ -202,6 +215,13 @@ struct WebTransferRecord {
     std::size_t responseBytes = 0;
 };
 
+struct WebFrameLimits {
+    // Wall time a frame spends on sockets and set-ups before it leaves the rest
+    // for the next frame. Completion callbacks run outside it.
+    std::chrono::microseconds budget{500};
+    std::size_t startsPerFrame = 8;
+};
+
 // Owns the libcurl multi handle and the transfers in flight. One per engine, made by
 // the host (or a test) after the Engine and destroyed before it; the newest live one
 // is current and serves WebRequest::send().
@@ -214,13 +234,23 @@ public:
 
     static WebSystem* current();
 
+    // Idle connections kept for reuse; more are closed when their transfer ends.
+    static constexpr std::size_t kMaxKeptConnections = 16;
+
     void onFrame(Engine& engine) override;
 
-    std::size_t inFlight() const { return m_active.size(); }
+    // Queued and running transfers.
+    std::size_t inFlight() const { return m_active.size() + m_queued.size(); }
+    std::size_t queued() const { return m_queued.size(); }
 
-    // Waits up to `maxMs` for socket activity of the transfers in flight, returning
-    // early when there is some. For a real-time loop between frames (and tests) —
-    // never call it inside a frame.
+    const WebFrameLimits& limits() const { return m_limits; }
+    // A zero budget or start count still does one of each per frame.
+    void setLimits(WebFrameLimits limits) { m_limits = limits; }
+
+    // Waits up to `maxMs` for socket activity of the transfers in flight (or until
+    // libcurl's next time-out), returning early when there is some and at once when
+    // a transfer waits to be set up. For a real-time loop between frames (and
+    // tests) — never call it inside a frame.
     void waitForActivity(int maxMs);
 
     // ---- transport log ----
@@ -235,14 +265,37 @@ public:
 
 private:
     friend class WebRequest;
+    struct ReadySocket {
+        int fd;
+        int curlEvents;
+    };
+
     void start(const std::shared_ptr<WebRequest>& request);
+    // Makes the transfer of a queued request and hands it to libcurl.
+    void setUp(const std::shared_ptr<WebRequest>& request);
     void cancel(WebRequest& request);
+    void collectFinished();
     void complete(const std::shared_ptr<WebRequest>& request);
     void record(const WebRequest& request);
+    // libcurl's socket and timer callbacks.
+    static int onSocket(Curl_easy* easy, int fd, int what, void* self, void* socketData);
+    static int onTimer(Curl_multi* multi, long timeoutMs, void* self);
+    bool timerDue(std::chrono::steady_clock::time_point now) const;
 
     Engine& m_engine;
     Curl_multi* m_multi = nullptr;
+    WebFrameLimits m_limits;
     std::vector<std::shared_ptr<WebRequest>> m_active;
+    std::deque<std::shared_ptr<WebRequest>> m_queued;
+    // The sockets libcurl asked to watch, and libcurl's next time-out.
+    std::vector<pollfd> m_watch;
+    bool m_timerSet = false;
+    std::chrono::steady_clock::time_point m_timerAt{};
+    // Scratch kept between frames, so a frame allocates nothing for itself.
+    std::vector<pollfd> m_pollScratch;
+    std::vector<ReadySocket> m_ready;
+    std::vector<std::pair<std::shared_ptr<WebRequest>, int>> m_finished;
+    std::size_t m_turn = 0;
     std::deque<WebTransferRecord> m_recent;
     std::vector<std::pair<ListenerId, Listener>> m_listeners;
     ListenerId m_nextListener = 1;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core_fixture.h"
 #include "engine/routine.h"
@@ -358,4 +359,66 @@ TEST_F(WebTest, ShuttingDownCancelsTransfersInFlight) {
     web.reset();
     EXPECT_TRUE(req->isDone());
     EXPECT_EQ(req->errorKind(), WebError::Cancelled);
+}
+
+TEST_F(WebTest, ABurstSpreadsOverFramesAndEveryRequestCompletes) {
+    struct Case {
+        const char* name;
+        WebFrameLimits limits;
+        std::size_t startedInFirstFrame;
+    };
+    const Case cases[] = {
+        {"two a frame", {std::chrono::seconds(1), 2}, 2},
+        {"no budget still makes progress", {std::chrono::microseconds(0), 0}, 1},
+    };
+    // Small: the test server's listen queue holds only a few connections at once.
+    constexpr std::size_t kBurst = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        web->setLimits(c.limits);
+        std::vector<std::shared_ptr<WebRequest>> burst;
+        int completed = 0;
+        for (std::size_t i = 0; i < kBurst; ++i) {
+            auto req = WebRequest::Get(server.url("/echo"));
+            req->completed = [&](WebRequest&) { ++completed; };
+            (void)req->send();
+            burst.push_back(req);
+        }
+        EXPECT_EQ(web->inFlight(), kBurst);
+        EXPECT_EQ(web->queued(), kBurst);
+        eng.tick(1.0f / 60);
+        EXPECT_EQ(web->queued(), kBurst - c.startedInFirstFrame);
+        EXPECT_EQ(web->inFlight(), kBurst - static_cast<std::size_t>(completed));
+
+        ASSERT_TRUE(pumpUntil([&] { return completed == static_cast<int>(kBurst); }));
+        for (const auto& req : burst) {
+            EXPECT_EQ(req->result(), WebResult::Success);
+            EXPECT_EQ(req->text(), "GET|");
+        }
+        EXPECT_EQ(web->inFlight(), 0u);
+    }
+}
+
+TEST_F(WebTest, QueuedRequestsAbortAndShutDownLikeRunningOnes) {
+    web->setLimits({std::chrono::microseconds(500), 1});
+    std::vector<std::shared_ptr<WebRequest>> reqs;
+    int calls = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto req = WebRequest::Get(server.url("/slow"));
+        req->completed = [&](WebRequest&) { ++calls; };
+        (void)req->send();
+        reqs.push_back(req);
+    }
+    reqs[1]->abort();
+    EXPECT_EQ(reqs[1]->errorKind(), WebError::Cancelled);
+    EXPECT_EQ(web->inFlight(), 2u);
+    eng.tick(1.0f / 60);
+    EXPECT_EQ(web->queued(), 1u);  // the third waits behind the first
+    web.reset();
+    for (const auto& req : reqs) {
+        EXPECT_TRUE(req->isDone());
+        EXPECT_EQ(req->errorKind(), WebError::Cancelled);
+    }
+    eng.tick(1.0f / 60);
+    EXPECT_EQ(calls, 0);
 }

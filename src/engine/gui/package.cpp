@@ -80,9 +80,18 @@ std::unique_ptr<GObject> buildChild(const ObjectDesc& desc, int depth) {
     return buildComponent(*item->component, item, &desc, depth);
 }
 
+std::map<std::string, UIObjectFactory::Creator, std::less<>>& extensions() {
+    static std::map<std::string, UIObjectFactory::Creator, std::less<>> map;
+    return map;
+}
+
 std::unique_ptr<GObject> buildComponent(const ComponentDef& def, std::shared_ptr<const PackageItem> item,
                                         const ObjectDesc* instance, int depth) {
-    std::unique_ptr<GObject> obj = newObject(def.type);
+    std::unique_ptr<GObject> obj;
+    if (item)
+        if (const UIObjectFactory::Creator* make = UIObjectFactory::packageItemExtension(item->url()))
+            obj = (*make)();
+    if (!obj || obj->type() != def.type) obj = newObject(def.type);
     auto* com = static_cast<GComponent*>(obj.get());
     if (item) {
         com->setName(item->name);
@@ -270,6 +279,21 @@ void UIPackage::CreateObjectAsync(std::string_view packageName, std::string_view
         return;
     }
     stage->createAsync(std::string(packageName), std::string(itemName), std::move(done));
+}
+
+void UIObjectFactory::setPackageItemExtension(std::string_view url, Creator creator) {
+    if (creator) extensions()[std::string(url)] = std::move(creator);
+    else removePackageItemExtension(url);
+}
+
+void UIObjectFactory::removePackageItemExtension(std::string_view url) {
+    auto it = extensions().find(url);
+    if (it != extensions().end()) extensions().erase(it);
+}
+
+const UIObjectFactory::Creator* UIObjectFactory::packageItemExtension(std::string_view url) {
+    auto it = extensions().find(url);
+    return it == extensions().end() ? nullptr : &it->second;
 }
 
 }  // namespace engine::gui

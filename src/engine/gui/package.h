@@ -90,6 +90,18 @@ private:
     std::map<std::string, std::shared_ptr<PackageItem>, std::less<>> m_items;
 };
 
+// Game classes for chosen package items ("ui://Package/item"): a component
+// built from such an item is made by the creator instead of its kind's own
+// class, then set up as usual. A creator whose object is of another kind than
+// the item is ignored.
+class UIObjectFactory {
+public:
+    using Creator = std::function<std::unique_ptr<GObject>()>;
+    static void setPackageItemExtension(std::string_view url, Creator creator);
+    static void removePackageItemExtension(std::string_view url);
+    static const Creator* packageItemExtension(std::string_view url);
+};
+
 // Builds an object from a package item (toolkit internals; CreateObject uses it).
 std::unique_ptr<GObject> buildObject(const std::shared_ptr<const PackageItem>& item);
 

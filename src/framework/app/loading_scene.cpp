@@ -12,6 +12,7 @@
 #include "framework/node/utils.h"
 #include "framework/state/data_presenter.h"
 #include "framework/ui/ui_layer.h"
+#include "game/main/main_scene.h"
 #include "platform/analytics/report.h"
 #include "platform/bridge/platform_util.h"
 #include "platform/bridge/sdk_gaming.h"
@@ -104,15 +105,10 @@ void LoadingScene::LoginAndEntryGame() {
         true);
 }
 
-void LoadingScene::onLoginSuccess(const LoginInfo& info) {
+void LoadingScene::onLoginSuccess(const LoginInfo&) {
     loadModule("game/img/Game");
     Player* root = player();
-    // The app root's review flag from the reply, saved so that the next start
-    // begins in the same mode before its login completes.
-    if (root) {
-        root->m_isAudit = info.configDto.mstatus;
-        if (DataPresenter* store = dataPresenter()) store->SetIsAudit(root->m_isAudit);
-    }
+    if (root) root->initAudit();
     Report::auditSwitch(root ? root->isAudit() : true);
     Report::vpnStatus(PlatformUtil::GetInstance().isVpnConnect());
     auto enter = [] {
@@ -183,9 +179,7 @@ void registerGameScenes(engine::Engine& engine) {
         screen->AddComponent<gui::UIPanel>();
         screen->AddComponent<LoadingScene>();
     });
-    // The main screen is not built yet: the scene is there so that the start-up
-    // screen can load and release it.
-    engine.registerScene("Main", [](engine::Engine&, engine::Scene&) {});
+    engine.registerScene("Main", buildMainScene);
 }
 
 }  // namespace catmerge

@@ -70,7 +70,7 @@ public:
 
 // Registers the scenes "Loading" (the app root with its services, the reward
 // layer's host object SDKGaming and the start-up screen) and "Main" with the
-// engine. "Main" holds only what exists of the main screen so far.
+// engine. "Main" is the main screen, built by buildMainScene (game/main/main_scene.h).
 void registerGameScenes(engine::Engine& engine);
 
 }  // namespace catmerge

@@ -8,8 +8,9 @@
 #include "framework/app/res_mgr.h"
 #include "framework/state/data_presenter.h"
 #include "platform/ads/ab_presenter.h"
-#include "platform/ads/ad_presenter.h"
 #include "framework/ui/ui_pool.h"
+#include "platform/ads/ad_presenter.h"
+#include "reward/core/frame_const.h"
 
 namespace catmerge {
 
@@ -127,6 +128,23 @@ void Player::initDeviceInfo() {
     } catch (const engine::JavaException& e) {
         engine::Log::warning(std::string("Player: notch height unavailable, using 0: ") + e.what());
     }
+}
+
+void Player::initAudit() {
+    const std::shared_ptr<LoginInfo> reply = FrameConst::loginInfo;
+    if (!reply) {
+        engine::Log::warning("Player: no login reply is held; the review flag stays as it is");
+        return;
+    }
+    m_isAudit = reply->configDto.mstatus;
+    if (DataPresenter* store = DataPstr.get()) store->SetIsAudit(m_isAudit);
+    else engine::Log::error("Player: no state store on the root object; the review flag is not saved");
+}
+
+int Player::isAuditShowTag(std::string_view tag) {
+    if (tag != "Blance") return 0;
+    const std::shared_ptr<LoginInfo> reply = FrameConst::loginInfo;
+    return reply ? reply->configDto.gameScenesMap.Balance : 0;
 }
 
 }  // namespace catmerge

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/java.h"
@@ -65,7 +66,14 @@ public:
     // The device's language code ("en" off Android or when the query fails).
     static std::string GetSystemLanguage();
     void initDeviceInfo();
+    // Takes the review flag from the login reply and saves it, so that the next
+    // start begins in the same mode before its login completes. Without a held
+    // reply the flag stays as it is (logged).
+    void initAudit();
     bool isAudit() const { return m_isAudit; }
+    // The login reply's Balance switch, unchanged, for the tag "Blance" (the
+    // design's spelling); 0 for any other tag or before a login.
+    static int isAuditShowTag(std::string_view tag);
 
     static PlayerDevice& device();
     // The current activity, read once from the activity holder and kept; a null

@@ -2,6 +2,7 @@
 #include "framework/app/res_mgr.h"
 
 #include "engine/log.h"
+#include "framework/ui/screen_fit.h"
 
 namespace catmerge {
 
@@ -33,7 +34,11 @@ engine::AudioClipPtr ResMgr::Get<engine::AudioClipPtr>(std::string_view url) {
 template <>
 std::shared_ptr<const engine::ObjectTemplate> ResMgr::Get<std::shared_ptr<const engine::ObjectTemplate>>(
     std::string_view url) {
-    auto r = engine::ObjectTemplate::load(url);
+    // Templates name the engine's and the framework's components; the registry
+    // learns them before the first template is read, whoever reads it first.
+    engine::ComponentRegistry& registry = engine::ComponentRegistry::global();
+    if (!registry.has("ButtonCustom")) registerFrameworkComponents(registry);
+    auto r = engine::ObjectTemplate::load(url, registry);
     if (!r) {
         engine::Log::error(r.error());
         return nullptr;

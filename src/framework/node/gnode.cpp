@@ -87,6 +87,8 @@ bool GNode::isAudit() {
     return p ? p->m_isAudit : true;
 }
 
+int GNode::isAuditShowTag(std::string_view tag) { return Player::isAuditShowTag(tag); }
+
 engine::GameObject* GNode::generate(const std::string& url) { return ResMgr::generate(url); }
 
 // ---- bus ----

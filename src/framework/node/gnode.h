@@ -33,6 +33,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/gui/gcomponent.h"
 #include "engine/gui/loader.h"
@@ -41,6 +42,7 @@
 #include "engine/object.h"
 #include "framework/app/res_mgr.h"
 #include "framework/node/event_type.h"
+#include "framework/state/withdraw_record.h"
 
 namespace engine::gui {
 class UIPackage;
@@ -61,6 +63,8 @@ class ABPresenter;
 class ADPresenter;
 struct Item;
 struct ItemConfig;
+struct GuideParam;
+class Guide;
 
 // The two callback shapes of timers, dialogs, bus listeners and ad results.
 // An empty std::any is "none".
@@ -99,6 +103,7 @@ public:
     static EventMgr* eventMgr();
     // The review-mode flag; true (cash features hidden) without an app root.
     static bool isAudit();
+    static int isAuditShowTag(std::string_view tag);
     // The interstitial pacing store and the ad presenter; null without an app root.
     static ABPresenter* abPresenter();
     static ADPresenter* adPresenter();
@@ -203,6 +208,23 @@ public:
     // rate record on the balance of the record's type).
     float CalcTimes(const Item& item);
     float CalcTimes(const ItemConfig* itemConfig);
+    // Opens the combined reward dialog at once with one card fragment reward
+    // of `type` and `amount`, its flights sent on `flyEv`.
+    void ClaimItemFragment(int type, EventType flyEv, float amount);
+
+    // ---- tutorial overlay (game/guide/guide.h) ----
+    // Loads the package "guide/img/guide", builds its component `guide` with a
+    // Guide on it and opens it over `parent`. Null (logged) when `parent` is
+    // gone or the package or component is missing.
+    static Guide* OpenGuide(engine::gui::GComponent* parent, const std::string& guide, const GuideParam& guideParam);
+
+    // ---- local exchange history ----
+    // The stored history, oldest first; entries that do not read are skipped
+    // with an error in the log.
+    std::vector<WithdrawRecord> GetWithdrawRecords();
+    // Appends `withdrawRecord` to the stored history and saves it at once. The
+    // stored entries are kept as they are, readable or not.
+    void AddWithdrawRecord(const WithdrawRecord& withdrawRecord);
 
     // ---- two-level maps ----
     // Throws std::invalid_argument when (x, y) already holds a value.

@@ -44,7 +44,7 @@ struct CallSpec {
     std::string failure = "0";   // the answer of a failed or timed-out call
 };
 
-// The spec of the asynchronous Java methods of the bridge:
+// How each asynchronous Java method of the bridge is answered:
 //   sdkInit, loginAgain                      Once    30 s   "0"   (the shell's back-end
 //       time-out is 20 s, so a slow server still answers first; a silent login then
 //       fails and the start-up screen offers its retry)

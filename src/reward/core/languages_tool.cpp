@@ -202,6 +202,7 @@ std::string LanguagesTool::GetTextByKey(std::string_view key) const {
 }
 
 void LanguagesTool::ChangeLanguages(SystemLanguage language, bool isSave) {
+    const std::uint64_t choice = ++m_choices;
     bool mapped = true;
     switch (language) {
         case SystemLanguage::Chinese:
@@ -222,8 +223,13 @@ void LanguagesTool::ChangeLanguages(SystemLanguage language, bool isSave) {
         // answer arrives (what the locale gives is the player's choice), so it
         // survives a restart instead of falling back to the earlier code.
         int gen = generation();
-        PlatformUtil::GetInstance().GetLanguagesAndCountry([gen, isSave](const std::string& answer) {
+        PlatformUtil::GetInstance().GetLanguagesAndCountry([gen, choice, isSave](const std::string& answer) {
             if (gen != generation() || !slot()) return;
+            if (slot()->m_choices != choice) {
+                engine::Log::info("GetLanguagesAndCountry: a language was chosen since the query; answer " +
+                                  answer + " dropped");
+                return;
+            }
             slot()->ApplyLocale(answer, isSave);
         });
     }
@@ -255,6 +261,7 @@ void LanguagesTool::ChangeLanguages(int index) {
         engine::Log::error("ChangeLanguages: no language " + std::to_string(index));
         return;
     }
+    ++m_choices;
     setCode(static_cast<ECountryCode>(index));
     _countryCode = std::string(toString(_eCountryCode));
     engine::Prefs::current().SetInt(LanguagesKey, index);

@@ -10,10 +10,13 @@
 // A language outside the engine-language mapping (English and others) takes
 // its code from the device locale ("ms-MY" -> MY, "*-PH" -> PH, else NONE).
 // When the player picked it (isSave), the code the locale gives is what is
-// stored, so the choice survives a restart.
+// stored, so the choice survives a restart. The locale answers late; it only
+// applies when no language was chosen since its query went out, so a pick made
+// meanwhile is never overwritten by an earlier question's answer.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -135,6 +138,9 @@ private:
     std::optional<KDLanguages> kdLanguages;
     std::optional<KDCountry> kdCountry;
     std::map<std::string, KDLanguagesData, std::less<>> locations;
+    // Counts the language choices; a locale query remembers the count it went
+    // out with.
+    std::uint64_t m_choices = 0;
 };
 
 // Puts the text of LanguageKey on the label of its object when it starts.

@@ -10,6 +10,7 @@
 #include "framework/app/config_mgr.h"
 #include "framework/app/res_mgr.h"
 #include "framework/ui/ui_pool.h"
+#include "reward/core/frame_const.h"
 
 namespace frameworktest {
 namespace {
@@ -18,7 +19,17 @@ using catmerge::Player;
 
 class PlayerTest : public AppRootTest {
 protected:
-    ~PlayerTest() override { engine::JavaRuntime::reset(); }
+    ~PlayerTest() override {
+        engine::JavaRuntime::reset();
+        catmerge::FrameConst::loginInfo.reset();
+    }
+
+    static void holdLoginReply(bool mstatus, int balance) {
+        auto reply = std::make_shared<catmerge::LoginInfo>();
+        reply->configDto.mstatus = mstatus;
+        reply->configDto.gameScenesMap.Balance = balance;
+        catmerge::FrameConst::loginInfo = reply;
+    }
 
     // The Java side of a device: an activity whose locale reports `language`
     // (a throwing query when `language` is null) and a notch helper.
@@ -116,6 +127,43 @@ TEST_F(PlayerTest, ReviewModeUntilTheSavedFlagSaysOtherwise) {
     EXPECT_TRUE(buildRoot()->isAudit());
     store().SetIsAudit(false);
     EXPECT_FALSE(restart()->isAudit());
+}
+
+TEST_F(PlayerTest, InitAuditTakesTheReplyFlagAndTheNextStartBeginsWithIt) {
+    Player* p = buildRoot();
+    p->initAudit();  // no reply held yet: the saved mode stays
+    EXPECT_TRUE(p->isAudit());
+    EXPECT_TRUE(logged(engine::LogKind::Warning, "no login reply"));
+
+    holdLoginReply(/*mstatus=*/false, 0);
+    p->initAudit();
+    EXPECT_FALSE(p->isAudit());
+    EXPECT_FALSE(restart()->isAudit());
+
+    holdLoginReply(/*mstatus=*/true, 0);
+    root->initAudit();
+    EXPECT_TRUE(root->isAudit());
+    EXPECT_TRUE(restart()->isAudit());
+}
+
+TEST_F(PlayerTest, AuditShowTagReadsTheBalanceSwitchForBlanceOnly) {
+    buildRoot();
+    EXPECT_EQ(Player::isAuditShowTag("Blance"), 0);  // before any login
+
+    struct Case {
+        const char* tag;
+        int balance;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"Blance", 1, 1}, {"Blance", 2, 2}, {"Blance", 0, 0}, {"Balance", 1, 0}, {"", 1, 0}, {"blance", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " / " + std::to_string(c.balance));
+        holdLoginReply(false, c.balance);
+        EXPECT_EQ(Player::isAuditShowTag(c.tag), c.expected);
+        EXPECT_EQ(catmerge::GNode::isAuditShowTag(c.tag), c.expected);
+    }
 }
 
 TEST_F(PlayerTest, NotchHeightOnAndroidOnly) {

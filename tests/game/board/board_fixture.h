@@ -2,10 +2,20 @@
 // An app root over small design tables for the cat economy: levels 1 to 35
 // produce `level` coins per tick, pay 10 x level on merge and start at a
 // price of 100 x level; the born-level, generator and offline records each
-// have one candidate whose weight and value a test sets.
+// have one candidate whose weight and value a test sets. The board is built
+// as the main screen builds it: on a panel of the game's own UI package, with
+// a toolkit stage, so that drops and taps go through the real cells.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+
+#include "engine/gui/package.h"
+#include "engine/gui/panel.h"
+#include "engine/gui/stage.h"
 
 #include "framework/app/app_root_fixture.h"
 #include "game/board/data_presenter_cat.h"
@@ -18,8 +28,34 @@ protected:
     BoardTest() {
         catmerge::DataPresenter_ConbineCat::resetForTests();
         writeTables(0, "3", 0, 0, "1.5");
+        std::ifstream in(std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources" / "game/img/Game.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        writeResource("game/img/Game.json", text.str());
+        stage = std::make_unique<engine::gui::Stage>(*eng);
     }
-    ~BoardTest() override { catmerge::DataPresenter_ConbineCat::resetForTests(); }
+    ~BoardTest() override {
+        stage.reset();
+        engine::gui::UIPackage::RemoveAllPackages();
+        catmerge::DataPresenter_ConbineCat::resetForTests();
+    }
+
+    // The process ends and starts again (a new engine and stage).
+    catmerge::Player* restart() {
+        stage.reset();
+        engine::gui::UIPackage::RemoveAllPackages();
+        catmerge::Player* r = AppRootTest::restart();
+        stage = std::make_unique<engine::gui::Stage>(*eng);
+        return r;
+    }
+
+    // A new engine and stage; the preferences stay.
+    void freshEngine() {
+        stage.reset();
+        engine::gui::UIPackage::RemoveAllPackages();
+        AppRootTest::freshEngine();
+        stage = std::make_unique<engine::gui::Stage>(*eng);
+    }
 
     void writeTables(int bornWeight, const std::string& bornOffset, int refreshWeight, int offlineWeight,
                      const std::string& offlineMulti) {
@@ -51,7 +87,9 @@ protected:
     }
 
     catmerge::GameModule* makeBoard() {
+        engine::gui::UIPackage::AddPackage("game/img/Game");
         auto* go = engine::GameObject::create("board");
+        go->AddComponent<engine::gui::UIPanel>("Game", "GameScene");
         board = go->AddComponent<catmerge::GameModule>();
         // The node base runs inited a moment after the first frame.
         eng->tick(0.0f);
@@ -73,6 +111,12 @@ protected:
 
     std::int64_t coins() { return catmerge::DataPresenter_ConbineCat::GetCatCoin(store()); }
 
+    // Runs the engine for `seconds` in frames of 1/60 s.
+    void run(float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += 1.0f / 60) eng->tick(1.0f / 60);
+    }
+
+    std::unique_ptr<engine::gui::Stage> stage;
     catmerge::GameModule* board = nullptr;
 };
 

@@ -33,6 +33,11 @@ TEST_F(BoardTest, FreshBoardHasEightSeatsAndTheAddSlot) {
     EXPECT_EQ(levels(*board), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, -1}));
     EXPECT_EQ(board->columns(), 4);
     EXPECT_EQ(prefs->GetInt("SeatCount"), 10);
+    // The board list shows the new cell in a fourth column.
+    EXPECT_EQ(board->mShowBoard->numItems(), 10);
+    EXPECT_EQ(board->mShowBoard->columnCount(), 4);
+    EXPECT_EQ(board->seatAt(9)->statePage(), "add");
+    EXPECT_EQ(board->seatAt(8)->statePage(), "empty");
 }
 
 TEST_F(BoardTest, DropResolution) {
@@ -87,6 +92,42 @@ TEST_F(BoardTest, DropResolution) {
     EXPECT_EQ(prefs->GetString("Seat_0"), R"({"id":0,"catId":0,"from":0,"remainCD":0.0})");
 }
 
+TEST_F(BoardTest, FingerDragsThroughTheCellsTouchArea) {
+    buildRoot();
+    makeBoard();
+    placeCats({{0, 4}, {1, 4}, {2, 9}, {5, 4}});
+    auto point = [&](engine::Vec3 p) { return engine::Vec2(p.x, p.y); };
+
+    // While the finger holds seat 0's cat: it follows the finger, the list draws
+    // it on top, the other level-4 cats light up and the buy button is the bin.
+    stage->touchBegin(point(board->cellCentre(0)));
+    EXPECT_TRUE(board->seatAt(0)->IsUserDrag());
+    EXPECT_EQ(board->mShowBoard->apexIndex(), 0);
+    EXPECT_EQ(board->seatAt(0)->UIObj->getController("isDraging")->selectedPage(), "drag");
+    EXPECT_TRUE(board->seatAt(1)->lightPlaying());
+    EXPECT_TRUE(board->seatAt(5)->lightPlaying());
+    EXPECT_FALSE(board->seatAt(2)->lightPlaying());
+    EXPECT_TRUE(board->complex()->isTrash());
+    const auto home = board->seatAt(0)->GetCat()->position();
+    stage->touchMove(point(board->cellCentre(4)));
+    EXPECT_NE(board->seatAt(0)->GetCat()->position(), home);
+    stage->touchEnd(point(board->cellCentre(1)));
+    EXPECT_EQ(board->seatAt(1)->Data().catId, 5);
+    EXPECT_EQ(board->seatAt(0)->Data().catId, 0);
+    EXPECT_EQ(board->seatAt(0)->GetCat()->position(), home);
+    EXPECT_EQ(board->mShowBoard->apexIndex(), board->cellCount());
+    EXPECT_FALSE(board->seatAt(5)->lightPlaying());
+    EXPECT_FALSE(board->complex()->isTrash());
+
+    // A drag onto the bin; an empty cell takes no touch at all.
+    const auto bin = board->binRect();
+    stage->drag(point(board->cellCentre(2)), engine::Vec2(bin.x + bin.w / 2, bin.y + bin.h / 2));
+    EXPECT_EQ(board->seatAt(2)->Data().catId, 0);
+    stage->touchBegin(point(board->cellCentre(0)));
+    EXPECT_FALSE(board->seatAt(0)->IsUserDrag());
+    stage->touchEnd(point(board->cellCentre(0)));
+}
+
 TEST_F(BoardTest, ProductionTicksEveryThreeSecondsAndDoubles) {
     buildRoot();
     makeBoard();
@@ -94,6 +135,7 @@ TEST_F(BoardTest, ProductionTicksEveryThreeSecondsAndDoubles) {
     board->seatAt(0)->produce(0.0f);
     EXPECT_EQ(coins(), 5);
     EXPECT_EQ(board->seatAt(0)->goldText(), "+5");
+    EXPECT_EQ(board->seatAt(0)->mGoldTtx->text(), "+5");
     board->seatAt(0)->produce(2.9f);
     EXPECT_EQ(coins(), 5);
     catmerge::CommonParam1 on;
@@ -164,9 +206,12 @@ TEST_F(BoardTest, GiftBoxOpensIntoABoxCat) {
     placeCats({{0, 10}});
     ASSERT_TRUE(board->AddObjToSeat(SeatData::kBox));
     EXPECT_EQ(board->seatAt(1)->Data().from, 1);
-    board->seatAt(1)->openBoxClick();
+    EXPECT_EQ(board->seatAt(1)->statePage(), "box");
+    // The cell's open-box button, pressed as a finger would.
+    stage->tapObject(board->seatAt(1)->UIObj->getChild("n8"));
     EXPECT_EQ(board->seatAt(1)->Data().catId, 8);
     EXPECT_EQ(board->seatAt(1)->Data().from, 1);
+    EXPECT_EQ(board->seatAt(1)->statePage(), "cat");
 }
 
 TEST_F(BoardTest, RestartRestoresBoardBalanceAndPrices) {

@@ -32,12 +32,24 @@ TEST(GamePackage, CellAndPanelCarryTheNamesTheBoardUses) {
     EXPECT_NE(cell->getController("state"), nullptr);
     EXPECT_NE(cell->getController("isDraging"), nullptr);
 
-    auto* panelObj = engine::gui::UIPackage::CreateObject("Game", "GamePanel");
+    // The panel's board part, as the main screen and the bare board hold it.
+    auto* panelObj = engine::gui::UIPackage::CreateObject("Game", "GameScene");
     ASSERT_NE(panelObj, nullptr);
     auto* panel = panelObj->as<engine::gui::GComponent>();
     ASSERT_NE(panel, nullptr);
-    for (const char* path : {"n0.n42.n0", "n0.n41.toucher", "n0.n43.n2", "n0.catcoinShower", "n0.finger"})
+    for (const char* path : {"n0.n42.n0", "n0.n41.toucher", "n0.n41.n0", "n0.n41.progress", "n0.n41.cdTxt",
+                             "n0.n43.n2", "n0.n43.n2.n3", "n0.n43.txtPrice", "n0.catcoinShower.n1",
+                             "n0.catcoinShower.n2", "n0.catcoinShower.n3", "n0.catcoinShower.endPoint", "n0.finger"})
         EXPECT_NE(panel->getChildByPath(path), nullptr) << path;
+    auto* gen = panel->getChildByPath("n0.n41")->as<engine::gui::GComponent>();
+    ASSERT_NE(gen, nullptr);
+    EXPECT_NE(gen->getController("isFull"), nullptr);
+    auto* bar = gen->getChild("progress")->as<engine::gui::GComponent>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->getController("type"), nullptr);
+    auto* buy = panel->getChildByPath("n0.n43")->as<engine::gui::GComponent>();
+    ASSERT_NE(buy, nullptr);
+    EXPECT_NE(buy->getController("state"), nullptr);
     cell->dispose();
     panel->dispose();
     engine::gui::UIPackage::RemoveAllPackages();

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/languages_tool.h"
 
+#include <functional>
+#include <vector>
+
 #include "core_fixture.h"
 #include "engine/ugui/graphic.h"
 
@@ -101,6 +104,40 @@ TEST_F(LanguagesToolTest, AnAnswerForAnEarlierInstanceIsDropped) {
     again.ChangeLanguages(SystemLanguage::Thai, false);
     stale("en-PH");
     EXPECT_EQ(again.GetCountryCode(), ECountryCode::TH);
+}
+
+TEST_F(LanguagesToolTest, ALateLocaleAnswerNeverOverwritesALaterChoice) {
+    struct Case {
+        const char* name;
+        std::function<void(LanguagesTool&)> choose;
+        ECountryCode code;
+    };
+    const std::vector<Case> cases = {
+        {"a mapped pick", [](LanguagesTool& t) { t.ChangeLanguages(SystemLanguage::Thai, true); }, ECountryCode::TH},
+        {"a pick by index", [](LanguagesTool& t) { t.ChangeLanguages(3); }, ECountryCode::KR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs->DeleteAll();
+        auto& tool = restart();  // the first start's locale query is out
+        ASSERT_EQ(localeQueries(), 1u);
+        c.choose(tool);
+        ASSERT_TRUE(bridge->answer("GetLanguagesAndCountry", "ms-MY"));
+        EXPECT_EQ(tool.GetCountryCode(), c.code);
+        EXPECT_EQ(prefs->GetInt(LanguagesTool::LanguagesKey, -1), static_cast<int>(c.code));
+        EXPECT_EQ(restart().GetCountryCode(), c.code);
+    }
+}
+
+TEST_F(LanguagesToolTest, OnlyTheLatestOfTwoLocaleQueriesApplies) {
+    auto& tool = LanguagesTool::Ins();
+    auto first = bridge->callsOf("GetLanguagesAndCountry").front()->callback;
+    tool.ChangeLanguages(SystemLanguage::English, true);
+    ASSERT_EQ(localeQueries(), 2u);
+    ASSERT_TRUE(bridge->answer("GetLanguagesAndCountry", "en-PH"));
+    first("ms-MY");  // the first start's answer arrives last
+    EXPECT_EQ(tool.GetCountryCode(), ECountryCode::PH);
+    EXPECT_EQ(prefs->GetInt(LanguagesTool::LanguagesKey, -1), static_cast<int>(ECountryCode::PH));
 }
 
 TEST_F(LanguagesToolTest, AStoredCodeOutsideTheEnumerationReadsAsEnglish) {
