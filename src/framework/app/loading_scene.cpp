@@ -6,6 +6,7 @@
 #include "engine/gui/panel.h"
 #include "engine/gui/stage.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "framework/app/app_root.h"
 #include "framework/app/player.h"
 #include "framework/node/game_const.h"
@@ -16,6 +17,7 @@
 #include "platform/analytics/report.h"
 #include "platform/bridge/platform_util.h"
 #include "platform/bridge/sdk_gaming.h"
+#include "platform/glue/sdk_dialog.h"
 #include "reward/core/player_info.h"
 #include "reward/core/track_model.h"
 #include "reward/core/zoziv.h"
@@ -27,8 +29,14 @@ namespace gui = engine::gui;
 void LoadingScene::lifeBegin() {
     engine().setTargetFrameRate(60);
     const std::string font = GameConst::MAIN_FONT;
-    gui::FontManager::registerFont(gui::DynamicFont{font, std::string("fonts/") + font, false});
-    gui::UIConfig::defaultFont = font;
+    const std::string fontPath = std::string("fonts/") + font;
+    // Without its resource the toolkit keeps its own default font.
+    if (engine::Resources::current().exists(fontPath)) {
+        gui::FontManager::registerFont(gui::DynamicFont{font, fontPath, false});
+        gui::UIConfig::defaultFont = font;
+    } else {
+        engine::Log::error("font resource " + fontPath + " is missing; the default font stays");
+    }
     if (gui::Stage* stage = gui::Stage::current()) stage->setMultiTouchEnabled(false);
     Report::AppStartup();
     GScene::lifeBegin();
@@ -174,6 +182,8 @@ void registerGameScenes(engine::Engine& engine) {
         if (Player* root = buildAppRoot()) {
             // The dialog queue lives beside the app root, so that it outlives the screen.
             root->gameObject().AddComponent<UILayer>();
+            // From here on every reward view on screen has its mirror dialog in the queue.
+            InstallSdkDialogOpener();
         }
         engine::GameObject* screen = engine::GameObject::create("LoadingScene");
         screen->AddComponent<gui::UIPanel>();

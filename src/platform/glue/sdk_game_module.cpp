@@ -20,7 +20,8 @@ namespace catmerge {
 namespace gui = engine::gui;
 
 void SdkGameModule::lifeBegin() {
-    // Reward views opened from here on get their mirror dialog.
+    // The start-up scene installs it first; a main screen built on its own (in
+    // tests) installs it here. Installing twice replaces it with the same.
     InstallSdkDialogOpener();
 }
 
