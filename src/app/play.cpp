@@ -176,7 +176,8 @@ int playInteractive(const HostOptions& options) {
     Driver driver;
     addCommands(driver, *session);
     std::cout << "catmerge play: data in " << options.dataDir->string()
-              << "; type help for the commands, quit to end\n";
+              << "; type help for the commands (after each one the screen and the board are drawn;\n"
+              << "board shows them without doing anything), quit to end\n";
 
     int code = kExitOk;
     {
