@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state_commands.h"
 #include "framework/app/player.h"
 #include "platform/ads/ab_ctl.h"
 #include "platform/ads/ab_presenter.h"
@@ -13,13 +14,6 @@
 namespace app {
 
 namespace {
-
-catmerge::Player& liveRoot(Session& session) {
-    session.app();  // fails once the app has quit
-    catmerge::Player* root = catmerge::Player::getInstance();
-    if (!root) throw CommandError("no app root: the root object with the game's services has not been built");
-    return *root;
-}
 
 struct AdsJournal {
     std::vector<std::string> heard;

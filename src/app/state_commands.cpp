@@ -12,13 +12,6 @@ namespace app {
 
 namespace {
 
-catmerge::Player& liveRoot(Session& session) {
-    session.app();  // fails once the app has quit
-    catmerge::Player* root = catmerge::Player::getInstance();
-    if (!root) throw CommandError("no app root: the root object with the game's services has not been built");
-    return *root;
-}
-
 catmerge::DataPresenter& liveStore(Session& session) {
     catmerge::Player& root = liveRoot(session);
     if (!root.DataPstr) throw CommandError("the app root has no state store");
@@ -41,6 +34,13 @@ Json itemsResult(const catmerge::DataPresenter& store) {
 }
 
 }  // namespace
+
+catmerge::Player& liveRoot(Session& session) {
+    session.app();  // fails once the app has quit
+    catmerge::Player* root = catmerge::Player::getInstance();
+    if (!root) throw CommandError("no app root: the root object with the game's services has not been built");
+    return *root;
+}
 
 void addStateCommands(Driver& driver, Session& session) {
     driver.add("items", "", [&session](const Args& a) {

@@ -9,9 +9,16 @@
 #include "app/driver.h"
 #include "app/session.h"
 
+namespace catmerge {
+class Player;
+}
+
 namespace app {
 
 void addStateCommands(Driver& driver, Session& session);
+
+// The live app root; a command error while none lives or the app has quit.
+catmerge::Player& liveRoot(Session& session);
 
 // The languages the settings dialog offers, in its order.
 inline constexpr const char* kSettingLanguages[] = {"en", "idn", "es", "pt", "ms", "hi", "vi", "ru", "de", "fr", "th"};

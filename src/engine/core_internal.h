@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Internals shared by the engine core's sources (object, transform, engine,
-// invoke, routine). Not part of the engine's API: nothing outside src/engine's
-// core files includes this.
+// invoke, routine, template). Not part of the engine's API: nothing outside
+// src/engine's core files includes this.
 //
 // The per-frame walk never touches the object trees. Every attached component
 // sits in a flat registry (a vector indexed by Component::m_registryIndex);
@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -190,5 +191,8 @@ void guarded(const char* what, const Object* who, F&& f) {
                                            "': unknown exception");
     }
 }
+
+// The non-empty segments of an object path "a/b/c" (repeated slashes count once).
+std::vector<std::string_view> splitPath(std::string_view path);
 
 }  // namespace engine::detail

@@ -217,6 +217,18 @@ bool GameObject::SendMessage(std::string_view method, const std::string& arg) {
     return any;
 }
 
+std::vector<std::string_view> detail::splitPath(std::string_view path) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        if (slash > start) out.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return out;
+}
+
 namespace {
 
 // Depth-first over `candidates`, following `segments`; backtracks over siblings that share a name.
@@ -229,18 +241,6 @@ GameObject* resolvePath(const std::vector<std::unique_ptr<GameObject>>& candidat
         if (auto* hit = resolvePath(g->children(), segments, i + 1, activeOnly)) return hit;
     }
     return nullptr;
-}
-
-std::vector<std::string_view> splitPath(std::string_view path) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto slash = path.find('/', start);
-        if (slash == std::string_view::npos) slash = path.size();
-        if (slash > start) out.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return out;
 }
 
 template <class F>
@@ -265,7 +265,7 @@ void findAll(const std::vector<std::unique_ptr<GameObject>>& objs, F&& pred, std
 }  // namespace
 
 Transform* detail::Core::findPath(const GameObject& from, std::string_view path) {
-    auto segments = splitPath(path);
+    auto segments = detail::splitPath(path);
     if (segments.empty()) return nullptr;
     auto* g = resolvePath(from.children(), segments, 0, false);
     return g ? &g->transform() : nullptr;
@@ -275,7 +275,7 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
     Engine* e = Engine::current();
     if (!e || nameOrPath.empty()) return nullptr;
     const bool isPath = nameOrPath.find('/') != std::string_view::npos;
-    auto segments = isPath ? splitPath(nameOrPath) : std::vector<std::string_view>{};
+    auto segments = isPath ? detail::splitPath(nameOrPath) : std::vector<std::string_view>{};
     if (isPath && segments.empty()) return nullptr;
     for (Scene* s : e->loadedScenes()) {
         GameObject* hit = isPath ? resolvePath(s->rootObjects(), segments, 0, true)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "engine/core_internal.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -24,18 +25,6 @@ const TemplateNode* findIn(const TemplateNode& from, const std::vector<std::stri
         if (auto* hit = findIn(ch, segs, i + 1)) return hit;
     }
     return nullptr;
-}
-
-std::vector<std::string_view> splitPath(std::string_view path) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto slash = path.find('/', start);
-        if (slash == std::string_view::npos) slash = path.size();
-        if (slash > start) out.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return out;
 }
 
 bool isNumberArray(const TemplateJson& j, std::size_t minSize, std::size_t maxSize) {
@@ -214,7 +203,7 @@ const ComponentType* ComponentRegistry::find(const std::type_info& type) const {
 
 const TemplateNode* TemplateNode::find(std::string_view path) const {
     if (path.empty() || path == ".") return this;
-    auto segs = splitPath(path);
+    auto segs = detail::splitPath(path);
     if (segs.empty()) return this;
     return findIn(*this, segs, 0);
 }

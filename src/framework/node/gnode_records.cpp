@@ -33,7 +33,7 @@ std::vector<WithdrawRecord> GNode::GetWithdrawRecords() {
     for (std::size_t i = 0; i < history.size(); ++i) {
         try {
             out.push_back(history[i].get<WithdrawRecord>());
-        } catch (const nlohmann::json::exception& e) {
+        } catch (const std::exception& e) {  // not an object, or a member of the wrong type
             engine::Log::error("withdrawRecord: entry " + std::to_string(i) + " skipped: " + e.what());
         }
     }

@@ -154,7 +154,7 @@ void DataPresenter::load() {
     if (auto text = readText("userChooseGame")) {
         try {
             m_user_choose_game_list = supportGamesFromJson(*text);
-        } catch (const nlohmann::json::exception& e) {
+        } catch (const std::exception& e) {  // unreadable text, or an entry that is no game
             logCorrupt("userChooseGame", std::string("is not a JSON array of games (") + e.what() + ")", "no choice");
         }
     }

@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "framework/state/support_game.h"
 
-namespace catmerge {
+#include "reward/core/json_fields.h"
 
-namespace {
-template <class T>
-void readMember(const nlohmann::ordered_json& j, const char* name, T& out) {
-    auto it = j.find(name);
-    if (it != j.end() && !it->is_null()) out = it->template get<T>();
-}
-}  // namespace
+namespace catmerge {
 
 void to_json(nlohmann::ordered_json& j, const SupportGame& g) {
     j = nlohmann::ordered_json{
@@ -21,13 +15,13 @@ void from_json(const nlohmann::ordered_json& j, SupportGame& g) {
     if (!j.is_object())
         throw nlohmann::ordered_json::type_error::create(
             302, "a supported game must be an object, not " + std::string(j.type_name()), &j);
-    readMember(j, "gameName", g.gameName);
-    readMember(j, "gameId", g.gameId);
-    readMember(j, "gameIcon", g.gameIcon);
-    readMember(j, "moneyIcon", g.moneyIcon);
-    readMember(j, "tabIcon", g.tabIcon);
-    readMember(j, "gameCover", g.gameCover);
-    readMember(j, "type", g.type);
+    json_fields::read(j, "gameName", g.gameName);
+    json_fields::read(j, "gameId", g.gameId);
+    json_fields::read(j, "gameIcon", g.gameIcon);
+    json_fields::read(j, "moneyIcon", g.moneyIcon);
+    json_fields::read(j, "tabIcon", g.tabIcon);
+    json_fields::read(j, "gameCover", g.gameCover);
+    json_fields::read(j, "type", g.type);
 }
 
 std::string supportGamesToJson(const std::vector<SupportGame>& games) {

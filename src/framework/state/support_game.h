@@ -3,7 +3,7 @@
 // the player's saved choice ("userChooseGame", a JSON array of these records).
 //
 // Reading is tolerant of missing members (they keep their defaults); a member of
-// the wrong type throws nlohmann::json::exception, which the caller handles.
+// the wrong type throws json_fields::JsonFieldError, which the caller handles.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,8 @@ void from_json(const nlohmann::ordered_json& j, SupportGame& g);
 
 // The saved choice as JSON text, members in declaration order.
 std::string supportGamesToJson(const std::vector<SupportGame>& games);
-// Throws nlohmann::json::exception when `text` is not a JSON array of records.
+// Throws nlohmann::json::exception when `text` is not a JSON array,
+// json_fields::JsonFieldError when an entry is no record.
 std::vector<SupportGame> supportGamesFromJson(const std::string& text);
 
 }  // namespace catmerge

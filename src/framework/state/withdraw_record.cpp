@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "framework/state/withdraw_record.h"
 
-namespace catmerge {
+#include "reward/core/json_fields.h"
 
-namespace {
-template <class T>
-void readMember(const nlohmann::ordered_json& j, const char* name, T& out) {
-    auto it = j.find(name);
-    if (it != j.end() && !it->is_null()) out = it->template get<T>();
-}
-}  // namespace
+namespace catmerge {
 
 void to_json(nlohmann::ordered_json& j, const WithdrawRecord& r) {
     j = nlohmann::ordered_json{{"type", r.type}, {"amount", r.amount},         {"date", r.date},
@@ -20,12 +14,12 @@ void from_json(const nlohmann::ordered_json& j, WithdrawRecord& r) {
     if (!j.is_object())
         throw nlohmann::ordered_json::type_error::create(
             302, "a withdraw record must be an object, not " + std::string(j.type_name()), &j);
-    readMember(j, "type", r.type);
-    readMember(j, "amount", r.amount);
-    readMember(j, "date", r.date);
-    readMember(j, "withdrawType", r.withdrawType);
-    readMember(j, "icon", r.icon);
-    readMember(j, "name", r.name);
+    json_fields::read(j, "type", r.type);
+    json_fields::read(j, "amount", r.amount);
+    json_fields::read(j, "date", r.date);
+    json_fields::read(j, "withdrawType", r.withdrawType);
+    json_fields::read(j, "icon", r.icon);
+    json_fields::read(j, "name", r.name);
 }
 
 std::string withdrawRecordsToJson(const std::vector<WithdrawRecord>& records) {

@@ -3,7 +3,7 @@
 // these records, oldest first). Entries are only ever appended.
 //
 // Reading is tolerant of missing members (they keep their defaults); a member of
-// the wrong type throws nlohmann::json::exception, which the caller handles.
+// the wrong type throws json_fields::JsonFieldError, which the caller handles.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ void from_json(const nlohmann::ordered_json& j, WithdrawRecord& r);
 // Members in declaration order, each under its own name.
 std::string withdrawRecordsToJson(const std::vector<WithdrawRecord>& records);
 // Empty text reads as no records. Throws nlohmann::json::exception when `text`
-// is not a JSON array of records.
+// is not a JSON array, json_fields::JsonFieldError when an entry is no record.
 std::vector<WithdrawRecord> withdrawRecordsFromJson(const std::string& text);
 
 }  // namespace catmerge

@@ -11,6 +11,7 @@
 #include "game/board/game_module.h"
 #include "game/guide/guide.h"
 #include "platform/analytics/report.h"
+#include "reward/core/json_fields.h"
 
 namespace catmerge {
 
@@ -34,9 +35,9 @@ bool CatGeneratorData::fromJson(const std::string& text, CatGeneratorData& out) 
     }
     CatGeneratorData d;
     try {
-        if (j.contains("catId")) d.catId = j.at("catId").get<std::int32_t>();
-        if (j.contains("RemainedCd")) d.RemainedCd = j.at("RemainedCd").get<double>();
-    } catch (const nlohmann::json::exception& e) {
+        json_fields::read(j, "catId", d.catId);
+        json_fields::read(j, "RemainedCd", d.RemainedCd);
+    } catch (const json_fields::JsonFieldError& e) {
         engine::Log::error(std::string("generator record has a member of the wrong type: ") + e.what());
         return false;
     }
@@ -139,13 +140,9 @@ void CatGenerator::step(float dt) {
         mState.isFull = true;
         mState.ExecFullReplenshCat([this] { return CheckReplenish(); });
     }
-    // A placement already showed its fresh cooldown.
-    if (mState.isFull) {
-        if (gui::GProgressBar* bar = mProgress.get()) bar->setValue(std::max(0.0, Data.RemainedCd));
-        if (gui::GTextField* t = mCdTxt.get()) t->setText(cdText());
-        return;
-    }
-    if (gui::GProgressBar* bar = mProgress.get()) bar->setValue(Data.RemainedCd);
+    // Waiting for a free seat the cooldown is spent (at or below 0); after a
+    // placement it is the fresh one.
+    if (gui::GProgressBar* bar = mProgress.get()) bar->setValue(std::max(0.0, Data.RemainedCd));
     if (gui::GTextField* t = mCdTxt.get()) t->setText(cdText());
 }
 

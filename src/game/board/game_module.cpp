@@ -23,6 +23,7 @@
 #include "game/guide/new_people_guide.h"
 #include "platform/analytics/report.h"
 #include "platform/glue/sdk_game_module.h"
+#include "reward/core/json_fields.h"
 
 namespace catmerge {
 
@@ -48,11 +49,11 @@ bool SeatData::fromJson(const std::string& text, SeatData& out) {
     }
     SeatData d;
     try {
-        if (j.contains("id")) d.id = j.at("id").get<std::int32_t>();
-        if (j.contains("catId")) d.catId = j.at("catId").get<std::int32_t>();
-        if (j.contains("from")) d.from = j.at("from").get<std::int32_t>();
-        if (j.contains("remainCD")) d.remainCD = j.at("remainCD").get<float>();
-    } catch (const nlohmann::json::exception& e) {
+        json_fields::read(j, "id", d.id);
+        json_fields::read(j, "catId", d.catId);
+        json_fields::read(j, "from", d.from);
+        json_fields::read(j, "remainCD", d.remainCD);
+    } catch (const json_fields::JsonFieldError& e) {
         engine::Log::error(std::string("seat record has a member of the wrong type: ") + e.what());
         return false;
     }

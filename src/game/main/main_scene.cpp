@@ -165,13 +165,7 @@ void MainScene::onAutoConbineClick() {
     Report::AutoMerge();
     RewardItem item;
     item.rewardType = RewardType::TYPE_AUTO_CONBINE;
-    item.closeCallback = [self = engine::Ref<MainScene>(this)](const std::any& ok) {
-        MainScene* s = self.get();
-        const bool* granted = std::any_cast<bool>(&ok);
-        if (s == nullptr || granted == nullptr || !*granted) return;
-        if (gui::GButton* b = s->v_auto_conbine_skill.get()) b->setTouchable(false);
-        s->StartCounter(false, 1);
-    };
+    item.closeCallback = skillGranted(&MainScene::v_auto_conbine_skill, 1);
     openDialog<RewardDialog>(item, false, false, "default");
     if (Guide::IsOpenGuide()) pushEv(EventType::EV_GUIDE_CLICK);
 }
@@ -181,14 +175,18 @@ void MainScene::onDoubleCoinClick() {
     Report::DoubleCoins();
     RewardItem item;
     item.rewardType = RewardType::TYPE_DOUBLE_REWARD;
-    item.closeCallback = [self = engine::Ref<MainScene>(this)](const std::any& ok) {
+    item.closeCallback = skillGranted(&MainScene::v_double_coin_skill, 0);
+    openDialog<RewardDialog>(item, false, false, "default");
+}
+
+CallBack2 MainScene::skillGranted(engine::Ref<gui::GButton> MainScene::*button, int startForType) {
+    return [self = engine::Ref<MainScene>(this), button, startForType](const std::any& ok) {
         MainScene* s = self.get();
         const bool* granted = std::any_cast<bool>(&ok);
         if (s == nullptr || granted == nullptr || !*granted) return;
-        if (gui::GButton* b = s->v_double_coin_skill.get()) b->setTouchable(false);
-        s->StartCounter(false, 0);
+        if (gui::GButton* b = (s->*button).get()) b->setTouchable(false);
+        s->StartCounter(false, startForType);
     };
-    openDialog<RewardDialog>(item, false, false, "default");
 }
 
 void MainScene::onStoreClick() {

@@ -108,6 +108,9 @@ private:
     void onGiftEgg(const std::any& param);
     void onReward(const std::any& param);
     void endSkill(engine::gui::GButton* button, const char* method, int kind);
+    // Close callback of a skill's booster dialog: a grant locks the skill's
+    // button and starts its countdown (startForType as for StartCounter).
+    CallBack2 skillGranted(engine::Ref<engine::gui::GButton> MainScene::*button, int startForType);
 
     std::int64_t m_startStamp = 0;
     std::int64_t m_awaySeconds = 0;

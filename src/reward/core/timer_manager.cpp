@@ -44,14 +44,7 @@ std::int32_t TimerManager::CallActionDelta(std::function<void()> func, float int
                            number(start));
         return 0;
     }
-    Tick tick;
-    tick.tid = ++timerid;
-    tick.interval = interval;
-    tick.count = count;
-    tick.cbfunc = std::move(func);
-    tick.start = deltaTime + start;
-    deltaTickDic.emplace(tick.tid, std::move(tick));
-    return timerid;
+    return add(deltaTickDic, deltaTime + start, std::move(func), interval, count);
 }
 
 std::int32_t TimerManager::CallActionDelay(std::function<void()> func, float interval, int count, float start) {
@@ -60,13 +53,18 @@ std::int32_t TimerManager::CallActionDelay(std::function<void()> func, float int
         engine::Log::error("error add timer args:" + number(interval) + std::to_string(count) + number(start));
         return 0;
     }
+    return add(tickDict, unscaledTime + start, std::move(func), interval, count);
+}
+
+std::int32_t TimerManager::add(std::map<std::int32_t, Tick>& table, double due, std::function<void()> func,
+                               float interval, int count) {
     Tick tick;
     tick.tid = ++timerid;
     tick.interval = interval;
     tick.count = count;
     tick.cbfunc = std::move(func);
-    tick.start = unscaledTime + start;
-    tickDict.emplace(tick.tid, std::move(tick));
+    tick.start = due;
+    table.emplace(tick.tid, std::move(tick));
     return timerid;
 }
 

@@ -61,6 +61,9 @@ public:
 
 private:
     Tick* find(std::int32_t tid);
+    // Files a new timer first due at `due` on the table's clock; its id.
+    std::int32_t add(std::map<std::int32_t, Tick>& table, double due, std::function<void()> func, float interval,
+                     int count);
     std::vector<std::int32_t> allIds() const;
     static void pass(std::map<std::int32_t, Tick>& table, double now, std::vector<std::int32_t>& ids,
                      std::vector<std::int32_t>& dead);
