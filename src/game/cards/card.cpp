@@ -5,8 +5,6 @@
 #include "engine/gui/gcomponent.h"
 #include "engine/gui/package.h"
 #include "engine/log.h"
-#include "engine/template.h"
-#include "engine/ugui/template_values.h"
 #include "framework/app/config_mgr.h"
 #include "framework/app/res_mgr.h"
 #include "framework/node/utils.h"
@@ -142,8 +140,6 @@ void Card::onTurnEnd(CallBack2 turnEndEv) {
                 if (gui::GLoader* b = ref.get()) b->tweenScale({1, 1}, 0.05f)->setEase(gui::EaseType::QuadOut);
             });
         }
-        engine::ComponentRegistry& registry = engine::ComponentRegistry::global();
-        if (!registry.has("ParticleSystem")) engine::ugui::registerComponents(registry);
         if (engine::GameObject* fx = ResMgr::generate(kEffectTemplate)) {
             m_effect = engine::Ref<engine::GameObject>(fx);
             if (gui::GGraph* area = rectEffArea.get()) area->setNativeObject(fx);

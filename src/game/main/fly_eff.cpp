@@ -25,11 +25,11 @@ float length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 bool isZero(Vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
-// The flight templates name the game's own components; register them (and the
-// engine's) with the template registry before the first one is made.
+// The flight templates name the game's own components; register them with the
+// template registry before the first one is made (the resource manager adds
+// the engine's and the framework's when it reads a template).
 void ensureFlightComponents() {
     engine::ComponentRegistry& r = engine::ComponentRegistry::global();
-    if (!r.has("ParticleSystem")) engine::ugui::registerComponents(r);
     if (!r.has("ParticleTarget")) {
         using engine::field;
         r.add<ParticleTarget>("ParticleTarget", field("speed", &ParticleTarget::speed),

@@ -10,7 +10,6 @@
 #include "framework/node/glayout.h"
 #include "framework/state/data_presenter.h"
 #include "game/guide/guide.h"
-#include "platform/glue/sdk_dialog.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/player_info.h"
 #include "reward/core/score_sys.h"
@@ -18,12 +17,6 @@
 namespace catmerge {
 
 namespace gui = engine::gui;
-
-void SdkGameModule::lifeBegin() {
-    // The start-up scene installs it first; a main screen built on its own (in
-    // tests) installs it here. Installing twice replaces it with the same.
-    InstallSdkDialogOpener();
-}
 
 void SdkGameModule::inited() {
     onEv(EventType::EV_GOLD_CHANGE, CallBack2([this](const std::any& p) {

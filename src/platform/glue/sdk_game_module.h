@@ -28,7 +28,6 @@ namespace catmerge {
 
 class SdkGameModule : public GNode {
 public:
-    void lifeBegin() override;
     void inited() override;
 
     void Combine(bool isSpecialCombine);
