@@ -28,6 +28,9 @@ struct NetResults {
     std::vector<Json> answers;
 
     int add() { return next++; }
+    // Requests started but not answered yet; a request may sit in a routine for a frame before
+    // the transfer exists, so waiting on the transfers alone can return too early.
+    int pending() const { return next - 1 - static_cast<int>(answers.size()); }
     void answer(int id, std::string_view kind, bool ok, Json value) {
         Json out = Json::object();
         out["id"] = id;
@@ -141,7 +144,7 @@ void addNetCommands(Driver& driver, Session& session) {
         return started(id);
     });
 
-    driver.add("net wait", "[SECONDS]", [&session](const Args& a) {
+    driver.add("net wait", "[SECONDS]", [&session, results](const Args& a) {
         a.expectCount(0, 1);
         double limit = a.size() == 1 ? a.number(0, "SECONDS") : 10.0;
         if (limit < 0 || limit > 60) a.fail("SECONDS must be between 0 and 60");
@@ -149,9 +152,9 @@ void addNetCommands(Driver& driver, Session& session) {
         auto& web = app.web();
         auto start = std::chrono::steady_clock::now();
         int frames = 0;
-        while (web.inFlight() > 0 &&
+        while ((web.inFlight() > 0 || results->pending() > 0) &&
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < limit) {
-            web.waitForActivity(5);
+            if (web.inFlight() > 0) web.waitForActivity(5);
             app.engine().tick(1.0f / 60);
             ++frames;
         }
