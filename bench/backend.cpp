@@ -44,8 +44,8 @@ void BM_BackendBalanceQueries(benchmark::State& state) {
         const std::string device = "bench-device-" + std::to_string(t);
         headers.push_back(header(device));
         httplib::Client c("127.0.0.1", port);
-        c.Post("/overseas_account_service/api/account/login", {{"Authorization", headers.back()}},
-               R"({"data":{}})", "application/json");
+        c.Post("/overseas_account_service/api/account/login", {{"Authorization", headers.back()}}, R"({"data":{}})",
+               "application/json");
     }
 
     std::atomic<int> failures{0};
@@ -73,5 +73,10 @@ void BM_BackendBalanceQueries(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BackendBalanceQueries)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_BackendBalanceQueries)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(4);

@@ -21,8 +21,7 @@ void BM_BusPush(benchmark::State& state) {
     int heard = 0;
     for (int i = 0; i < n; ++i) {
         auto* node = eng.createObject("node")->AddComponent<catmerge::GNode>();
-        bus->registEvent(EventType::EV_GOLD_CHANGE, node,
-                         catmerge::CallBack2([&heard](const std::any&) { ++heard; }));
+        bus->registEvent(EventType::EV_GOLD_CHANGE, node, catmerge::CallBack2([&heard](const std::any&) { ++heard; }));
     }
     const std::any payload = 42;
     for (auto _ : state) bus->pushEvent(EventType::EV_GOLD_CHANGE, payload);
@@ -38,8 +37,9 @@ void BM_TimerPass(benchmark::State& state) {
     int fired = 0;
     // Endless timers of one second, spread so that about n/60 fall due per frame.
     for (int i = 0; i < n; ++i)
-        catmerge::GNode::doDelayCallBackRepeat(1.0f + static_cast<float>(i) / static_cast<float>(n), 1.0f,
-                                               [&fired](const std::any&) { ++fired; }, "default");
+        catmerge::GNode::doDelayCallBackRepeat(
+            1.0f + static_cast<float>(i) / static_cast<float>(n), 1.0f, [&fired](const std::any&) { ++fired; },
+            "default");
     const float dt = 1.0f / 60.0f;
     for (auto _ : state) eng.tick(dt);
     benchmark::DoNotOptimize(fired);

@@ -47,7 +47,8 @@ bool runUntil(engine::Engine& eng, Done done, float limitSeconds) {
 // The main screen in play, or a message saying what is missing.
 std::string setUpMainScene(app::Session& session) {
     engine::Engine& eng = session.app().engine();
-    if (!runUntil(eng, [] { return catmerge::MainScene::current() != nullptr; }, 30))
+    if (!runUntil(
+            eng, [] { return catmerge::MainScene::current() != nullptr; }, 30))
         return "the scene \"Main\" did not start within 30 s";
     eng.runFrames(60);  // inited of every node, the board bound to its panel
     catmerge::MainScene* scene = catmerge::MainScene::current();
@@ -154,7 +155,8 @@ void BM_MainSceneMinute(benchmark::State& state) {
         for (int i = 0; i < 3600; ++i) {
             auto start = std::chrono::steady_clock::now();
             eng.tick(kFrame);
-            frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            frames.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
     }
     std::sort(frames.begin(), frames.end());

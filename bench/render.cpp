@@ -109,7 +109,8 @@ public:
                  {760, 240}, 40);
         auto tex = std::make_shared<ugui::Texture2D>(64, 64);
         for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, ((x / 8 + y / 8) % 2) ? Color{0, 0, 0, 1} : Color{1, 1, 1, 1});
+            for (int x = 0; x < 64; ++x)
+                tex->SetPixel(x, y, ((x / 8 + y / 8) % 2) ? Color{0, 0, 0, 1} : Color{1, 1, 1, 1});
         tex->Apply();
         rect("Code", dialog, {0, -50}, {300, 300})->AddComponent<ugui::RawImage>()->setTexture(tex);
         for (int i = 0; i < 2; ++i) {

@@ -79,9 +79,8 @@ void addAdsCommands(Driver& driver, Session& session) {
         if (!root.ADPstr || !root.ABPstr) throw CommandError("the app root has no ad presenter or pacing store");
         std::shared_ptr<catmerge::ABCtl> rule;
         if (a.size() == 2) rule = sceneRule(a, *root.ABPstr, a.text(1, "SCENE"));
-        const bool played = root.ADPstr->PlayInters(tag, note(journal, tag + " done"),
-                                                    note(journal, tag + " requested"),
-                                                    note(journal, tag + " shown"), rule);
+        const bool played = root.ADPstr->PlayInters(
+            tag, note(journal, tag + " done"), note(journal, tag + " requested"), note(journal, tag + " shown"), rule);
         return Json{{"tag", tag}, {"played", played}};
     });
 }

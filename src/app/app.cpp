@@ -139,8 +139,7 @@ App::~App() {
 void App::quit() {
     if (m_quit) return;
     m_engine->sendQuit();
-    if (auto status = m_prefs->flush(); !status)
-        engine::Log::error("preferences not saved at quit: " + status.error());
+    if (auto status = m_prefs->flush(); !status) engine::Log::error("preferences not saved at quit: " + status.error());
     m_quit = true;
 }
 

@@ -70,7 +70,10 @@ Json boardResult(catmerge::GameModule& board, catmerge::DataPresenter& store) {
         Json seat = Json::object();
         seat["id"] = d.id;
         if (d.catId > 0) seat["cat"] = d.catId;
-        seat["kind"] = d.catId > 0 ? "cat" : d.catId == 0 ? "empty" : d.catId == catmerge::SeatData::kBox ? "box" : "add";
+        seat["kind"] = d.catId > 0                           ? "cat"
+                       : d.catId == 0                        ? "empty"
+                       : d.catId == catmerge::SeatData::kBox ? "box"
+                                                             : "add";
         seat["from"] = d.from;
         seat["cooldown"] = d.remainCD;
         seats.push_back(std::move(seat));
@@ -153,7 +156,10 @@ std::string boardText(const catmerge::GameModule& board) {
     out += "\n" + line;
     for (std::size_t i = 0; i < seats.size(); ++i) {
         const int id = seats[i]->Data().catId;
-        std::string cell = id > 0 ? "L" + std::to_string(id) : id == 0 ? "" : id == catmerge::SeatData::kBox ? "box" : "+add";
+        std::string cell = id > 0                           ? "L" + std::to_string(id)
+                           : id == 0                        ? ""
+                           : id == catmerge::SeatData::kBox ? "box"
+                                                            : "+add";
         if (seats[i]->IsUserDrag()) cell = "*" + cell;
         const std::size_t pad = cell.size() < 6 ? 6 - cell.size() : 0;
         out += "|" + std::string(pad / 2, ' ') + cell + std::string(pad - pad / 2, ' ');
@@ -210,8 +216,8 @@ void addBoardCommands(Driver& driver, Session& session) {
         // As the player's press does: the button asks the board, then offers anew.
         button->BuyCat();
         Json out = boardResult(board, store);
-        out["bought"] = {{"result", catmerge::describeBuyResult(board.lastBuyResult())}, {"level", level},
-                         {"price", price}};
+        out["bought"] = {
+            {"result", catmerge::describeBuyResult(board.lastBuyResult())}, {"level", level}, {"price", price}};
         return out;
     });
     driver.add("catcoin add", "N", [&session](const Args& a) {

@@ -73,8 +73,13 @@ Json recordJson(const catmerge::DesignTables& t, const std::string& table, const
     if (table == "cat") {
         const catmerge::CatConf* c = t.m_catmeta.find(id);
         if (!c) return Json();
-        return Json{{"item", c->item},   {"level", c->level}, {"produce_coin", c->produce_coin},
-                    {"merge_coin", c->merge_coin}, {"price", c->price}, {"name", c->name}, {"icon", c->icon}};
+        return Json{{"item", c->item},
+                    {"level", c->level},
+                    {"produce_coin", c->produce_coin},
+                    {"merge_coin", c->merge_coin},
+                    {"price", c->price},
+                    {"name", c->name},
+                    {"icon", c->icon}};
     }
     if (table == "weight") {
         const catmerge::WeightConfig* w = t.m_weightmeta.find(id);
@@ -97,9 +102,9 @@ Json recordJson(const catmerge::DesignTables& t, const std::string& table, const
     if (table == "item") {
         const catmerge::ItemConfig* i = t.m_itemmeta.find(id);
         if (!i) return Json();
-        return Json{{"id", i->id},     {"type", i->type},   {"reward_convert", optText(i->reward_convert)},
-                    {"popDlg", i->popDlg}, {"name", i->name}, {"model", i->model},
-                    {"icon", i->icon}, {"rate", optText(i->rate)}};
+        return Json{{"id", i->id},         {"type", i->type},         {"reward_convert", optText(i->reward_convert)},
+                    {"popDlg", i->popDlg}, {"name", i->name},         {"model", i->model},
+                    {"icon", i->icon},     {"rate", optText(i->rate)}};
     }
     if (table == "const_value") {
         const catmerge::ConstValueConfig* c = t.m_constvaluemeta.find(id);
@@ -121,8 +126,8 @@ Json recordJson(const catmerge::DesignTables& t, const std::string& table, const
             out[col] = optText(*l->column(col));
         return out;
     }
-    throw CommandError("TABLE must be one of cat, weight, reward, item, const_value, rate, language; not \"" +
-                       table + "\"");
+    throw CommandError("TABLE must be one of cat, weight, reward, item, const_value, rate, language; not \"" + table +
+                       "\"");
 }
 
 Json itemsJson(const std::vector<catmerge::Item>& items) {
@@ -145,9 +150,12 @@ void addDataCommands(Driver& driver, Session& session) {
         out["loaded"] = src.error.empty();
         out["error"] = src.error.empty() ? Json() : Json(src.error);
         const catmerge::DesignTables& t = *src.tables;
-        out["counts"] = Json{{"cat", t.m_catmeta.size()},       {"weight", t.m_weightmeta.size()},
-                             {"language", t.m_languagemeta.size()}, {"reward", t.m_rewardmeta.size()},
-                             {"const_value", t.m_constvaluemeta.size()}, {"item", t.m_itemmeta.size()},
+        out["counts"] = Json{{"cat", t.m_catmeta.size()},
+                             {"weight", t.m_weightmeta.size()},
+                             {"language", t.m_languagemeta.size()},
+                             {"reward", t.m_rewardmeta.size()},
+                             {"const_value", t.m_constvaluemeta.size()},
+                             {"item", t.m_itemmeta.size()},
                              {"rate", t.m_ratemeta.size()}};
         return out;
     });

@@ -40,7 +40,9 @@ Json okLine(const std::string& cmd, Json result) {
 // ---- Args ----
 
 Args::Args(std::string command, std::string usage, std::vector<Token> tokens, std::string source)
-    : m_command(std::move(command)), m_usage(std::move(usage)), m_tokens(std::move(tokens)),
+    : m_command(std::move(command)),
+      m_usage(std::move(usage)),
+      m_tokens(std::move(tokens)),
       m_source(std::move(source)) {}
 
 const Token& Args::token(std::size_t i) const {
@@ -55,10 +57,10 @@ std::span<const Token> Args::tokens(std::size_t from) const {
 
 void Args::expectCount(std::size_t min, std::size_t max) const {
     if (m_tokens.size() >= min && m_tokens.size() <= max) return;
-    std::string want = min == max                                      ? std::to_string(min)
-                       : max == std::numeric_limits<std::size_t>::max() ? "at least " + std::to_string(min)
-                                                                        : std::to_string(min) + " to " +
-                                                                              std::to_string(max);
+    std::string want = min == max ? std::to_string(min)
+                       : max == std::numeric_limits<std::size_t>::max()
+                           ? "at least " + std::to_string(min)
+                           : std::to_string(min) + " to " + std::to_string(max);
     fail("takes " + want + " argument" + (want == "1" ? "" : "s") + ", got " + std::to_string(m_tokens.size()));
 }
 
@@ -132,10 +134,9 @@ Driver::Driver() {
 
 void Driver::add(std::string name, std::string usage, Handler handler) {
     auto space = name.find(' ');
-    bool ok = space == std::string::npos
-                  ? validWord(name)
-                  : validWord(std::string_view(name).substr(0, space)) &&
-                        validWord(std::string_view(name).substr(space + 1));
+    bool ok = space == std::string::npos ? validWord(name)
+                                         : validWord(std::string_view(name).substr(0, space)) &&
+                                               validWord(std::string_view(name).substr(space + 1));
     if (!ok) throw std::invalid_argument("bad command name '" + name + "': one or two words of a-z 0-9 - _");
     if (!handler) throw std::invalid_argument("command '" + name + "' has no handler");
     if (m_commands.count(name)) throw std::invalid_argument("command '" + name + "' is already registered");

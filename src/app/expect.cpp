@@ -91,8 +91,7 @@ Json parseExpectedValue(std::string_view raw, std::span<const Token> tokens) {
     throw std::invalid_argument("VALUE is neither JSON nor a single word: " + std::string(raw));
 }
 
-ExpectOutcome checkExpectation(const Json& subject, std::string_view pointer, CompareOp op,
-                               const Json& expected) {
+ExpectOutcome checkExpectation(const Json& subject, std::string_view pointer, CompareOp op, const Json& expected) {
     ExpectOutcome out;
     const std::string path(pointer);
     const std::string what = path + " " + std::string(toString(op)) + " " + show(expected);
@@ -141,10 +140,10 @@ ExpectOutcome checkExpectation(const Json& subject, std::string_view pointer, Co
                           " and " + std::string(expected.type_name()) + " cannot be ordered";
             return out;
         }
-        bool ok = op == CompareOp::Less           ? c < 0
-                  : op == CompareOp::LessEqual    ? c <= 0
-                  : op == CompareOp::Greater      ? c > 0
-                                                  : c >= 0;
+        bool ok = op == CompareOp::Less        ? c < 0
+                  : op == CompareOp::LessEqual ? c <= 0
+                  : op == CompareOp::Greater   ? c > 0
+                                               : c >= 0;
         return verdict(ok);
     }
     case CompareOp::Contains:
@@ -152,8 +151,8 @@ ExpectOutcome checkExpectation(const Json& subject, std::string_view pointer, Co
             return verdict(actual.get_ref<const std::string&>().find(expected.get_ref<const std::string&>()) !=
                            std::string::npos);
         if (actual.is_array())
-            return verdict(std::any_of(actual.begin(), actual.end(),
-                                       [&](const Json& e) { return jsonEquivalent(e, expected); }));
+            return verdict(
+                std::any_of(actual.begin(), actual.end(), [&](const Json& e) { return jsonEquivalent(e, expected); }));
         if (actual.is_object() && expected.is_string())
             return verdict(actual.contains(expected.get_ref<const std::string&>()));
         out.message = "expected " + what + ", but contains needs a text (in a text or an object) or an array; found " +

@@ -43,7 +43,6 @@ struct ExpectOutcome {
     Json actual;          // value found at the path (null when none)
 };
 
-ExpectOutcome checkExpectation(const Json& subject, std::string_view pointer, CompareOp op,
-                               const Json& expected);
+ExpectOutcome checkExpectation(const Json& subject, std::string_view pointer, CompareOp op, const Json& expected);
 
 }  // namespace app

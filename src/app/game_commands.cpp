@@ -35,7 +35,6 @@ catmerge::UILayer* ensureDialogQueue(App& app) {
     return layer;
 }
 
-
 std::optional<std::string> honourRestartRequest(Session& session) {
     std::optional<catmerge::RestartRequest> request = catmerge::AppRestart::take();
     if (!request) return std::nullopt;

@@ -3,32 +3,32 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <iostream>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include <CLI/CLI.hpp>
 
+#include "app/ads_commands.h"
 #include "app/audit_commands.h"
 #include "app/board_commands.h"
 #include "app/data_commands.h"
 #include "app/dialog_commands.h"
 #include "app/foundation_commands.h"
+#include "app/framework_commands.h"
 #include "app/game_commands.h"
-#include "app/main_commands.h"
 #include "app/guide_commands.h"
+#include "app/main_commands.h"
+#include "app/net_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
-#include "app/ads_commands.h"
 #include "app/reward_commands.h"
-#include "app/net_commands.h"
-#include "app/framework_commands.h"
 #include "app/startup_commands.h"
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
@@ -163,8 +163,8 @@ int runHeadless(const HostOptions& options, std::istream& in, std::ostream& out,
     if (options.script) {
         scriptFile.open(*options.script);
         if (!scriptFile) {
-            err << "catmerge run: cannot read the script " << options.script->string() << ": "
-                << std::strerror(errno) << "\n";
+            err << "catmerge run: cannot read the script " << options.script->string() << ": " << std::strerror(errno)
+                << "\n";
             return kExitUsage;
         }
         script = &scriptFile;
@@ -248,15 +248,15 @@ int hostMain(int argc, char** argv) {
         p.seedOpt = sub->add_option("--seed", p.seed, "random seed kept by the app");
         sub->add_option("--screen", p.options.screen, "screen size WIDTHxHEIGHT")->capture_default_str();
         p.startOpt = sub->add_option("--start-time", p.start, "Unix time the wall clock starts at");
-        p.resourcesOpt = sub->add_option("--resources", p.resources, "resources folder (default: " +
-                                                                         p.options.resources.string() + ")");
+        p.resourcesOpt = sub->add_option("--resources", p.resources,
+                                         "resources folder (default: " + p.options.resources.string() + ")");
         sub->add_flag("--echo-log", p.options.echoLog, "copy log lines to standard error");
         sub->add_option("--scene", p.options.firstScene, "scene loaded at start (\"none\": no scene)")
             ->capture_default_str();
-        p.backendUrlOpt = sub->add_option("--backend-url", p.backendUrl,
-                                          "use the back end at this address instead of starting one");
-        p.shellConfigOpt = sub->add_option("--shell-config", p.shellConfig,
-                                           "shell settings over resources/shell/config.json");
+        p.backendUrlOpt =
+            sub->add_option("--backend-url", p.backendUrl, "use the back end at this address instead of starting one");
+        p.shellConfigOpt =
+            sub->add_option("--shell-config", p.shellConfig, "shell settings over resources/shell/config.json");
     };
     auto* runCmd = cli.add_subcommand("run", "headless on the virtual clock, driven by a script of line commands");
     shared(runCmd, run, "default: a fresh temporary folder, removed at exit");

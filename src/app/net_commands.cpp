@@ -136,8 +136,10 @@ void addNetCommands(Driver& driver, Session& session) {
         int id = results->add();
         catmerge::LazadaUtils::RatRequest(a.text(0, "GAID"), a.size() > 1 ? a.text(1, "COUNTRY") : std::string(),
                                           [results, id](const catmerge::LazadaBean& b) {
-                                              Json v{{"show", b.show},         {"campaignId", b.campaignId},
-                                                     {"campaignType", b.campaignType}, {"token", b.token.empty() ? "" : "***"},
+                                              Json v{{"show", b.show},
+                                                     {"campaignId", b.campaignId},
+                                                     {"campaignType", b.campaignType},
+                                                     {"token", b.token.empty() ? "" : "***"},
                                                      {"deeplink", b.deeplink}};
                                               results->answer(id, "lazada", b.show, std::move(v));
                                           });

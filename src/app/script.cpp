@@ -57,8 +57,7 @@ std::vector<Token> tokenize(std::string_view line) {
                 tok.text += c;
                 ++i;
             }
-            if (!closed)
-                throw ScriptError("unterminated quote starting at column " + std::to_string(open + 1));
+            if (!closed) throw ScriptError("unterminated quote starting at column " + std::to_string(open + 1));
         }
         tok.end = i;
         tokens.push_back(std::move(tok));

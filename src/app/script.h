@@ -22,8 +22,8 @@ namespace app {
 
 struct Token {
     std::string text;
-    bool quoted = false;     // some part of it was in quotes: never a bare word
-    std::size_t begin = 0;   // byte range in the source line
+    bool quoted = false;    // some part of it was in quotes: never a bare word
+    std::size_t begin = 0;  // byte range in the source line
     std::size_t end = 0;
 };
 

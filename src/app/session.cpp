@@ -65,4 +65,3 @@ Session::LogLines Session::takeLog() {
 }
 
 }  // namespace app
-

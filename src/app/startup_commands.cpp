@@ -55,8 +55,8 @@ void addStartupCommands(Driver& driver, Session& session) {
         session.app();  // fails once the app has quit
         const long steps = std::lround(seconds / 0.02);
         for (long i = 0; i < steps; ++i) catmerge::Report::ReportGameTime(0.02f);
-        return Json{{"steps", steps}, {"gameTime", catmerge::Report::gameTime},
-                    {"bands", catmerge::Report::reportTime.size()}};
+        return Json{
+            {"steps", steps}, {"gameTime", catmerge::Report::gameTime}, {"bands", catmerge::Report::reportTime.size()}};
     });
 }
 

@@ -114,8 +114,7 @@ Account AccountService::create(Store::Session& session, const ApiRequest& reques
         country = it->get<std::string>();
     }
     std::string channel = settings.login.activityChannel;
-    if (auto it = data.find("channel");
-        it != data.end() && it->is_string() && !it->get<std::string>().empty()) {
+    if (auto it = data.find("channel"); it != data.end() && it->is_string() && !it->get<std::string>().empty()) {
         channel = it->get<std::string>();
     }
     const std::string token = randomHex(16);

@@ -121,8 +121,7 @@ Result<std::int64_t> amountFromJson(const nlohmann::json& value) {
 std::string formatAmount(std::int64_t units) {
     const bool negative = units < 0;
     // Work in unsigned so that the most negative value has a magnitude.
-    std::uint64_t magnitude =
-        negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
     std::string out = std::to_string(magnitude / kAmountScale);
     std::uint64_t frac = magnitude % kAmountScale;
     if (frac != 0) {
@@ -144,8 +143,6 @@ nlohmann::ordered_json amountJson(std::int64_t units) {
     return value;
 }
 
-bool addAmounts(std::int64_t a, std::int64_t b, std::int64_t& sum) {
-    return !__builtin_add_overflow(a, b, &sum);
-}
+bool addAmounts(std::int64_t a, std::int64_t b, std::int64_t& sum) { return !__builtin_add_overflow(a, b, &sum); }
 
 }  // namespace backend

@@ -29,16 +29,11 @@ enum class Service { Game, Account, Pay, Coin, Common };
 
 inline constexpr std::string_view serviceBase(Service service) {
     switch (service) {
-        case Service::Game:
-            return "/overseas_game_service";
-        case Service::Account:
-            return "/overseas_account_service";
-        case Service::Pay:
-            return "/overseas_pay_service";
-        case Service::Coin:
-            return "/overseas_coin_service";
-        case Service::Common:
-            return "/overseas_common_service";
+    case Service::Game: return "/overseas_game_service";
+    case Service::Account: return "/overseas_account_service";
+    case Service::Pay: return "/overseas_pay_service";
+    case Service::Coin: return "/overseas_coin_service";
+    case Service::Common: return "/overseas_common_service";
     }
     return "";
 }

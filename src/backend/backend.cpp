@@ -204,20 +204,18 @@ std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
     server->Get(".*", handler);
     server->Post(".*", handler);
     // Replies the library makes itself (unknown method, oversized body) get an envelope too.
-    server->set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
-            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            const int code = res.status == 404 ? codes::kNotFound : codes::kBadRequest;
-            writeReply(res, ApiReply::failure(
-                                fail(code, "request refused: " + req.method + " " + req.path.substr(0, 200)),
-                                res.status));
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    server->set_exception_handler(
-        [impl](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-            impl->log("backend: " + req.method + " " + req.path + " failed");
-            writeReply(res, ApiReply::failure(fail(codes::kInternal, "internal error"), 500));
-        });
+    server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
+                                                                      httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const int code = res.status == 404 ? codes::kNotFound : codes::kBadRequest;
+        writeReply(res, ApiReply::failure(fail(code, "request refused: " + req.method + " " + req.path.substr(0, 200)),
+                                          res.status));
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    server->set_exception_handler([impl](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        impl->log("backend: " + req.method + " " + req.path + " failed");
+        writeReply(res, ApiReply::failure(fail(codes::kInternal, "internal error"), 500));
+    });
 
     int bound = -1;
     if (port == 0) {
@@ -267,9 +265,8 @@ std::string Backend::baseUrl() const {
 
 Status Backend::setSwitch(std::string_view name, int value, std::string_view deviceId) {
     if (!switchIndex(name)) return fail(codes::kBadRequest, "unknown switch \"" + std::string(name) + "\"");
-    std::string pointer = deviceId.empty()
-                              ? "/switches/" + std::string(name)
-                              : "/devices/" + pointerEscape(deviceId) + "/switches/" + std::string(name);
+    std::string pointer = deviceId.empty() ? "/switches/" + std::string(name)
+                                           : "/devices/" + pointerEscape(deviceId) + "/switches/" + std::string(name);
     return m->replaceSettings(pointer, value);
 }
 

@@ -68,16 +68,15 @@ void CoinService::registerRoutes(Router& router) {
 }
 
 Balance CoinService::balance(Store::Session& session, std::int64_t accountId, std::string_view sysCode) {
-    auto q =
-        session.query("SELECT coin, total_add FROM coin_balances WHERE account_id = ?1 AND sys_code = ?2");
+    auto q = session.query("SELECT coin, total_add FROM coin_balances WHERE account_id = ?1 AND sys_code = ?2");
     q.bind(1, accountId).bind(2, sysCode);
     if (!q.step()) return {};
     return Balance{q.int64(0), q.int64(1)};
 }
 
-Result<CoinChange> CoinService::change(Store::Session& session, std::int64_t accountId,
-                                       std::string_view sysCode, std::string_view coinCode,
-                                       std::string_view backup, std::int64_t amount, std::int64_t nowMs) {
+Result<CoinChange> CoinService::change(Store::Session& session, std::int64_t accountId, std::string_view sysCode,
+                                       std::string_view coinCode, std::string_view backup, std::int64_t amount,
+                                       std::int64_t nowMs) {
     const Balance current = balance(session, accountId, sysCode);
     CoinChange result;
     result.before = current.coin;
@@ -86,8 +85,8 @@ Result<CoinChange> CoinService::change(Store::Session& session, std::int64_t acc
         return fail(codes::kBalanceLimit, "the balance would leave the amount range");
     }
     if (result.after < 0) {
-        return fail(codes::kInsufficientBalance, "insufficient balance: " + formatAmount(current.coin) +
-                                                     " held, " + formatAmount(-amount) + " asked");
+        return fail(codes::kInsufficientBalance, "insufficient balance: " + formatAmount(current.coin) + " held, " +
+                                                     formatAmount(-amount) + " asked");
     }
     std::int64_t totalAdd = current.totalAdd;
     if (amount > 0 && !addAmounts(totalAdd, amount, totalAdd)) {
@@ -156,8 +155,7 @@ ApiReply CoinService::userCoinInfo(const ApiRequest& request) {
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
     if (!account) return ApiReply::failure(account.error());
-    return ApiReply::success(
-        {{"userCoin", balanceJson(**kind, balance(session, account->id, (*kind)->sysCode))}});
+    return ApiReply::success({{"userCoin", balanceJson(**kind, balance(session, account->id, (*kind)->sysCode))}});
 }
 
 ApiReply CoinService::generateCoin(const ApiRequest& request) {
@@ -195,8 +193,8 @@ ApiReply CoinService::addOrSub(const ApiRequest& request, bool add) {
     auto account = AccountService::require(session, request.caller.deviceId);
     if (!account) return ApiReply::failure(account.error());
     Store::Transaction tx(session);
-    auto changed = change(session, account->id, (*kind)->sysCode, *coinCode, *backup,
-                          add ? *amount : -*amount, request.nowMs);
+    auto changed =
+        change(session, account->id, (*kind)->sysCode, *coinCode, *backup, add ? *amount : -*amount, request.nowMs);
     if (!changed) return ApiReply::failure(changed.error());
     const Balance after = balance(session, account->id, (*kind)->sysCode);
     tx.commit();

@@ -42,9 +42,9 @@ public:
 
     // Adds `amount` units (negative to debit). Refuses a result below zero or beyond
     // the amount range; the caller owns the transaction.
-    static Result<CoinChange> change(Store::Session& session, std::int64_t accountId,
-                                     std::string_view sysCode, std::string_view coinCode,
-                                     std::string_view backup, std::int64_t amount, std::int64_t nowMs);
+    static Result<CoinChange> change(Store::Session& session, std::int64_t accountId, std::string_view sysCode,
+                                     std::string_view coinCode, std::string_view backup, std::int64_t amount,
+                                     std::int64_t nowMs);
 
     // The balance record of the coin replies.
     static nlohmann::ordered_json balanceJson(const CoinKind& kind, const Balance& balance);

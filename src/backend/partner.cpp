@@ -70,8 +70,7 @@ ApiReply PartnerService::adRequest(const ApiRequest& request) {
     for (const auto& id : campaigns) {
         if (!id.is_string()) return partnerError("InvalidParameter", "campaign ids must be texts");
         const std::string& text = id.get_ref<const std::string&>();
-        const bool targeted =
-            std::find(partner.targets.begin(), partner.targets.end(), text) != partner.targets.end();
+        const bool targeted = std::find(partner.targets.begin(), partner.targets.end(), text) != partner.targets.end();
         targets.push_back({{"campaign_id", text}, {"tips", targeted ? "target" : ""}, {"target", targeted}});
     }
     Json data;

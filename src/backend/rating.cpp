@@ -11,8 +11,8 @@ ApiReply RatingService::byProduct(const ApiRequest& request) {
     const auto& ratings = request.settings->ratings;
     auto it = ratings.find(request.caller.prdId);
     if (it == ratings.end()) {
-        return ApiReply::failure(fail(codes::kNotFound, "no rating configuration for product \"" +
-                                                            request.caller.prdId.substr(0, 64) + "\""));
+        return ApiReply::failure(fail(
+            codes::kNotFound, "no rating configuration for product \"" + request.caller.prdId.substr(0, 64) + "\""));
     }
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
     data["prdId"] = request.caller.prdId;

@@ -87,8 +87,7 @@ Error invalid(const std::string& where, const std::string& why) {
 }
 
 // Refuses members of `object` that are not in `allowed`.
-Status onlyMembers(const Json& object, const std::string& where,
-                   std::initializer_list<std::string_view> allowed) {
+Status onlyMembers(const Json& object, const std::string& where, std::initializer_list<std::string_view> allowed) {
     for (const auto& [name, value] : object.items()) {
         bool known = false;
         for (auto a : allowed) known = known || a == name;
@@ -115,8 +114,8 @@ Result<bool> flagAt(const Json& parent, const std::string& name, const std::stri
     return it->get<bool>();
 }
 
-Result<std::int64_t> integerAt(const Json& parent, const std::string& name, const std::string& where,
-                               std::int64_t min, std::int64_t max) {
+Result<std::int64_t> integerAt(const Json& parent, const std::string& name, const std::string& where, std::int64_t min,
+                               std::int64_t max) {
     auto it = parent.find(name);
     if (it == parent.end() || !it->is_number_integer()) return invalid(where, "must be an integer");
     if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
@@ -168,8 +167,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (!doc.is_object()) return invalid("(root)", "must be an object");
     if (auto st = onlyMembers(
             doc, "",
-            {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "partner", "okspin",
-             "rating"});
+            {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "partner", "okspin", "rating"});
         !st) {
         return st.error();
     }
@@ -225,8 +223,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     for (const auto& [id, value] : devices->items()) {
         const std::string where = "devices." + id;
         if (!value.is_object()) return invalid(where, "must be an object");
-        if (auto st = onlyMembers(value, where, {"countryCode", "mstatus", "withdrawStatus", "switches"});
-            !st) {
+        if (auto st = onlyMembers(value, where, {"countryCode", "mstatus", "withdrawStatus", "switches"}); !st) {
             return st.error();
         }
         DeviceSettings d;
@@ -256,8 +253,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
         const Json& c = (*coins)[i];
         const std::string where = "coins." + std::to_string(i);
         if (!c.is_object()) return invalid(where, "must be an object");
-        if (auto st = onlyMembers(c, where, {"sysCode", "configName", "icon", "withdrawAble", "convertCoin"});
-            !st) {
+        if (auto st = onlyMembers(c, where, {"sysCode", "configName", "icon", "withdrawAble", "convertCoin"}); !st) {
             return st.error();
         }
         CoinKind kind;
@@ -269,12 +265,10 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
         kind.configName = std::move(name);
         CM_TRY(icon, textAt(c, "icon", where + ".icon"));
         kind.icon = std::move(icon);
-        CM_TRY(withdrawAble,
-               integerAt(c, "withdrawAble", where + ".withdrawAble", -2147483648LL, 2147483647LL));
+        CM_TRY(withdrawAble, integerAt(c, "withdrawAble", where + ".withdrawAble", -2147483648LL, 2147483647LL));
         kind.withdrawAble = static_cast<int>(withdrawAble);
         auto convert = c.find("convertCoin");
-        if (convert == c.end() || !convert->is_number())
-            return invalid(where + ".convertCoin", "must be a number");
+        if (convert == c.end() || !convert->is_number()) return invalid(where + ".convertCoin", "must be a number");
         kind.convertCoin = *convert;
         s->coins.push_back(std::move(kind));
     }
@@ -283,8 +277,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     for (const auto& [code, value] : gameConfigs->items()) s->gameConfigTexts.emplace(code, value.dump());
 
     CM_TRY(partner, objectAt(doc, "partner", "partner"));
-    if (auto st = onlyMembers(*partner, "partner", {"appKey", "appSecret", "targets", "maxClockSkewSeconds"});
-        !st) {
+    if (auto st = onlyMembers(*partner, "partner", {"appKey", "appSecret", "targets", "maxClockSkewSeconds"}); !st) {
         return st.error();
     }
     CM_TRY(appKey, textAt(*partner, "appKey", "partner.appKey"));
@@ -299,8 +292,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
         if (!t.is_string()) return invalid("partner.targets", "must be a list of campaign ids");
         s->partner.targets.push_back(t.get<std::string>());
     }
-    CM_TRY(pskew,
-           integerAt(*partner, "maxClockSkewSeconds", "partner.maxClockSkewSeconds", 0, 10LL * 365 * 86400));
+    CM_TRY(pskew, integerAt(*partner, "maxClockSkewSeconds", "partner.maxClockSkewSeconds", 0, 10LL * 365 * 86400));
     s->partner.maxClockSkewSeconds = pskew;
 
     CM_TRY(okspin, objectAt(doc, "okspin", "okspin"));
@@ -406,8 +398,8 @@ Result<nlohmann::ordered_json> Settings::readFile(const std::string& path) {
     }
 }
 
-Result<nlohmann::ordered_json> Settings::withValue(const nlohmann::ordered_json& document,
-                                                   std::string_view key, nlohmann::ordered_json value) {
+Result<nlohmann::ordered_json> Settings::withValue(const nlohmann::ordered_json& document, std::string_view key,
+                                                   nlohmann::ordered_json value) {
     auto parts = splitKey(key);
     if (!parts) return parts.error();
     Json doc = document;
@@ -426,8 +418,7 @@ Result<nlohmann::ordered_json> Settings::withValue(const nlohmann::ordered_json&
         }
         if (node->is_null()) *node = Json::object();
         if (!node->is_object()) {
-            return fail(codes::kBadRequest,
-                        "setting " + std::string(key) + ": " + part + " is inside a value");
+            return fail(codes::kBadRequest, "setting " + std::string(key) + ": " + part + " is inside a value");
         }
         if (last) {
             // Null removes the member, so that the default shows through again.

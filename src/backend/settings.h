@@ -109,8 +109,8 @@ struct Settings {
     // pointer ("/devices/my.device/switches/Slot") for names holding dots. Missing
     // objects on the way are created; null removes the member (the default applies
     // again). The result is validated by fromJson.
-    static Result<nlohmann::ordered_json> withValue(const nlohmann::ordered_json& document,
-                                                    std::string_view key, nlohmann::ordered_json value);
+    static Result<nlohmann::ordered_json> withValue(const nlohmann::ordered_json& document, std::string_view key,
+                                                    nlohmann::ordered_json value);
 
     const CoinKind* findCoin(std::string_view sysCode) const;
     const DeviceSettings* device(std::string_view deviceId) const;

@@ -28,17 +28,15 @@ std::string toHex(const unsigned char* bytes, std::size_t size, const char* digi
 bool staysUnescaped(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-        case ' ':
-        case '(':
-        case ')':
-        case '*':
-        case '-':
-        case '.':
-        case '_':
-        case '~':
-            return true;
-        default:
-            return false;
+    case ' ':
+    case '(':
+    case ')':
+    case '*':
+    case '-':
+    case '.':
+    case '_':
+    case '~': return true;
+    default: return false;
     }
 }
 
@@ -72,8 +70,7 @@ std::string hmacSha256HexUpper(std::string_view key, std::string_view message) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-             reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest,
-             &size) == nullptr) {
+             reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &size) == nullptr) {
         throw std::runtime_error("HMAC-SHA256 failed");
     }
     return toHex(digest, size, kUpperHex);
@@ -94,8 +91,7 @@ std::string partnerSignature(const QueryPairs& params, std::string_view secret, 
     std::vector<const std::pair<std::string, std::string>*> sorted;
     sorted.reserve(params.size());
     for (const auto& p : params) sorted.push_back(&p);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     std::string text(apiName);
     for (const auto* p : sorted) {
         if (p->first.empty() || p->second.empty()) continue;

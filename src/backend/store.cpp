@@ -4,9 +4,7 @@
 #include <sqlite3.h>
 
 namespace backend {
-Query::Query(Query&& other) noexcept : m_store(other.m_store), m_stmt(other.m_stmt) {
-    other.m_stmt = nullptr;
-}
+Query::Query(Query&& other) noexcept : m_store(other.m_store), m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
 
 Query::~Query() {
     if (m_stmt) {
@@ -21,8 +19,7 @@ Query& Query::bind(int index, std::int64_t value) {
 }
 
 Query& Query::bind(int index, std::string_view value) {
-    if (sqlite3_bind_text64(m_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-        SQLITE_OK) {
+    if (sqlite3_bind_text64(m_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
         m_store->raise("bind");
     }
     return *this;
@@ -41,8 +38,7 @@ bool Query::step() {
 }
 
 void Query::run() {
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 std::int64_t Query::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
@@ -62,8 +58,7 @@ std::unique_ptr<Store> Store::open(const std::string& path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &store->m_db, flags, nullptr) != SQLITE_OK) {
         std::string why = store->m_db ? sqlite3_errmsg(store->m_db) : "out of memory";
-        throw StoreError("cannot open the back-end database " + (memory ? std::string("(memory)") : path) +
-                         ": " + why);
+        throw StoreError("cannot open the back-end database " + (memory ? std::string("(memory)") : path) + ": " + why);
     }
     sqlite3_extended_result_codes(store->m_db, 1);
     sqlite3_busy_timeout(store->m_db, 5000);
@@ -92,8 +87,8 @@ Query Store::Session::query(std::string_view sql) {
     auto it = m_store.m_statements.find(key);
     if (it == m_store.m_statements.end()) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(m_store.m_db, key.c_str(), static_cast<int>(key.size()),
-                               SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(m_store.m_db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt, nullptr) != SQLITE_OK) {
             m_store.raise("prepare");
         }
         it = m_store.m_statements.emplace(std::move(key), stmt).first;

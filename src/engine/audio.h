@@ -53,10 +53,10 @@ struct AudioPlayRecord {
     std::string clip;
     bool oneShot = false;
     bool loop = false;
-    float volume = 1;       // the source's volume times the one-shot's scale
+    float volume = 1;  // the source's volume times the one-shot's scale
     float pitch = 1;
     bool muted = false;
-    double at = 0;          // unscaled engine time
+    double at = 0;  // unscaled engine time
 };
 
 class AudioSource : public Component {

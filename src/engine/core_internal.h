@@ -45,7 +45,7 @@ struct InvokeEntry {
 
 struct RoutineState {
     Routine::Handle root;
-    Routine::Handle leaf;  // the innermost routine of the chain, the one that waits
+    Routine::Handle leaf;        // the innermost routine of the chain, the one that waits
     Component* owner = nullptr;  // cleared when the routine ends or is stopped
     WaitSpec::Kind kind = WaitSpec::Kind::None;
     double resumeAt = 0;
@@ -62,7 +62,7 @@ struct RoutineState {
 struct RegistrySlot {
     Component* component = nullptr;  // null: a hole left by a deleted component
     GameObject* object = nullptr;
-    bool runsPerFrame = false;       // started, enabled and active, not marked for destruction
+    bool runsPerFrame = false;  // started, enabled and active, not marked for destruction
 };
 
 // A heap entry carries its keys, so that sifting never chases the entry pointer.
@@ -184,11 +184,11 @@ void guarded(const char* what, const Object* who, F&& f) {
     try {
         f();
     } catch (const std::exception& ex) {
-        Log::write(LogKind::Exception, std::string(what) + " of '" + (who ? who->name() : std::string("?")) +
-                                           "': " + ex.what());
+        Log::write(LogKind::Exception,
+                   std::string(what) + " of '" + (who ? who->name() : std::string("?")) + "': " + ex.what());
     } catch (...) {
-        Log::write(LogKind::Exception, std::string(what) + " of '" + (who ? who->name() : std::string("?")) +
-                                           "': unknown exception");
+        Log::write(LogKind::Exception,
+                   std::string(what) + " of '" + (who ? who->name() : std::string("?")) + "': unknown exception");
     }
 }
 

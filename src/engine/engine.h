@@ -39,15 +39,15 @@ struct EngineImpl;
 }
 
 struct Time {
-    double time = 0;                 // scaled engine time since start
-    float deltaTime = 0;             // scaled delta of this frame (fixedDeltaTime inside FixedUpdate)
+    double time = 0;      // scaled engine time since start
+    float deltaTime = 0;  // scaled delta of this frame (fixedDeltaTime inside FixedUpdate)
     float timeScale = 1;
-    double unscaledTime = 0;         // unscaled engine time since start
+    double unscaledTime = 0;  // unscaled engine time since start
     float unscaledDeltaTime = 0;
-    double realtimeSinceStartup = 0; // same as unscaledTime: the virtual clock is the only clock
+    double realtimeSinceStartup = 0;  // same as unscaledTime: the virtual clock is the only clock
     std::uint64_t frameCount = 0;
     float fixedDeltaTime = 0.02f;
-    double fixedTime = 0;            // time of the current fixed step
+    double fixedTime = 0;  // time of the current fixed step
     int targetFrameRate = 60;
 };
 
@@ -176,7 +176,7 @@ public:
     // no scene has that name.
     std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
     Scene* activeScene() const;
-    Scene& keptScene();  // objects passed to DontDestroyOnLoad
+    Scene& keptScene();                        // objects passed to DontDestroyOnLoad
     std::vector<Scene*> loadedScenes() const;  // active scene and the kept scene
 
     // ---- screen ----

@@ -160,7 +160,8 @@ Status Files::writeBytes(std::string_view path, std::span<const std::uint8_t> by
     fs::path folder = full->parent_path();
     std::error_code ec;
     if (folder == m_root) fs::create_directories(m_root, ec);
-    if (!fs::is_directory(folder, ec)) return Error{full->string() + ": the folder " + folder.string() + " does not exist"};
+    if (!fs::is_directory(folder, ec))
+        return Error{full->string() + ": the folder " + folder.string() + " does not exist"};
     if (fs::is_directory(full.value(), ec)) return Error{full->string() + ": is a folder, not a file"};
 
     // Unique within the process and across processes sharing the folder.

@@ -60,8 +60,10 @@ void schedule(Component& c, std::string_view method, double delay, double rate, 
     entry->repeating = repeating;
     entry->seq = ++im.invokeSeq;
     Core::componentInvokes(c).push_back(entry);
-    if (im.inInvokePass) im.invokeIncoming.push_back(std::move(entry));
-    else pushHeap(im, std::move(entry));
+    if (im.inInvokePass)
+        im.invokeIncoming.push_back(std::move(entry));
+    else
+        pushHeap(im, std::move(entry));
 }
 
 void forget(Component& c, const InvokeEntry* e) {

@@ -80,9 +80,8 @@ bool fits(const JavaValue& v, JavaResultType expected) {
     JavaType got = typeOf(v);
     if (got == expected.type) return true;
     // Java references may be null; primitives and void may not carry one.
-    return got == JavaType::Null &&
-           (expected.type == JavaType::String || expected.type == JavaType::StringArray ||
-            expected.type == JavaType::Object);
+    return got == JavaType::Null && (expected.type == JavaType::String || expected.type == JavaType::StringArray ||
+                                     expected.type == JavaType::Object);
 }
 
 // Runs a handler, turning whatever it throws into the call's failure.
@@ -229,8 +228,8 @@ JavaValue JavaRuntime::callStatic(std::string_view className, std::string_view m
     auto handler = requireClass(record);
     auto it = handler->m_staticMethods.find(std::string(method));
     if (it == handler->m_staticMethods.end() || !it->second)
-        fail(record, "java.lang.NoSuchMethodError: no static method \"" + record.method + "\" in class " +
-                         record.className);
+        fail(record,
+             "java.lang.NoSuchMethodError: no static method \"" + record.method + "\" in class " + record.className);
     JavaValue result = invoke(record, [&] { return it->second(args); });
     return finishCall(record, std::move(result), expected);
 }
@@ -240,8 +239,8 @@ JavaValue JavaRuntime::getStatic(std::string_view className, std::string_view fi
     auto handler = requireClass(record);
     auto it = handler->m_staticFields.find(std::string(field));
     if (it == handler->m_staticFields.end() || !it->second)
-        fail(record, "java.lang.NoSuchFieldError: no static field \"" + record.method + "\" in class " +
-                         record.className);
+        fail(record,
+             "java.lang.NoSuchFieldError: no static field \"" + record.method + "\" in class " + record.className);
     JavaValue result = invoke(record, [&] { return it->second(); });
     return finishCall(record, std::move(result), expected);
 }
@@ -255,8 +254,8 @@ JavaInstancePtr JavaRuntime::construct(std::string_view className, const JavaArg
     if (!made) fail(record, "java.lang.InstantiationException: " + record.className + " made no object");
     // Instance calls find their handler by the object's class name.
     if (made->className() != record.className)
-        fail(record, "java.lang.InstantiationException: " + record.className + " made an object of class " +
-                         made->className());
+        fail(record,
+             "java.lang.InstantiationException: " + record.className + " made an object of class " + made->className());
     return std::get<JavaInstancePtr>(finishCall(record, made, {JavaType::Object, false}));
 }
 

@@ -58,8 +58,8 @@ private:
 };
 
 using JavaInstancePtr = std::shared_ptr<JavaInstance>;
-using JavaValue =
-    std::variant<std::monostate, bool, std::int32_t, std::int64_t, std::string, std::vector<std::string>, JavaInstancePtr>;
+using JavaValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, std::string, std::vector<std::string>,
+                               JavaInstancePtr>;
 using JavaArgs = std::vector<JavaValue>;
 
 enum class JavaType { Null, Boolean, Int, Long, String, StringArray, Object };
@@ -109,11 +109,11 @@ private:
 struct JavaCallRecord {
     enum class Kind { StaticCall, Call, Construct, StaticField, Field, Message };
     Kind kind = Kind::StaticCall;
-    std::string className;  // for a Message: the target object's name
-    std::string method;     // method, field, "<init>", or the message's method
+    std::string className;          // for a Message: the target object's name
+    std::string method;             // method, field, "<init>", or the message's method
     std::vector<std::string> args;  // rendered (and masked); a Message's text is args[0]
-    std::string result;     // rendered result, when ok
-    std::string error;      // why it failed, when !ok
+    std::string result;             // rendered result, when ok
+    std::string error;              // why it failed, when !ok
     bool ok = true;
 };
 std::string_view toString(JavaCallRecord::Kind kind);
@@ -198,15 +198,24 @@ JavaArgs makeArgs(A&&... args) {
 
 template <class R>
 constexpr JavaResultType resultType() {
-    if constexpr (std::is_void_v<R>) return {JavaType::Null, false};
-    else if constexpr (std::is_same_v<R, bool>) return {JavaType::Boolean, false};
-    else if constexpr (std::is_same_v<R, std::int32_t>) return {JavaType::Int, false};
-    else if constexpr (std::is_same_v<R, std::int64_t>) return {JavaType::Long, false};
-    else if constexpr (std::is_same_v<R, std::string>) return {JavaType::String, false};
-    else if constexpr (std::is_same_v<R, std::vector<std::string>>) return {JavaType::StringArray, false};
-    else if constexpr (std::is_same_v<R, JavaValue>) return {JavaType::Null, true};
-    else if constexpr (std::is_same_v<R, JavaObject>) return {JavaType::Object, false};
-    else static_assert(!sizeof(R*), "unsupported Java result type");
+    if constexpr (std::is_void_v<R>)
+        return {JavaType::Null, false};
+    else if constexpr (std::is_same_v<R, bool>)
+        return {JavaType::Boolean, false};
+    else if constexpr (std::is_same_v<R, std::int32_t>)
+        return {JavaType::Int, false};
+    else if constexpr (std::is_same_v<R, std::int64_t>)
+        return {JavaType::Long, false};
+    else if constexpr (std::is_same_v<R, std::string>)
+        return {JavaType::String, false};
+    else if constexpr (std::is_same_v<R, std::vector<std::string>>)
+        return {JavaType::StringArray, false};
+    else if constexpr (std::is_same_v<R, JavaValue>)
+        return {JavaType::Null, true};
+    else if constexpr (std::is_same_v<R, JavaObject>)
+        return {JavaType::Object, false};
+    else
+        static_assert(!sizeof(R*), "unsupported Java result type");
 }
 
 // The runtime has already checked the type against resultType<R>().
@@ -229,8 +238,8 @@ public:
 
     template <class R = void, class... A>
     R Call(std::string_view method, A&&... args) const {
-        return detail::fromJava<R>(JavaRuntime::call(m_instance, method, detail::makeArgs(std::forward<A>(args)...),
-                                                     detail::resultType<R>()));
+        return detail::fromJava<R>(
+            JavaRuntime::call(m_instance, method, detail::makeArgs(std::forward<A>(args)...), detail::resultType<R>()));
     }
     template <class R>
     R Get(std::string_view field) const {
@@ -283,7 +292,8 @@ R fromJava(JavaValue v) {
     } else if constexpr (std::is_same_v<R, std::string> || std::is_same_v<R, std::vector<std::string>>) {
         auto* x = std::get_if<R>(&v);
         return x ? std::move(*x) : R{};
-    } else if constexpr (std::is_same_v<R, bool> || std::is_same_v<R, std::int32_t> || std::is_same_v<R, std::int64_t>) {
+    } else if constexpr (std::is_same_v<R, bool> || std::is_same_v<R, std::int32_t> ||
+                         std::is_same_v<R, std::int64_t>) {
         return std::get<R>(v);
     } else {
         static_assert(!sizeof(R*), "unsupported Java result type");

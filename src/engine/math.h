@@ -37,9 +37,7 @@ struct Color {
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
-    constexpr bool contains(Vec2 p) const {
-        return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
-    }
+    constexpr bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
     constexpr bool operator==(const Rect&) const = default;
 };
 

@@ -23,7 +23,8 @@ const Object* hookOwner(const Component* c) {
 
 // ---- Object ----
 
-Object::Object() : m_id(g_nextId.fetch_add(1, std::memory_order_relaxed)), m_life(std::make_shared<detail::Liveness>()) {}
+Object::Object()
+    : m_id(g_nextId.fetch_add(1, std::memory_order_relaxed)), m_life(std::make_shared<detail::Liveness>()) {}
 
 Object::~Object() { m_life->alive = false; }
 
@@ -48,9 +49,7 @@ void Component::setEnabled(bool enabled) {
     Core::syncEnabled(this);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return m_enabled && m_gameObject && m_gameObject->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return m_enabled && m_gameObject && m_gameObject->activeInHierarchy(); }
 
 bool Component::hasMethod(std::string_view method) const {
     std::string key(method);
@@ -278,8 +277,9 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
     auto segments = isPath ? detail::splitPath(nameOrPath) : std::vector<std::string_view>{};
     if (isPath && segments.empty()) return nullptr;
     for (Scene* s : e->loadedScenes()) {
-        GameObject* hit = isPath ? resolvePath(s->rootObjects(), segments, 0, true)
-                                 : findFirst(s->rootObjects(), [&](const GameObject& g) { return g.name() == nameOrPath; });
+        GameObject* hit =
+            isPath ? resolvePath(s->rootObjects(), segments, 0, true)
+                   : findFirst(s->rootObjects(), [&](const GameObject& g) { return g.name() == nameOrPath; });
         if (hit) return hit;
     }
     return nullptr;
@@ -298,7 +298,8 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
     Engine* e = Engine::current();
     if (!e) return out;
     for (Scene* s : e->loadedScenes())
-        findAll(s->rootObjects(), [&](const GameObject& g) { return g.tag() == tag; }, out);
+        findAll(
+            s->rootObjects(), [&](const GameObject& g) { return g.tag() == tag; }, out);
     return out;
 }
 
@@ -439,8 +440,10 @@ std::unique_ptr<GameObject> Core::detach(GameObject* go) {
         return nullptr;
     };
     std::unique_ptr<GameObject> out;
-    if (go->m_parent) out = take(go->m_parent->m_children);
-    else if (go->m_scene) out = take(go->m_scene->m_roots);
+    if (go->m_parent)
+        out = take(go->m_parent->m_children);
+    else if (go->m_scene)
+        out = take(go->m_scene->m_roots);
     go->m_parent = nullptr;
     return out;
 }
@@ -518,8 +521,10 @@ void Core::processDestroyQueue(Engine& e) {
         for (auto& r : queue) {
             Object* o = r.get();
             if (!o) continue;
-            if (auto* g = dynamic_cast<GameObject*>(o)) destroyNow(g);
-            else if (auto* c = dynamic_cast<Component*>(o)) destroyComponentNow(c);
+            if (auto* g = dynamic_cast<GameObject*>(o))
+                destroyNow(g);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                destroyComponentNow(c);
         }
     }
 }

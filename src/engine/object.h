@@ -104,7 +104,10 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
-    void reset() { m_ptr = nullptr; m_life.reset(); }
+    void reset() {
+        m_ptr = nullptr;
+        m_life.reset();
+    }
 
     // For conversions between Ref types only.
     T* rawUnchecked() const { return m_ptr; }
@@ -116,7 +119,9 @@ private:
 };
 
 template <class T>
-Ref<T> makeRef(T* obj) { return Ref<T>(obj); }
+Ref<T> makeRef(T* obj) {
+    return Ref<T>(obj);
+}
 
 // Position, rotation (Euler angles in degrees, applied Z, then X, then Y) and
 // scale, local to the parent object. Every GameObject has exactly one.
@@ -178,9 +183,12 @@ public:
     bool isActiveAndEnabled() const;
     bool started() const { return m_started; }
 
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
 
     // Calls by method name. The name must have been exposed with exposeMethod;
     // an unknown name (or a repeat rate <= 0) logs an error and schedules nothing.
@@ -234,7 +242,7 @@ private:
     bool m_started = false;
     bool m_enabledCalled = false;  // OnEnable ran and OnDisable has not yet
     bool m_startQueued = false;
-    bool m_dying = false;          // marked for destruction: no more per-frame hooks
+    bool m_dying = false;  // marked for destruction: no more per-frame hooks
     bool m_destroyCalled = false;
     std::size_t m_registryIndex = static_cast<std::size_t>(-1);
     std::unordered_map<std::string, std::function<void()>> m_methods;
@@ -271,18 +279,25 @@ public:
     void setParent(GameObject* parent, bool worldPositionStays = false);
 
     // Adds a component: constructed, then Awake and (when active) OnEnable at once.
-    template <class T, class... Args> T* AddComponent(Args&&... args);
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
     // Adds several: all are constructed before any of them wakes.
-    template <class... Ts> std::tuple<Ts*...> AddComponents();
+    template <class... Ts>
+    std::tuple<Ts*...> AddComponents();
     // Adds an already built component (used by template instantiation).
     Component* addComponentPtr(std::unique_ptr<Component> c);
     void addComponentBatch(std::vector<std::unique_ptr<Component>> batch);
 
-    template <class T> T* GetComponent() const;
-    template <class T> std::vector<T*> GetComponents() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
     // SendMessage: calls the named message handler (or argument-less method) on every
@@ -393,11 +408,16 @@ T* GameObject::GetComponentInParent(bool includeInactive) const {
     return nullptr;
 }
 
-template <class T> T* Component::GetComponent() const { return m_gameObject->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool inc) const {
+template <class T>
+T* Component::GetComponent() const {
+    return m_gameObject->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool inc) const {
     return m_gameObject->GetComponentInChildren<T>(inc);
 }
-template <class T> T* Component::GetComponentInParent(bool inc) const {
+template <class T>
+T* Component::GetComponentInParent(bool inc) const {
     return m_gameObject->GetComponentInParent<T>(inc);
 }
 

@@ -109,7 +109,9 @@ struct SqlitePrefsBackend::Handle {
     // Runs a statement without rows; returns the SQLite code.
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-    int prepare(Stmt& st, const char* sql) { return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st.s, nullptr); }
+    int prepare(Stmt& st, const char* sql) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st.s, nullptr);
+    }
 
     // Single integer result of a query (a pragma), or the error code.
     int queryInt(const char* sql, std::int64_t& out) {
@@ -219,8 +221,12 @@ OpenAttempt tryOpen(const fs::path& file) {
             "  type TEXT NOT NULL CHECK (type = 'int' OR type = 'float' OR type = 'string'),"
             "  value NOT NULL"
             ") WITHOUT ROWID;"
-            "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
-            "PRAGMA user_version=" + std::to_string(kFormatVersion) + ";"
+            "PRAGMA application_id=" +
+            std::to_string(kApplicationId) +
+            ";"
+            "PRAGMA user_version=" +
+            std::to_string(kFormatVersion) +
+            ";"
             "COMMIT;";
         rc = h->exec(create.c_str());
         if (rc != SQLITE_OK) {
@@ -229,15 +235,16 @@ OpenAttempt tryOpen(const fs::path& file) {
             return a;
         }
     } else if (appId != kApplicationId) {
-        return failed(OpenFailure::NotAStore, "the database is not a preferences store (application id " +
-                                                  std::to_string(appId) + ")");
+        return failed(OpenFailure::NotAStore,
+                      "the database is not a preferences store (application id " + std::to_string(appId) + ")");
     } else if (version != kFormatVersion) {
         return failed(OpenFailure::NotAStore, "unknown store format version " + std::to_string(version));
     }
 
     std::string mode;
     if ((rc = h->queryText("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return failedSqlite(*h, rc, "set WAL");
-    if (mode != "wal") return failed(OpenFailure::Other, "the file system does not allow WAL mode (got '" + mode + "')");
+    if (mode != "wal")
+        return failed(OpenFailure::Other, "the file system does not allow WAL mode (got '" + mode + "')");
     if ((rc = h->exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return failedSqlite(*h, rc, "set synchronous");
 
     std::string check;
@@ -318,8 +325,9 @@ Result<std::unique_ptr<SqlitePrefsBackend>> SqlitePrefsBackend::open(const fs::p
     if (attempt.failure == OpenFailure::NotAStore) {
         attempt.handle.reset();
         auto moved = moveAside(file);
-        if (!moved) return Error{"preferences: " + file.string() + " is not a readable store (" + attempt.reason +
-                                 ") and " + moved.error()};
+        if (!moved)
+            return Error{"preferences: " + file.string() + " is not a readable store (" + attempt.reason + ") and " +
+                         moved.error()};
         Log::error("preferences: " + file.string() + " is not a readable store (" + attempt.reason + "); moved it to " +
                    moved->string() + " and started a new store");
         attempt = tryOpen(file);
@@ -533,8 +541,8 @@ Status Prefs::flush() {
     if (!status) {
         // Logged when the failure starts or changes, not on every frame it lasts.
         if (status.error() != m_lastError) {
-            Log::error("preferences: could not save " + std::to_string(m_pending.changes.size()) +
-                       " change(s): " + status.error() + "; they stay pending and are retried at the end of the next frame");
+            Log::error("preferences: could not save " + std::to_string(m_pending.changes.size()) + " change(s): " +
+                       status.error() + "; they stay pending and are retried at the end of the next frame");
         }
         m_lastError = status.error();
         return status;

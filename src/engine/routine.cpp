@@ -94,8 +94,7 @@ void Core::driveRoutine(Engine& e, const std::shared_ptr<RoutineState>& sp) {
         auto& p = h.promise();
         if (h.done()) {
             if (h == s->root) {
-                if (p.error)
-                    Log::write(LogKind::Exception, "routine of '" + ownerName(*s) + "': " + describe(p.error));
+                if (p.error) Log::write(LogKind::Exception, "routine of '" + ownerName(*s) + "': " + describe(p.error));
                 ended = true;
                 break;
             }
@@ -170,9 +169,7 @@ void Core::runRoutines(Engine& e) {
         switch (s->kind) {
         case WaitSpec::Kind::Seconds: due = time.time + kTimeEpsilon >= s->resumeAt; break;
         case WaitSpec::Kind::SecondsRealtime: due = time.unscaledTime + kTimeEpsilon >= s->resumeAt; break;
-        case WaitSpec::Kind::Until:
-            try {
-                due = !s->until || s->until();
+        case WaitSpec::Kind::Until: try { due = !s->until || s->until();
             } catch (...) {
                 Log::write(LogKind::Exception,
                            "routine of '" + ownerName(*s) + "': wait condition: " + describe(std::current_exception()));

@@ -52,9 +52,7 @@ public:
         std::exception_ptr error;
         bool finished = false;
 
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept {
             finished = true;

@@ -158,8 +158,10 @@ std::vector<const PropertySpec*> ComponentType::allProperties() const {
         for (auto& p : (*it)->m_properties) {
             // A subclass may redefine a base property: keep the most derived one.
             auto same = std::find_if(out.begin(), out.end(), [&](const PropertySpec* q) { return q->name == p.name; });
-            if (same != out.end()) *same = &p;
-            else out.push_back(&p);
+            if (same != out.end())
+                *same = &p;
+            else
+                out.push_back(&p);
         }
     return out;
 }
@@ -248,8 +250,8 @@ private:
     void node(const TemplateJson& j, const std::string& source, TemplateNode& out, const std::string& parentPath,
               int depth, std::vector<PendingPath>& paths) {
         if (depth > kMaxDepth) fail(source, "objects nested deeper than " + std::to_string(kMaxDepth));
-        if (!j.is_object()) fail(source, "object under '" + parentPath + "': expected a JSON object, got " +
-                                             detail::describeJson(j));
+        if (!j.is_object())
+            fail(source, "object under '" + parentPath + "': expected a JSON object, got " + detail::describeJson(j));
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string()) fail(source, "object under '" + parentPath + "': \"name\" must be a text");
             out.name = it->get<std::string>();
@@ -330,8 +332,7 @@ private:
         for (auto& c : list) {
             if (!c.is_object()) fail(source, where + ": a component must be a JSON object");
             auto typeIt = c.find("type");
-            if (typeIt == c.end() || !typeIt->is_string())
-                fail(source, where + ": a component needs a \"type\" text");
+            if (typeIt == c.end() || !typeIt->is_string()) fail(source, where + ": a component needs a \"type\" text");
             const std::string typeName = typeIt->get<std::string>();
             const ComponentType* type = m_registry.find(typeName);
             if (!type) fail(source, where + ": unknown component '" + typeName + "'");
@@ -359,7 +360,8 @@ private:
                 if (present) continue;
                 const ComponentType* nt = m_registry.find(need);
                 if (!nt || nt->isAbstract())
-                    fail(source, where + ": component '" + typeName + "' needs '" + need + "', which is not registered");
+                    fail(source,
+                         where + ": component '" + typeName + "' needs '" + need + "', which is not registered");
                 out.components.push_back(TemplateComponent{nt, {}});
             }
             out.components.push_back(std::move(tc));
@@ -373,7 +375,7 @@ private:
 }  // namespace
 
 Result<std::shared_ptr<const ObjectTemplate>> ObjectTemplate::parse(const TemplateJson& doc, std::string source,
-                                                                     const ComponentRegistry& registry) {
+                                                                    const ComponentRegistry& registry) {
     auto tmpl = std::make_shared<ObjectTemplate>();
     tmpl->m_source = source;
     std::vector<std::string> loading{source};
@@ -388,7 +390,7 @@ Result<std::shared_ptr<const ObjectTemplate>> ObjectTemplate::parse(const Templa
 }
 
 Result<std::shared_ptr<const ObjectTemplate>> ObjectTemplate::load(std::string_view path,
-                                                                    const ComponentRegistry& registry) {
+                                                                   const ComponentRegistry& registry) {
     Result<JsonDocument> doc = Error{""};
     std::string source(path);
     try {
@@ -528,7 +530,7 @@ Result<std::shared_ptr<ObjectTemplate>> captureTree(const GameObject& original, 
 }  // namespace
 
 Result<std::shared_ptr<const ObjectTemplate>> ObjectTemplate::capture(const GameObject& original,
-                                                                       const ComponentRegistry& registry) {
+                                                                      const ComponentRegistry& registry) {
     auto r = captureTree(original, registry);
     if (!r.ok()) return Error{r.error()};
     return std::shared_ptr<const ObjectTemplate>(std::move(r).value());
@@ -555,8 +557,8 @@ struct BuildContext::Impl {
 
     void flatten(const TemplateNode& n, int parent, int scope, const std::string& parentPath) {
         int index = static_cast<int>(nodes.size());
-        nodes.push_back(Node{&n, parent, n.documentRoot || parent < 0 ? index : scope,
-                             childPath(parentPath, n.name), nullptr, {}, {}});
+        nodes.push_back(Node{
+            &n, parent, n.documentRoot || parent < 0 ? index : scope, childPath(parentPath, n.name), nullptr, {}, {}});
         indexOf[&n] = index;
         int myScope = nodes[index].scope;
         std::string myPath = nodes[index].path;
@@ -603,7 +605,9 @@ std::vector<Component*> BuildContext::componentsFor(const TemplateJson& ref) {
     std::vector<Component*> out = m_impl.nodes[index].comps;
     if (ref.is_object() && ref.contains("$component")) {
         auto k = ref["$component"].get<std::size_t>();
-        if (k < out.size()) std::rotate(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(k), out.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        if (k < out.size())
+            std::rotate(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(k),
+                        out.begin() + static_cast<std::ptrdiff_t>(k) + 1);
     }
     return out;
 }
@@ -655,7 +659,9 @@ Result<GameObject*> build(const ObjectTemplate& tmpl, Transform* parent, bool wo
         auto& n = impl.nodes[i];
         for (auto& tc : n.node->components) {
             auto c = tc.type->create();
-            if (!c) return Error{tmpl.source() + ": object '" + n.path + "': component '" + tc.type->name() + "' cannot be made"};
+            if (!c)
+                return Error{tmpl.source() + ": object '" + n.path + "': component '" + tc.type->name() +
+                             "' cannot be made"};
             n.comps.push_back(c.get());
             n.owned.push_back(std::move(c));
         }

@@ -135,11 +135,15 @@ std::string checkReference(const TemplateJson& j, std::vector<std::string>& path
 template <class V>
 bool numberFits(const TemplateJson& j) {
     if constexpr (std::is_integral_v<V>) {
-        if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<V>::max());
+        if (j.is_number_unsigned())
+            return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<V>::max());
         if (!j.is_number_integer()) return false;
         auto v = j.get<std::int64_t>();
-        if constexpr (std::is_unsigned_v<V>) return v >= 0 && static_cast<std::uint64_t>(v) <= std::numeric_limits<V>::max();
-        else return v >= static_cast<std::int64_t>(std::numeric_limits<V>::min()) && v <= static_cast<std::int64_t>(std::numeric_limits<V>::max());
+        if constexpr (std::is_unsigned_v<V>)
+            return v >= 0 && static_cast<std::uint64_t>(v) <= std::numeric_limits<V>::max();
+        else
+            return v >= static_cast<std::int64_t>(std::numeric_limits<V>::min()) &&
+                   v <= static_cast<std::int64_t>(std::numeric_limits<V>::max());
     } else {
         if (!j.is_number()) return false;
         double d = j.get<double>();
@@ -222,9 +226,7 @@ struct TemplateValue<Rect> {
     static constexpr bool deferred = false;
     static std::string check(const TemplateJson& j, std::vector<std::string>&);
     static Rect read(const TemplateJson& j, BuildContext&);
-    static TemplateJson write(Rect v, CaptureContext&) {
-        return TemplateJson::array({v.x, v.y, v.width, v.height});
-    }
+    static TemplateJson write(Rect v, CaptureContext&) { return TemplateJson::array({v.x, v.y, v.width, v.height}); }
 };
 
 template <class E>
@@ -294,9 +296,7 @@ struct TemplateValue<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> 
     static std::string check(const TemplateJson& j, std::vector<std::string>& paths) {
         return detail::checkReference(j, paths);
     }
-    static Ref<C> read(const TemplateJson& j, BuildContext& ctx) {
-        return Ref<C>(TemplateValue<C*>::read(j, ctx));
-    }
+    static Ref<C> read(const TemplateJson& j, BuildContext& ctx) { return Ref<C>(TemplateValue<C*>::read(j, ctx)); }
     static TemplateJson write(const Ref<C>& v, CaptureContext& ctx) {
         return ctx.reference(static_cast<const Component*>(v.get()));
     }
@@ -529,15 +529,15 @@ class ObjectTemplate {
 public:
     // Loads the template at resource path `path`. A missing resource is an ok null;
     // a malformed one an Error naming the file and, where it applies, the object path.
-    static Result<std::shared_ptr<const ObjectTemplate>> load(std::string_view path,
-                                                              const ComponentRegistry& registry = ComponentRegistry::global());
+    static Result<std::shared_ptr<const ObjectTemplate>> load(
+        std::string_view path, const ComponentRegistry& registry = ComponentRegistry::global());
     // `source` names the document in messages.
-    static Result<std::shared_ptr<const ObjectTemplate>> parse(const TemplateJson& doc, std::string source,
-                                                               const ComponentRegistry& registry = ComponentRegistry::global());
+    static Result<std::shared_ptr<const ObjectTemplate>> parse(
+        const TemplateJson& doc, std::string source, const ComponentRegistry& registry = ComponentRegistry::global());
     // Captures a live object tree (for cloning). Fails for a component type that
     // is not registered.
-    static Result<std::shared_ptr<const ObjectTemplate>> capture(const GameObject& original,
-                                                                 const ComponentRegistry& registry = ComponentRegistry::global());
+    static Result<std::shared_ptr<const ObjectTemplate>> capture(
+        const GameObject& original, const ComponentRegistry& registry = ComponentRegistry::global());
 
     const TemplateNode& root() const { return m_root; }
     const std::string& source() const { return m_source; }

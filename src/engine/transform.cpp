@@ -24,8 +24,7 @@ struct Mat3 {
     Mat3 operator*(const Mat3& o) const {
         Mat3 r;
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                r.m[i][j] = m[i][0] * o.m[0][j] + m[i][1] * o.m[1][j] + m[i][2] * o.m[2][j];
+            for (int j = 0; j < 3; ++j) r.m[i][j] = m[i][0] * o.m[0][j] + m[i][1] * o.m[1][j] + m[i][2] * o.m[2][j];
         return r;
     }
     Vec3 operator*(Vec3 v) const {
@@ -184,8 +183,10 @@ void Transform::setSiblingIndex(int index) {
     const int from = siblingIndex();
     if (from == index) return;
     auto first = sib->begin();
-    if (from < index) std::rotate(first + from, first + from + 1, first + index + 1);
-    else std::rotate(first + index, first + from, first + from + 1);
+    if (from < index)
+        std::rotate(first + from, first + from + 1, first + index + 1);
+    else
+        std::rotate(first + index, first + from, first + from + 1);
 }
 
 void Transform::setAsFirstSibling() { setSiblingIndex(0); }

@@ -68,7 +68,7 @@ struct TweenState {
     Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
     bool relative = false;
-    bool entered = false;  // reached in the parent's current run
+    bool entered = false;                         // reached in the parent's current run
     ::engine::detail::Liveness* alive = nullptr;  // the target's, kept valid by `life`
 
     TweenManager* manager = nullptr;  // null once the manager is gone
@@ -105,9 +105,7 @@ struct TweenState {
     }
     bool progressed() const { return pos > 0 || completedLoops > 0 || delayLeft < delay || completed; }
     bool forwardRun(int run) const { return loopType == LoopType::Restart || run % 2 == 0; }
-    double total() const {
-        return loops < 0 ? std::numeric_limits<double>::infinity() : delay + duration * loops;
-    }
+    double total() const { return loops < 0 ? std::numeric_limits<double>::infinity() : delay + duration * loops; }
     double progress(double at, bool forward) const {
         const double p = duration > kSlack ? std::clamp(at * invDuration, 0.0, 1.0) : 1.0;
         return forward ? p : 1.0 - p;
@@ -313,21 +311,21 @@ struct TransformAccess {
     TransformProperty property = TransformProperty::LocalPosition;
     Vec3 read() const {
         switch (property) {
-            case TransformProperty::Position: return transform->position();
-            case TransformProperty::LocalPosition: return transform->localPosition();
-            case TransformProperty::Euler: return transform->eulerAngles();
-            case TransformProperty::LocalEuler: return transform->localEulerAngles();
-            case TransformProperty::LocalScale: return transform->localScale();
+        case TransformProperty::Position: return transform->position();
+        case TransformProperty::LocalPosition: return transform->localPosition();
+        case TransformProperty::Euler: return transform->eulerAngles();
+        case TransformProperty::LocalEuler: return transform->localEulerAngles();
+        case TransformProperty::LocalScale: return transform->localScale();
         }
         return {};
     }
     void write(Vec3 v) const {
         switch (property) {
-            case TransformProperty::Position: transform->setPosition(v); return;
-            case TransformProperty::LocalPosition: transform->setLocalPosition(v); return;
-            case TransformProperty::Euler: transform->setEulerAngles(v); return;
-            case TransformProperty::LocalEuler: transform->setLocalEulerAngles(v); return;
-            case TransformProperty::LocalScale: transform->setLocalScale(v); return;
+        case TransformProperty::Position: transform->setPosition(v); return;
+        case TransformProperty::LocalPosition: transform->setLocalPosition(v); return;
+        case TransformProperty::Euler: transform->setEulerAngles(v); return;
+        case TransformProperty::LocalEuler: transform->setLocalEulerAngles(v); return;
+        case TransformProperty::LocalScale: transform->setLocalScale(v); return;
         }
     }
     void clear() {}
@@ -435,8 +433,8 @@ struct PathTween final : TweenState {
         if (points.size() < 2 || totalLength <= 1e-9) return points.back();
         const double d = std::clamp(fraction, 0.0, 1.0) * totalLength;
         const auto it = std::upper_bound(lengths.begin(), lengths.end(), d);
-        const std::size_t i = std::min<std::size_t>(std::max<std::ptrdiff_t>(it - lengths.begin() - 1, 0),
-                                                    lengths.size() - 2);
+        const std::size_t i =
+            std::min<std::size_t>(std::max<std::ptrdiff_t>(it - lengths.begin() - 1, 0), lengths.size() - 2);
         const double span = lengths[i + 1] - lengths[i];
         const double f = span > 0 ? (d - lengths[i]) / span : 1.0;
         return at(params[i] + f * (params[i + 1] - params[i]));
@@ -458,8 +456,8 @@ struct CallbackState final : TweenState {
 
 struct SequenceState final : TweenState {
     std::vector<std::shared_ptr<TweenState>> children;  // by start time, ties in order of placement
-    double lastPlaced = 0;  // start of the tween appended or joined last
-    double lastTime = 0;    // timeline position applied last
+    double lastPlaced = 0;                              // start of the tween appended or joined last
+    double lastTime = 0;                                // timeline position applied last
 
     SequenceState() { ease = Ease::Linear; }
 
@@ -561,10 +559,9 @@ struct SequenceState final : TweenState {
         child->seqStart = at;
         child->seqLocal = 0;
         child->entered = false;
-        const auto where = std::upper_bound(children.begin(), children.end(), at,
-                                            [](double t, const std::shared_ptr<TweenState>& c) {
-                                                return t < c->seqStart;
-                                            });
+        const auto where =
+            std::upper_bound(children.begin(), children.end(), at,
+                             [](double t, const std::shared_ptr<TweenState>& c) { return t < c->seqStart; });
         children.insert(where, child);
         setDuration(std::max(duration, at + child->total()));
         if (appended) lastPlaced = at;

@@ -226,8 +226,8 @@ Tween scale(Transform& transform, Vec3 to, float duration);  // local scale
 Tween scale(Transform& transform, float to, float duration);
 Tween path(Transform& transform, std::vector<Vec3> waypoints, float duration, PathType type = PathType::Linear,
            int resolution = 10);
-Tween localPath(Transform& transform, std::vector<Vec3> waypoints, float duration,
-                PathType type = PathType::Linear, int resolution = 10);
+Tween localPath(Transform& transform, std::vector<Vec3> waypoints, float duration, PathType type = PathType::Linear,
+                int resolution = 10);
 
 // A value of any of the four kinds; the Color overload is the colour tween.
 Tween to(std::function<float()> get, std::function<void(float)> set, float end, float duration);

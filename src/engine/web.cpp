@@ -78,16 +78,14 @@ struct Failure {
 Failure classify(CURLcode code) {
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-        return {WebResult::ConnectionError, WebError::BadUrl, "Malformed URL"};
+    case CURLE_URL_MALFORMAT: return {WebResult::ConnectionError, WebError::BadUrl, "Malformed URL"};
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
         return {WebResult::ConnectionError, WebError::CannotResolve, "Cannot resolve destination host"};
     case CURLE_COULDNT_CONNECT:
     case CURLE_FILE_COULDNT_READ_FILE:
         return {WebResult::ConnectionError, WebError::CannotConnect, "Cannot connect to destination host"};
-    case CURLE_OPERATION_TIMEDOUT:
-        return {WebResult::ConnectionError, WebError::Timeout, "Request timeout"};
+    case CURLE_OPERATION_TIMEDOUT: return {WebResult::ConnectionError, WebError::Timeout, "Request timeout"};
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -99,8 +97,7 @@ Failure classify(CURLcode code) {
         return {WebResult::ConnectionError, WebError::Tls, "Unable to complete SSL connection"};
     case CURLE_FILESIZE_EXCEEDED:
         return {WebResult::DataProcessingError, WebError::BodyTooLarge, "Response body exceeds the size limit"};
-    default:
-        return {WebResult::ConnectionError, WebError::Transfer, "Data transfer failed"};
+    default: return {WebResult::ConnectionError, WebError::Transfer, "Data transfer failed"};
     }
 }
 
@@ -275,8 +272,8 @@ void WebRequest::finish(WebResult result, WebError error, std::string text) {
 WebSendOperation WebRequest::send() {
     auto self = shared_from_this();
     if (m_sent || m_done) {
-        Log::error("web request: " + m_url + (m_sent ? " sent twice; waiting for the first transfer"
-                                                     : " aborted before it was sent; not sent"));
+        Log::error("web request: " + m_url +
+                   (m_sent ? " sent twice; waiting for the first transfer" : " aborted before it was sent; not sent"));
         return WebSendOperation(self);
     }
     m_sent = true;
@@ -402,7 +399,8 @@ void WebSystem::setUp(const std::shared_ptr<WebRequest>& req) {
         if (equalsIgnoreCase(name, "Content-Type")) hasContentType = true;
     }
     // libcurl would otherwise label a raw body as a form and hold it back for a 100-continue.
-    if (req->m_method == HttpMethod::Post && !hasContentType) t->headers = curl_slist_append(t->headers, "Content-Type:");
+    if (req->m_method == HttpMethod::Post && !hasContentType)
+        t->headers = curl_slist_append(t->headers, "Content-Type:");
     t->headers = curl_slist_append(t->headers, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
@@ -434,22 +432,21 @@ int WebSystem::onSocket(Curl_easy*, int fd, int what, void* self, void*) {
     short events = 0;
     if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= POLLIN;
     if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= POLLOUT;
-    if (it == watch.end()) watch.push_back(pollfd{fd, events, 0});
-    else it->events = events;
+    if (it == watch.end())
+        watch.push_back(pollfd{fd, events, 0});
+    else
+        it->events = events;
     return 0;
 }
 
 int WebSystem::onTimer(Curl_multi*, long timeoutMs, void* self) {
     auto* system = static_cast<WebSystem*>(self);
     system->m_timerSet = timeoutMs >= 0;
-    if (system->m_timerSet)
-        system->m_timerAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (system->m_timerSet) system->m_timerAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     return 0;
 }
 
-bool WebSystem::timerDue(std::chrono::steady_clock::time_point now) const {
-    return m_timerSet && m_timerAt <= now;
-}
+bool WebSystem::timerDue(std::chrono::steady_clock::time_point now) const { return m_timerSet && m_timerAt <= now; }
 
 void WebSystem::onFrame(Engine&) {
     if (!m_multi || (m_active.empty() && m_queued.empty())) return;

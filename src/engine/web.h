@@ -69,16 +69,16 @@ enum class WebResult { InProgress, Success, ConnectionError, ProtocolError, Data
 
 enum class WebError {
     None,
-    BadUrl,          // malformed address or a scheme other than http, https and file
-    CannotResolve,   // host name did not resolve
-    CannotConnect,   // refused, unreachable, or a local file that cannot be read
+    BadUrl,         // malformed address or a scheme other than http, https and file
+    CannotResolve,  // host name did not resolve
+    CannotConnect,  // refused, unreachable, or a local file that cannot be read
     Timeout,
-    Tls,             // handshake or certificate check failed
-    Transfer,        // any other transport failure (connection dropped, bad reply)
-    HttpStatus,      // status >= 400: a ProtocolError
-    BodyTooLarge,    // the reply exceeded the body size limit
-    Cancelled,       // abort(), a stopped routine, or the system shutting down
-    NoTransport,     // sent while no WebSystem exists, or libcurl could not start it
+    Tls,           // handshake or certificate check failed
+    Transfer,      // any other transport failure (connection dropped, bad reply)
+    HttpStatus,    // status >= 400: a ProtocolError
+    BodyTooLarge,  // the reply exceeded the body size limit
+    Cancelled,     // abort(), a stopped routine, or the system shutting down
+    NoTransport,   // sent while no WebSystem exists, or libcurl could not start it
 };
 
 std::string_view toString(HttpMethod method);

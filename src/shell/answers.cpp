@@ -32,8 +32,7 @@ engine::Result<Json> envelopeData(const ServiceReply& reply) {
                              (msg.empty() ? std::string() : ": " + msg)};
     if (!body.is_object()) return engine::Error{"the back end's reply is not a JSON object"};
     auto code = body.find("code");
-    if (code == body.end() || !code->is_number_integer())
-        return engine::Error{"the back end's reply has no code"};
+    if (code == body.end() || !code->is_number_integer()) return engine::Error{"the back end's reply has no code"};
     if (code->get<std::int64_t>() != 0)
         return engine::Error{"the back end refused with code " + std::to_string(code->get<std::int64_t>()) +
                              (msg.empty() ? std::string() : ": " + msg)};

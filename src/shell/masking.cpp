@@ -11,7 +11,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kSecretMembers[] = {
-    "accessToken", "deviceId", "email", "userId", "inviteCode", "signature",
+    "accessToken",   "deviceId",   "email",  "userId",     "inviteCode", "signature",
     "Authorization", "signingKey", "sdkKey", "ascribeKey", "is_AppKey",
 };
 

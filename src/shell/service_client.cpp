@@ -57,7 +57,9 @@ void PendingReply::finish(ServiceReply reply) {
     m_cv.notify_all();
 }
 
-ServiceClient::ServiceClient() { m_worker = std::thread([this] { loop(); }); }
+ServiceClient::ServiceClient() {
+    m_worker = std::thread([this] { loop(); });
+}
 
 ServiceClient::~ServiceClient() {
     std::deque<Job> dropped;

@@ -52,9 +52,9 @@ private:
 };
 
 struct ServiceRequest {
-    std::string baseUrl;  // "http://host:port" with an optional path prefix
-    std::string path;     // appended to the base, starting with "/"
-    std::string body;     // JSON, sent as application/json
+    std::string baseUrl;        // "http://host:port" with an optional path prefix
+    std::string path;           // appended to the base, starting with "/"
+    std::string body;           // JSON, sent as application/json
     std::string authorization;  // empty: no header
     double timeoutSeconds = 20;
 };

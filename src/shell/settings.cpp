@@ -42,17 +42,17 @@ constexpr const char* kDefaults = R"json({
 })json";
 
 enum class Kind {
-    Name,       // non-empty text
-    Text,       // any text
-    AnswerText, // text that travels inside a "|"-separated answer
+    Name,        // non-empty text
+    Text,        // any text
+    AnswerText,  // text that travels inside a "|"-separated answer
     Url,
     Flag,
     Seconds,
-    Count,      // integer from 0
+    Count,  // integer from 0
     TextList,
-    Events,     // "a,b,c" or ["a","b","c"] of ad event names
-    Fill,       // true, false or a share from 0 to 1
-    Ready,      // true, false or a list of placement ids
+    Events,  // "a,b,c" or ["a","b","c"] of ad event names
+    Fill,    // true, false or a share from 0 to 1
+    Ready,   // true, false or a list of placement ids
 };
 
 struct Leaf {
@@ -195,8 +195,7 @@ engine::Status checkLeaf(const Leaf& leaf, const Json& v) {
         if (!v.is_boolean()) return invalid(leaf.key, "must be true or false");
         return {};
     case Kind::Seconds:
-        if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 ||
-            v.get<double>() > kMaxSeconds)
+        if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 || v.get<double>() > kMaxSeconds)
             return invalid(leaf.key, "must be a number of seconds from 0 to 3600");
         return {};
     case Kind::Count:

@@ -42,7 +42,7 @@ struct Settings {
         std::string notch;           // the notch helper (constructor, getNotchHeight)
     } classes;
 
-    std::string backendUrl;  // "http://host:port" with an optional path prefix; empty: no back end
+    std::string backendUrl;      // "http://host:port" with an optional path prefix; empty: no back end
     double backendTimeout = 20;  // seconds per request
     std::string signingKey;
 
@@ -61,8 +61,8 @@ struct Settings {
     bool wifiProxy = false;
 
     struct Login {
-        bool fail = false;      // answer "0" without asking the back end
-        bool noAnswer = false;  // never answer
+        bool fail = false;       // answer "0" without asking the back end
+        bool noAnswer = false;   // never answer
         bool withHeader = true;  // append the signed header to a success
         double delay = 0;
     } login;

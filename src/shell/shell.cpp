@@ -238,10 +238,11 @@ void Shell::registerClasses() {
 
     JavaClassHandler notch;
     const std::string notchName = c.notch;
-    notch.constructor([notchName](const JavaArgs& a) -> engine::JavaInstancePtr {
-             checkArgs(notchName, "<init>", a, {});
-             return std::make_shared<Plain>(notchName);
-         })
+    notch
+        .constructor([notchName](const JavaArgs& a) -> engine::JavaInstancePtr {
+            checkArgs(notchName, "<init>", a, {});
+            return std::make_shared<Plain>(notchName);
+        })
         .method("getNotchHeight", [this, notchName](JavaInstance&, const JavaArgs& a) {
             checkArgs(notchName, "getNotchHeight", a, {P::Activity, P::Bool});
             record("getNotchHeight", a);
@@ -333,13 +334,13 @@ JavaClassHandler Shell::helperClass() {
         return JavaValue();
     });
     for (const char* name : {"addUserScore", "subUserScore"}) {
-        const std::string path = std::string_view(name) == "addUserScore" ? "/api/user/coin/addCoin"
-                                                                          : "/api/user/coin/subCoin";
+        const std::string path =
+            std::string_view(name) == "addUserScore" ? "/api/user/coin/addCoin" : "/api/user/coin/subCoin";
         def(name, {T, T, T, T, T}, [this, name, path](const JavaArgs& a) {
-            coinCall(text(a, 4), name, path,
-                     {{"sysCode", text(a, 0)}, {"coinCode", text(a, 1)}, {"backup", text(a, 2)},
-                      {"coinCount", text(a, 3)}},
-                     "");
+            coinCall(
+                text(a, 4), name, path,
+                {{"sysCode", text(a, 0)}, {"coinCode", text(a, 1)}, {"backup", text(a, 2)}, {"coinCount", text(a, 3)}},
+                "");
             return JavaValue();
         });
     }
@@ -395,9 +396,8 @@ JavaClassHandler Shell::helperClass() {
     });
 
     // ---- partner e-commerce app ----
-    def("getLazadaMacro", {A, T, T}, [](const JavaArgs& a) {
-        return JavaValue("&rta_token=" + text(a, 1) + "&rta_event_id=" + text(a, 2));
-    });
+    def("getLazadaMacro", {A, T, T},
+        [](const JavaArgs& a) { return JavaValue("&rta_token=" + text(a, 1) + "&rta_event_id=" + text(a, 2)); });
     def("openLazada", {A, T, T}, [](const JavaArgs&) { return JavaValue(); });
 
     // ---- placements (OKSpin) ----
@@ -423,9 +423,8 @@ void Shell::schedule(double delay, std::function<void(const ServiceReply*)> run,
 }
 
 void Shell::answerLater(double delay, std::string id, std::string payload) {
-    schedule(delay, [this, id = std::move(id), payload = std::move(payload)](const ServiceReply*) {
-        answer(id, payload);
-    });
+    schedule(delay,
+             [this, id = std::move(id), payload = std::move(payload)](const ServiceReply*) { answer(id, payload); });
 }
 
 void Shell::answer(const std::string& id, const std::string& payload) {

@@ -114,8 +114,7 @@ private:
 
     engine::Result<std::shared_ptr<const PendingReply>> post(std::string_view path, const Json& body);
     void login(const std::string& id);
-    void coinCall(const std::string& id, std::string_view method, std::string_view path, Json data,
-                  std::string member);
+    void coinCall(const std::string& id, std::string_view method, std::string_view path, Json data, std::string member);
     void playAd(const std::string& placement, const std::string& adType, const std::string& id);
     void initOkSpin(const std::vector<std::string>& placements);
     void report(std::string_view method, std::string_view journal, const std::string& name,

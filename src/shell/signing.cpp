@@ -18,7 +18,14 @@ constexpr char kHexUpper[] = "0123456789ABCDEF";
 bool keptAsIs(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-    case ' ': case '(': case ')': case '*': case '-': case '.': case '_': case '~': return true;
+    case ' ':
+    case '(':
+    case ')':
+    case '*':
+    case '-':
+    case '.':
+    case '_':
+    case '~': return true;
     default: return false;
     }
 }

@@ -109,13 +109,13 @@ TEST_F(DriverTest, TwoWordCommandsAndQuotedArguments) {
 
 TEST_F(DriverTest, ExpectChecksTheLastCommandThatWasNotAnExpect) {
     int code = 0;
-    auto lines = run(
-        "kv set k \"a b\"\n"
-        "expect /result/value == \"a b\"\n"
-        "expect /result/key == k\n"
-        "expect /ok == true\n"
-        "expect /result/value == b\n",
-        &code);
+    auto lines =
+        run("kv set k \"a b\"\n"
+            "expect /result/value == \"a b\"\n"
+            "expect /result/key == k\n"
+            "expect /ok == true\n"
+            "expect /result/value == b\n",
+            &code);
     ASSERT_EQ(lines.size(), 5u);
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(lines[i]["ok"], true) << lines[i].dump();
     EXPECT_EQ(lines[4]["ok"], false);

@@ -69,7 +69,7 @@ TEST(Expect, ComparisonTable) {
         {"/result/map", "<", "1", false},            // objects do not order
         {"/result/missing", "!=", "1", false},       // a missing value never passes
         {"/result/list/9", "==", "1", false},
-        {"result", "==", "1", false},                // not a pointer
+        {"result", "==", "1", false},  // not a pointer
     };
     for (auto& c : cases) {
         auto op = parseCompareOp(c.op);

@@ -47,9 +47,7 @@ protected:
         session = std::make_unique<Session>(config);
         addCommands(driver, *session);
     }
-    ~PlatformTest() override {
-        session.reset();
-    }
+    ~PlatformTest() override { session.reset(); }
 
     Json run(const std::string& line) {
         auto out = driver.execute(line);

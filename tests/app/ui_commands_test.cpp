@@ -166,7 +166,8 @@ TEST_F(UiCommandsTest, BadPathsPointsAndArgumentsAreErrors) {
     } cases[] = {
         {"tap Nope/btn", "no UI object at 'Nope/btn'"},
         {"tap gui:Main/btnShop", "is not shown"},
-        {"tap gui:Main/btnPlay/bg", "takes no touches itself: a finger at its centre (540, 1560) touches gui:Main/btnPlay"},
+        {"tap gui:Main/btnPlay/bg",
+         "takes no touches itself: a finger at its centre (540, 1560) touches gui:Main/btnPlay"},
         {"tap 5000 10", "outside the screen 1080x1920"},
         {"tap -1,10", "outside the screen"},
         {"tap 1 x", "Y must be a number"},

@@ -43,11 +43,9 @@ TEST_F(BackendTest, LoginReplyHoldsTheWholeLoginRecordAndTheHeaderMembers) {
     const auto& info = data["loginInfo"];
     EXPECT_EQ(keysOf(info), (std::vector<std::string>{"accountDto", "configDto"}));
     EXPECT_EQ(keysOf(info["accountDto"]),
-              (std::vector<std::string>{"accessToken", "activityChannel", "countryCode", "ctime", "newUser",
-                                        "userId", "currentTimeStamp", "inviteCode", "deviceId", "email",
-                                        "symbol", "currency"}));
-    EXPECT_EQ(keysOf(info["configDto"]),
-              (std::vector<std::string>{"mstatus", "withdrawStatus", "gameScenesMap"}));
+              (std::vector<std::string>{"accessToken", "activityChannel", "countryCode", "ctime", "newUser", "userId",
+                                        "currentTimeStamp", "inviteCode", "deviceId", "email", "symbol", "currency"}));
+    EXPECT_EQ(keysOf(info["configDto"]), (std::vector<std::string>{"mstatus", "withdrawStatus", "gameScenesMap"}));
     std::vector<std::string> switchNames(kSwitchNames.begin(), kSwitchNames.end());
     EXPECT_EQ(keysOf(info["configDto"]["gameScenesMap"]), switchNames);
 
@@ -104,8 +102,7 @@ TEST_F(BackendTest, BadAdminChangesAreRefusedAndChangeNothing) {
 }
 
 TEST_F(BackendTest, AccountsSurviveARestartOnTheSameDataFolder) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("backend-accounts-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / ("backend-accounts-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     startBackend(testSettings(), dir.string());
     const nlohmann::json first = login("device-1")["loginInfo"]["accountDto"];

@@ -40,8 +40,8 @@ TEST(ParseAmount, ReadsTheFormsClientsWrite) {
 }
 
 TEST(ParseAmount, RefusesWhatIsNotAnAmount) {
-    for (const char* text : {"", " ", "abc", "1.2.3", "1,2.3", "--1", "1e", "1e+", "0x10", "1 2", "NaN",
-                             "inf", "922337203685477.5808", "1e16", "1e999", "99999999999999999999999"}) {
+    for (const char* text : {"", " ", "abc", "1.2.3", "1,2.3", "--1", "1e", "1e+", "0x10", "1 2", "NaN", "inf",
+                             "922337203685477.5808", "1e16", "1e999", "99999999999999999999999"}) {
         auto r = parseAmount(text);
         EXPECT_FALSE(r.ok()) << text;
         if (!r.ok()) {

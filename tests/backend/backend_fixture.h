@@ -91,8 +91,7 @@ protected:
         return toReply(c.Post(path, headers, body, "application/json"));
     }
 
-    HttpReply post(const std::string& path, const nlohmann::json& data,
-                   const std::string& device = "device-1") {
+    HttpReply post(const std::string& path, const nlohmann::json& data, const std::string& device = "device-1") {
         return postWith(*client, path, data, signedHeader(device));
     }
 

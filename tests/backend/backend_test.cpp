@@ -39,9 +39,8 @@ TEST_F(BackendTest, RefusesRequestsThatAreNotSignedWithTheKey) {
 }
 
 TEST_F(BackendTest, EveryServiceBaseRequiresTheSignature) {
-    for (const char* path :
-         {"/overseas_game_service/api/game/config", "/overseas_account_service/api/account/login",
-          "/overseas_coin_service/api/coin/config/getCoinConfigList"}) {
+    for (const char* path : {"/overseas_game_service/api/game/config", "/overseas_account_service/api/account/login",
+                             "/overseas_coin_service/api/coin/config/getCoinConfigList"}) {
         EXPECT_EQ(postWith(*client, path, kClientJson, "").status, 401) << path;
     }
 }

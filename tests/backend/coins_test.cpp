@@ -21,8 +21,7 @@ protected:
 
     HttpReply change(const char* path, const nlohmann::json& count, const std::string& sysCode = "item_2",
                      const std::string& backup = "test") {
-        return post(path,
-                    {{"sysCode", sysCode}, {"coinCode", "10220"}, {"backup", backup}, {"coinCount", count}});
+        return post(path, {{"sysCode", sysCode}, {"coinCode", "10220"}, {"backup", backup}, {"coinCount", count}});
     }
 
     std::string balanceText(const std::string& sysCode = "item_2") {
@@ -44,9 +43,8 @@ TEST_F(CoinTest, ListsTheConfiguredCoinKinds) {
 
     HttpReply one = post("/overseas_coin_service/api/coin/config/getCoinConfig", {{"sysCode", "item_1"}});
     EXPECT_EQ(one.body["data"]["coinConfig"]["configName"], "Gold");
-    EXPECT_EQ(
-        post("/overseas_coin_service/api/coin/config/getCoinConfig", {{"sysCode", "nope"}}).body["code"],
-        codes::kUnknownCoin);
+    EXPECT_EQ(post("/overseas_coin_service/api/coin/config/getCoinConfig", {{"sysCode", "nope"}}).body["code"],
+              codes::kUnknownCoin);
 }
 
 TEST_F(CoinTest, CreditsAndDebitsStayExactAtLargeValues) {
@@ -117,8 +115,7 @@ TEST_F(CoinTest, ConcurrentCreditsAreAllCounted) {
             auto c = makeClient(backend->port());
             for (int i = 0; i < kEach; ++i) {
                 HttpReply r = postWith(
-                    *c, kAdd,
-                    {{"sysCode", "item_2"}, {"coinCode", "1"}, {"backup", ""}, {"coinCount", "0.0001"}},
+                    *c, kAdd, {{"sysCode", "item_2"}, {"coinCode", "1"}, {"backup", ""}, {"coinCount", "0.0001"}},
                     signedHeader("device-1"));
                 if (r.body.value("code", -1) != 0) ++failures;
             }
@@ -138,8 +135,8 @@ TEST_F(CoinTest, RepliesCarryNoRawVerticalBar) {
 
 TEST_F(CoinTest, GenerateCoinAnswersTheBalanceOfTheKind) {
     ASSERT_EQ(change(kAdd, "2.5").body["code"], 0);
-    HttpReply r = post("/overseas_coin_service/api/user/coin/generateCoin",
-                       {{"sysCode", "item_2"}, {"coinCode", "10220"}});
+    HttpReply r =
+        post("/overseas_coin_service/api/user/coin/generateCoin", {{"sysCode", "item_2"}, {"coinCode", "10220"}});
     ASSERT_EQ(r.body["code"], 0) << r.text;
     EXPECT_EQ(r.body["data"]["coinCode"], "10220");
     EXPECT_EQ(r.body["data"]["coin"], 2.5);

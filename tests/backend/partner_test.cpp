@@ -49,8 +49,7 @@ TEST_F(BackendTest, PartnerRefusesBadSignatures) {
     QueryPairs wrongKey = gameParams();
     wrongKey[0].second = "111111";
 
-    const std::string unsignedQuery =
-        std::string(kPartnerAdPath) + "?app_key=586219&timestamp=1&sign_method=sha256";
+    const std::string unsignedQuery = std::string(kPartnerAdPath) + "?app_key=586219&timestamp=1&sign_method=sha256";
 
     struct Case {
         const char* name;

@@ -48,12 +48,9 @@ TEST(Settings, RefusesUnknownOrMistypedSettings) {
         {"switch not integer", {{"switches", {{"Slot", "1"}}}}, "switches.Slot"},
         {"flag not boolean", {{"login", {{"mstatus", "yes"}}}}, "login.mstatus"},
         {"device member", {{"devices", {{"d1", {{"country", "TH"}}}}}}, "devices.d1.country"},
-        {"device switch",
-         {{"devices", {{"d1", {{"switches", {{"Slot", 1.5}}}}}}}},
-         "devices.d1.switches.Slot"},
+        {"device switch", {{"devices", {{"d1", {{"switches", {{"Slot", 1.5}}}}}}}}, "devices.d1.switches.Slot"},
         {"empty coin code",
-         {{"coins",
-           {{{"sysCode", ""}, {"configName", "x"}, {"icon", ""}, {"withdrawAble", 0}, {"convertCoin", 1}}}}},
+         {{"coins", {{{"sysCode", ""}, {"configName", "x"}, {"icon", ""}, {"withdrawAble", 0}, {"convertCoin", 1}}}}},
          "coins.0.sysCode"},
         {"coin twice",
          {{"coins",
@@ -66,8 +63,7 @@ TEST(Settings, RefusesUnknownOrMistypedSettings) {
     for (const auto& c : cases) {
         auto r = Settings::fromJson(withSecrets(c.overrides));
         ASSERT_FALSE(r.ok()) << c.name;
-        EXPECT_NE(r.error().message.find(c.mentions), std::string::npos)
-            << c.name << ": " << r.error().message;
+        EXPECT_NE(r.error().message.find(c.mentions), std::string::npos) << c.name << ": " << r.error().message;
     }
 }
 

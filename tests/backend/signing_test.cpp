@@ -37,8 +37,7 @@ TEST(Digests, MatchPublishedVectors) {
 
 TEST(HeaderSignature, DigestsTheEscapedSigningText) {
     // Expected values computed independently from the escaped text.
-    EXPECT_EQ(headerSignature("40726", "dev-1", "1700000000", "TestKey123456789"),
-              "0d521192c13538d46b19d1ecd3e060c8");
+    EXPECT_EQ(headerSignature("40726", "dev-1", "1700000000", "TestKey123456789"), "0d521192c13538d46b19d1ecd3e060c8");
     EXPECT_EQ(headerSignature("40726", "Ger\xC3\xA4t/\xC3\xBC 1", "1700000000", "TestKey123456789"),
               "3798b0808c63d52c670d8e06621ead44");
 }
@@ -54,11 +53,9 @@ TEST(PartnerSignature, SortsByKeyAndSkipsEmptyValues) {
         {"campaign_id_list", R"(["11040000832475","11040000833417"])"},
     };
     const std::string expected = "358D3FFC9F8BDFF0872846D844A41B7ED67F373E16FA1AF77CB8336CE3B43837";
-    EXPECT_EQ(partnerSignature(params, "PartnerSecretForTests0123456789A", "/marketing/rta/adrequest"),
-              expected);
+    EXPECT_EQ(partnerSignature(params, "PartnerSecretForTests0123456789A", "/marketing/rta/adrequest"), expected);
     std::reverse(params.begin(), params.end());
-    EXPECT_EQ(partnerSignature(params, "PartnerSecretForTests0123456789A", "/marketing/rta/adrequest"),
-              expected);
+    EXPECT_EQ(partnerSignature(params, "PartnerSecretForTests0123456789A", "/marketing/rta/adrequest"), expected);
     EXPECT_NE(partnerSignature(params, "another secret", "/marketing/rta/adrequest"), expected);
 }
 
@@ -76,15 +73,12 @@ TEST(VerifyAuthorization, AcceptsOnlyAHeaderSignedWithTheKey) {
         bool accepted;
     };
     const Case cases[] = {
-        {"good",
-         R"({"prdId":"40726","deviceId":"dev-1","timestamp":"1700000000","signature":")" + sig + "\"}", true},
+        {"good", R"({"prdId":"40726","deviceId":"dev-1","timestamp":"1700000000","signature":")" + sig + "\"}", true},
         {"extra members pass",
-         R"({"prdId":"40726","deviceId":"dev-1","userId":"9","timestamp":"1700000000","signature":")" + sig +
-             "\"}",
+         R"({"prdId":"40726","deviceId":"dev-1","userId":"9","timestamp":"1700000000","signature":")" + sig + "\"}",
          true},
         {"upper-case digits",
-         R"({"prdId":"40726","deviceId":"dev-1","timestamp":"1700000000","signature":")" + upperSig + "\"}",
-         true},
+         R"({"prdId":"40726","deviceId":"dev-1","timestamp":"1700000000","signature":")" + upperSig + "\"}", true},
         {"numeric time stamp",
          R"({"prdId":"40726","deviceId":"dev-1","timestamp":1700000000,"signature":")" + sig + "\"}", true},
         {"missing", "", false},
@@ -93,10 +87,8 @@ TEST(VerifyAuthorization, AcceptsOnlyAHeaderSignedWithTheKey) {
         {"no device", R"({"prdId":"40726","timestamp":"1700000000","signature":")" + sig + "\"}", false},
         {"unsigned", R"({"prdId":"40726","deviceId":"dev-1","timestamp":"1700000000"})", false},
         {"tampered device",
-         R"({"prdId":"40726","deviceId":"dev-2","timestamp":"1700000000","signature":")" + sig + "\"}",
-         false},
-        {"tampered time",
-         R"({"prdId":"40726","deviceId":"dev-1","timestamp":"1700000001","signature":")" + sig + "\"}",
+         R"({"prdId":"40726","deviceId":"dev-2","timestamp":"1700000000","signature":")" + sig + "\"}", false},
+        {"tampered time", R"({"prdId":"40726","deviceId":"dev-1","timestamp":"1700000001","signature":")" + sig + "\"}",
          false},
         {"wrong key",
          R"({"prdId":"40726","deviceId":"dev-1","timestamp":"1700000000","signature":")" +
@@ -119,9 +111,8 @@ TEST(VerifyAuthorization, AcceptsOnlyAHeaderSignedWithTheKey) {
 
 TEST(VerifyAuthorization, ChecksTheTimeStampOnlyWhenAskedTo) {
     const std::string key = "TestKey123456789";
-    const std::string header =
-        R"({"prdId":"40726","deviceId":"dev-1","timestamp":"1700000000","signature":")" +
-        headerSignature("40726", "dev-1", "1700000000", key) + "\"}";
+    const std::string header = R"({"prdId":"40726","deviceId":"dev-1","timestamp":"1700000000","signature":")" +
+                               headerSignature("40726", "dev-1", "1700000000", key) + "\"}";
     EXPECT_TRUE(verifyAuthorization(header, key, 1700000000 + 30 * 86400, 0).ok());
     EXPECT_TRUE(verifyAuthorization(header, key, 1700000300, 300).ok());
     EXPECT_TRUE(verifyAuthorization(header, key, 1699999700, 300).ok());

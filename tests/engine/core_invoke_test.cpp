@@ -45,10 +45,8 @@ TEST_F(InvokeTest, FiresOnceDueInScaledTime) {
         int expected;
     };
     const Case cases[] = {
-        {"just before", 1.f, {0.5f, 0.49f}, 0},
-        {"exactly due", 1.f, {0.5f, 0.49f, 0.01f}, 1},
-        {"one long frame", 1.f, {3.f}, 1},
-        {"zero delay", 0.f, {0.f}, 1},
+        {"just before", 1.f, {0.5f, 0.49f}, 0}, {"exactly due", 1.f, {0.5f, 0.49f, 0.01f}, 1},
+        {"one long frame", 1.f, {3.f}, 1},      {"zero delay", 0.f, {0.f}, 1},
         {"negative delay", -2.f, {0.f}, 1},
     };
     for (const auto& cs : cases) {

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/routine.h"
 #include "engine/core_fixture.h"
+#include "engine/routine.h"
 
 using namespace engine;
 using enginetest::EngineTest;
@@ -85,7 +85,9 @@ TEST_F(LifecycleTest, OneFrameRunsItsStagesInOrder) {
 
     class Staged : public Recorder {
     public:
-        Staged() { exposeMethod("call", [this] { note("invoke"); }); }
+        Staged() {
+            exposeMethod("call", [this] { note("invoke"); });
+        }
         void LateUpdate() override {
             note("LateUpdate");
             Destroy(&gameObject());  // routines and later stages still run in this frame
@@ -197,8 +199,8 @@ TEST_F(LifecycleTest, DestroyDuringAnotherComponentsUpdateIsSafe) {
 
     killer->victims = {Ref<GameObject>(early), Ref<GameObject>(late)};
     eng.tick(0.005f);
-    EXPECT_EQ(take(), (Journal{"early.Update", "early.OnDisable", "early.OnDestroy", "late.OnDisable",
-                               "late.OnDestroy"}))
+    EXPECT_EQ(take(),
+              (Journal{"early.Update", "early.OnDisable", "early.OnDestroy", "late.OnDisable", "late.OnDestroy"}))
         << "marked components get no more frame hooks, the one already updated included";
     EXPECT_FALSE(killer->victims[0]);
     EXPECT_FALSE(killer->victims[1]);

@@ -49,10 +49,17 @@ TEST_F(ObjectTest, FindByNamePathAndTag) {
         GameObject* expected;
     };
     const Case cases[] = {
-        {"a", a},           {"root/a", a},   {"root/d", d},    {"/root/d", d}, {"other", other},
-        {"c", nullptr},     // under an inactive object
-        {"root/a/b", nullptr}, {"a/b", nullptr},  // a path starts at a root
-        {"missing", nullptr},  {"", nullptr},     {"/", nullptr},
+        {"a", a},
+        {"root/a", a},
+        {"root/d", d},
+        {"/root/d", d},
+        {"other", other},
+        {"c", nullptr},  // under an inactive object
+        {"root/a/b", nullptr},
+        {"a/b", nullptr},  // a path starts at a root
+        {"missing", nullptr},
+        {"", nullptr},
+        {"/", nullptr},
     };
     for (const auto& cs : cases) EXPECT_EQ(GameObject::Find(cs.query), cs.expected) << cs.query;
     EXPECT_EQ(GameObject::FindWithTag("Enemy"), d);

@@ -55,15 +55,48 @@ TEST_F(RoutineTest, EachWaitResumesWhenItIsDue) {
         int frames;  // frames of 0.1 s until the routine is past its wait
     };
     const Case cases[] = {
-        {"seconds", [](bool& done) -> Routine { co_await WaitForSeconds(0.5); done = true; }, 1.f, 5},
-        {"seconds, half speed", [](bool& done) -> Routine { co_await WaitForSeconds(0.5); done = true; }, 0.5f, 10},
-        {"seconds zero", [](bool& done) -> Routine { co_await WaitForSeconds(0); done = true; }, 1.f, 1},
+        {"seconds",
+         [](bool& done) -> Routine {
+             co_await WaitForSeconds(0.5);
+             done = true;
+         },
+         1.f, 5},
+        {"seconds, half speed",
+         [](bool& done) -> Routine {
+             co_await WaitForSeconds(0.5);
+             done = true;
+         },
+         0.5f, 10},
+        {"seconds zero",
+         [](bool& done) -> Routine {
+             co_await WaitForSeconds(0);
+             done = true;
+         },
+         1.f, 1},
         {"realtime, half speed",
-         [](bool& done) -> Routine { co_await WaitForSecondsRealtime(0.5); done = true; }, 0.5f, 5},
-        {"next frame", [](bool& done) -> Routine { co_await NextFrame{}; done = true; }, 1.f, 1},
-        {"end of frame", [](bool& done) -> Routine { co_await EndOfFrame{}; done = true; }, 1.f, 1},
+         [](bool& done) -> Routine {
+             co_await WaitForSecondsRealtime(0.5);
+             done = true;
+         },
+         0.5f, 5},
+        {"next frame",
+         [](bool& done) -> Routine {
+             co_await NextFrame{};
+             done = true;
+         },
+         1.f, 1},
+        {"end of frame",
+         [](bool& done) -> Routine {
+             co_await EndOfFrame{};
+             done = true;
+         },
+         1.f, 1},
         {"time scale zero, realtime",
-         [](bool& done) -> Routine { co_await WaitForSecondsRealtime(0.3); done = true; }, 0.f, 3},
+         [](bool& done) -> Routine {
+             co_await WaitForSecondsRealtime(0.3);
+             done = true;
+         },
+         0.f, 3},
     };
     for (const auto& c : cases) {
         Engine e;
@@ -254,8 +287,8 @@ TEST_F(RoutineTest, NestedRoutinesRunToTheirEndBeforeTheParentGoesOn) {
     auto handle = host->StartCoroutine(parent(host));
     EXPECT_EQ(host->trace, (std::vector<std::string>{"parent start", "child1 start"}));
     eng.tick(0.01f);
-    EXPECT_EQ(host->trace, (std::vector<std::string>{"parent start", "child1 start", "child1 end", "between",
-                                                     "child2 start"}));
+    EXPECT_EQ(host->trace,
+              (std::vector<std::string>{"parent start", "child1 start", "child1 end", "between", "child2 start"}));
     eng.tick(0.01f);
     EXPECT_EQ(host->trace.back(), "parent end");
     EXPECT_FALSE(handle.running());

@@ -67,8 +67,8 @@ TEST_F(FilesTest, WriteReplacesWholeFileAndLeavesNoTemporaries) {
 TEST_F(FilesTest, PathsOutsideTheFolderAreRejected) {
     Files& f = *m_files;
     const std::string root = f.root().string();
-    for (const std::string& bad : std::vector<std::string>{"../x", "a/../../x", "/etc/passwd", "/", root + "/../x", root + "-other/x",
-                            std::string("a\0b", 3)}) {
+    for (const std::string& bad : std::vector<std::string>{"../x", "a/../../x", "/etc/passwd", "/", root + "/../x",
+                                                           root + "-other/x", std::string("a\0b", 3)}) {
         SCOPED_TRACE(bad);
         auto w = f.writeText(bad, "nope");
         ASSERT_FALSE(w.ok());
@@ -85,7 +85,8 @@ TEST_F(FilesTest, PathsOutsideTheFolderAreRejected) {
 TEST_F(FilesTest, PathsInsideTheFolderResolveToOneFile) {
     Files& f = *m_files;
     ASSERT_TRUE(f.writeText("b.txt", "b").ok());
-    for (const std::string& same : std::vector<std::string>{"b.txt", "./b.txt", "a/../b.txt", f.root().string() + "/b.txt"}) {
+    for (const std::string& same :
+         std::vector<std::string>{"b.txt", "./b.txt", "a/../b.txt", f.root().string() + "/b.txt"}) {
         SCOPED_TRACE(same);
         EXPECT_TRUE(f.exists(same));
         EXPECT_EQ(f.readText(same).valueOr(""), "b");

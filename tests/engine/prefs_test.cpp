@@ -144,7 +144,8 @@ TEST_P(PrefsSemantics, DumpIsSortedWithTypesAndText) {
     auto entries = p.dump();
     ASSERT_EQ(entries.size(), 3u);
     std::vector<std::string> lines;
-    for (auto& e : entries) lines.push_back(e.key + " " + std::string(toString(e.value.type())) + " " + e.value.toText());
+    for (auto& e : entries)
+        lines.push_back(e.key + " " + std::string(toString(e.value.type())) + " " + e.value.toText());
     EXPECT_EQ(lines, (std::vector<std::string>{"Mid int -5", "alpha float 0.1", "zeta string z"}));
 }
 

@@ -85,10 +85,7 @@ TEST_F(ResourcesTest, MalformedJsonNamesFileLineAndColumn) {
         const char* text;
         const char* position;
     } cases[] = {
-        {"{\n  \"a\": x}", ":2:8: "},
-        {"[1,\n2,\n]", ":3:1: "},
-        {"{", ":1:2: "},
-        {"", ":1:1: "},
+        {"{\n  \"a\": x}", ":2:8: "}, {"[1,\n2,\n]", ":3:1: "}, {"{", ":1:2: "}, {"", ":1:1: "},
         {"{\"a\": 1}\n}", ":2:1: "},
     };
     for (const auto& c : cases) {
@@ -123,9 +120,9 @@ TEST_F(ResourcesTest, PathsThatLeaveTheRootAreRejected) {
     put("inside.txt", "in");
     fs::path outside = m_root.parent_path() / (m_root.filename().string() + "-outside.txt");
     std::ofstream(outside) << "secret";
-    for (const std::string& bad : std::vector<std::string>{std::string("../") + outside.filename().string(), "a/../../x", outside.string(),
-                            std::string("/etc/passwd"), std::string("..\\x"), std::string(""),
-                            std::string("in\0side.txt", 11)}) {
+    for (const std::string& bad : std::vector<std::string>{
+             std::string("../") + outside.filename().string(), "a/../../x", outside.string(),
+             std::string("/etc/passwd"), std::string("..\\x"), std::string(""), std::string("in\0side.txt", 11)}) {
         SCOPED_TRACE(bad);
         std::string message = errorOf([&] { m_res->loadText(bad); });
         EXPECT_NE(message.find("rejected"), std::string::npos) << message;

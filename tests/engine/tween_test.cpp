@@ -41,9 +41,8 @@ TEST(Ease, StandardCurvesAtStartMiddleAndEnd) {
         float mid;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.5f},          {Ease::InQuad, 0.25f},    {Ease::OutQuad, 0.75f},
-        {Ease::InOutQuad, 0.5f},       {Ease::OutBack, 1.0876975f}, {Ease::OutCirc, 0.8660254f},
-        {Ease::OutQuart, 0.9375f},
+        {Ease::Linear, 0.5f},        {Ease::InQuad, 0.25f},       {Ease::OutQuad, 0.75f},    {Ease::InOutQuad, 0.5f},
+        {Ease::OutBack, 1.0876975f}, {Ease::OutCirc, 0.8660254f}, {Ease::OutQuart, 0.9375f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(tween::toString(c.ease)));
@@ -128,10 +127,8 @@ TEST_F(TweenTest, LoopsRestartYoyoAndEndless) {
         SCOPED_TRACE(c.name);
         tr.setLocalPosition({0, 0, 0});
         int steps = 0, completes = 0;
-        auto t = moveX(10, 1)
-                     .setLoops(c.loops, c.type)
-                     .onStepComplete([&] { ++steps; })
-                     .onComplete([&] { ++completes; });
+        auto t =
+            moveX(10, 1).setLoops(c.loops, c.type).onStepComplete([&] { ++steps; }).onComplete([&] { ++completes; });
         eng.advance(c.at);
         EXPECT_NEAR(x(), c.value, 1e-3);
         EXPECT_EQ(steps, c.steps);

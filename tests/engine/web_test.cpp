@@ -33,9 +33,9 @@ public:
             res.set_content("GET|" + req.get_header_value("X-Test"), "text/plain");
         });
         m_server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content("POST|" + req.get_header_value("X-Test") + "|" + req.get_header_value("Content-Type") +
-                                "|" + req.body,
-                            "text/plain");
+            res.set_content(
+                "POST|" + req.get_header_value("X-Test") + "|" + req.get_header_value("Content-Type") + "|" + req.body,
+                "text/plain");
         });
         m_server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo"); });
         m_server.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
@@ -152,7 +152,8 @@ TEST_F(WebTest, GetAndPostCarryHeadersAndBodyAndCompleteInsideAFrame) {
     };
     const Case cases[] = {
         {"get", [&] { return WebRequest::Get(server.url("/echo")); }, "GET|hello"},
-        {"post", [&] { return WebRequest::Post(server.url("/echo"), "{\"a\":1}"); }, "POST|hello|application/json|{\"a\":1}"},
+        {"post", [&] { return WebRequest::Post(server.url("/echo"), "{\"a\":1}"); },
+         "POST|hello|application/json|{\"a\":1}"},
         {"post without content type", [&] { return WebRequest::Post(server.url("/echo"), "raw"); }, "POST|hello||raw"},
         {"redirect", [&] { return WebRequest::Get(server.url("/moved")); }, "GET|hello"},
     };

@@ -40,7 +40,8 @@ TEST_F(ShellTest, DeviceCallsAnswerFromTheSettings) {
     EXPECT_EQ(h.CallStatic<std::string>("getLazadaMacro", act, "t&1", "e 2"), "&rta_token=t&1&rta_event_id=e 2");
 
     // The app root reads the language through the activity and the notch through its helper.
-    JavaObject locale = act.Call<JavaObject>("getResources").Call<JavaObject>("getConfiguration").Get<JavaObject>("locale");
+    JavaObject locale =
+        act.Call<JavaObject>("getResources").Call<JavaObject>("getConfiguration").Get<JavaObject>("locale");
     EXPECT_EQ(locale.Call<std::string>("getLanguage"), "ms");
     EXPECT_EQ(locale.Call<std::string>("getCountry"), "MY");
     JavaObject notch = JavaObject::create(shellPtr->settings().classes.notch);

@@ -39,8 +39,8 @@ TEST_F(ShellTest, LoginAnswersTheLoginRecordAndASignedHeader) {
     EXPECT_EQ(header["prdId"], "40726");
     EXPECT_EQ(header["deviceId"], sh.deviceId());
     EXPECT_EQ(header["timestamp"], std::to_string(eng.wallClock().nowSeconds()));
-    EXPECT_EQ(header["signature"], backend::headerSignature("40726", sh.deviceId(),
-                                                            header["timestamp"].get<std::string>(), kKey));
+    EXPECT_EQ(header["signature"],
+              backend::headerSignature("40726", sh.deviceId(), header["timestamp"].get<std::string>(), kKey));
 
     // The same device logs into the same account; loginAgain answers the same way.
     helper().CallStatic("loginAgain", "2");

@@ -22,7 +22,8 @@ TEST(Masking, SecretsInJsonAndInAnswersAreMasked) {
         // Empty values tell that a member is unset and give nothing away.
         {R"({"email":"","deviceId":null})", R"({"email":"","deviceId":null})"},
         {R"([{"AUTHORIZATION":{"a":1}}])", R"([{"AUTHORIZATION":"***"}])"},
-        {R"({"applovinConfig":{"sdkKey":"k","rewardUnitId":"r"}})", R"({"applovinConfig":{"sdkKey":"***","rewardUnitId":"r"}})"},
+        {R"({"applovinConfig":{"sdkKey":"k","rewardUnitId":"r"}})",
+         R"({"applovinConfig":{"sdkKey":"***","rewardUnitId":"r"}})"},
         // A JSON text holding a bar is masked as a whole.
         {R"({"name":"a|b","deviceId":"d"})", R"({"name":"a|b","deviceId":"***"})"},
         {"3|loadShow", "3|loadShow"},

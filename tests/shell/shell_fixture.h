@@ -55,7 +55,8 @@ protected:
         m_logId = engine::Log::subscribe([this](const engine::LogMessage& m) { logs.push_back(m); });
         engine::JavaRuntime::reset();
         backend::BackendConfig config;
-        config.settings = {{"auth", {{"signingKey", kKey}}}, {"partner", {{"appSecret", "PartnerSecretForShellTests0000"}}}};
+        config.settings = {{"auth", {{"signingKey", kKey}}},
+                           {"partner", {{"appSecret", "PartnerSecretForShellTests0000"}}}};
         config.log = [](std::string_view) {};
         server = std::make_unique<backend::Backend>(std::move(config));
         server->start();
@@ -90,7 +91,8 @@ protected:
 
     engine::JavaClass helper() const { return engine::JavaClass(shellPtr->settings().classes.helper); }
     engine::JavaObject activity() const {
-        return engine::JavaClass(shellPtr->settings().classes.activityHolder).GetStatic<engine::JavaObject>("currentActivity");
+        return engine::JavaClass(shellPtr->settings().classes.activityHolder)
+            .GetStatic<engine::JavaObject>("currentActivity");
     }
 
     // Frames of 1/60 s until `n` more messages came, at most `maxFrames` (the watchdog).

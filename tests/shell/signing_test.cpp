@@ -32,9 +32,9 @@ TEST(ShellSigning, SignaturesAgreeWithTheBackEnd) {
     nlohmann::ordered_json header = {{"prdId", "40726"}, {"signature", "old"}, {"deviceId", "d"}, {"extra", 1}};
     shell::signHeader(header, "Key0123456789abc", 1700000000);
     // The signature keeps its place; the time stamp is new and goes last.
-    EXPECT_EQ(header.dump(),
-              R"({"prdId":"40726","signature":")" + backend::headerSignature("40726", "d", "1700000000", "Key0123456789abc") +
-                  R"(","deviceId":"d","extra":1,"timestamp":"1700000000"})");
+    EXPECT_EQ(header.dump(), R"({"prdId":"40726","signature":")" +
+                                 backend::headerSignature("40726", "d", "1700000000", "Key0123456789abc") +
+                                 R"(","deviceId":"d","extra":1,"timestamp":"1700000000"})");
 }
 
 }  // namespace

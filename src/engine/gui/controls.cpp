@@ -132,25 +132,24 @@ void GButton::updateState() {
 void GButton::handleEvent(EventType type, EventContext& context) {
     GComponent::handleEvent(type, context);
     switch (type) {
-        case EventType::TouchBegin:
-            m_down = true;
-            updateState();
-            break;
-        case EventType::TouchEnd:
-            m_down = false;
-            updateState();
-            break;
-        case EventType::Click: {
-            if (!m_changeStateOnClick || m_mode == ButtonMode::Common) break;
-            if (m_mode == ButtonMode::Radio && m_selected) break;
-            setSelected(!m_selected);
-            EventContext changed;
-            changed.position = context.position;
-            Stage::dispatch(EventType::Changed, this, changed);
-            break;
-        }
-        default:
-            break;
+    case EventType::TouchBegin:
+        m_down = true;
+        updateState();
+        break;
+    case EventType::TouchEnd:
+        m_down = false;
+        updateState();
+        break;
+    case EventType::Click: {
+        if (!m_changeStateOnClick || m_mode == ButtonMode::Common) break;
+        if (m_mode == ButtonMode::Radio && m_selected) break;
+        setSelected(!m_selected);
+        EventContext changed;
+        changed.position = context.position;
+        Stage::dispatch(EventType::Changed, this, changed);
+        break;
+    }
+    default: break;
     }
 }
 
@@ -227,18 +226,12 @@ void GProgressBar::show(double value) {
         char buf[64];
         const auto rounded = [](double v) { return static_cast<long long>(std::llround(v)); };
         switch (m_titleType) {
-            case ProgressTitleType::Percent:
-                std::snprintf(buf, sizeof buf, "%lld%%", rounded(percent * 100));
-                break;
-            case ProgressTitleType::ValueAndMax:
-                std::snprintf(buf, sizeof buf, "%lld/%lld", rounded(value), rounded(m_max));
-                break;
-            case ProgressTitleType::Value:
-                std::snprintf(buf, sizeof buf, "%lld", rounded(value));
-                break;
-            case ProgressTitleType::Max:
-                std::snprintf(buf, sizeof buf, "%lld", rounded(m_max));
-                break;
+        case ProgressTitleType::Percent: std::snprintf(buf, sizeof buf, "%lld%%", rounded(percent * 100)); break;
+        case ProgressTitleType::ValueAndMax:
+            std::snprintf(buf, sizeof buf, "%lld/%lld", rounded(value), rounded(m_max));
+            break;
+        case ProgressTitleType::Value: std::snprintf(buf, sizeof buf, "%lld", rounded(value)); break;
+        case ProgressTitleType::Max: std::snprintf(buf, sizeof buf, "%lld", rounded(m_max)); break;
         }
         m_titleObject->setText(buf);
     }

@@ -91,10 +91,10 @@ struct ObjectDesc {
 
     // component kinds: either a reference to a component ("src") or an inline definition
     bool typeGiven = true;
-    std::string src;                            // as written
-    std::string srcUrl;                         // "ui://Package/item"
-    std::weak_ptr<const PackageItem> srcItem;   // resolved when in the same package
-    std::shared_ptr<const ComponentDef> def;    // inline definition
+    std::string src;                           // as written
+    std::string srcUrl;                        // "ui://Package/item"
+    std::weak_ptr<const PackageItem> srcItem;  // resolved when in the same package
+    std::shared_ptr<const ComponentDef> def;   // inline definition
     std::optional<std::string> title;
     std::optional<std::string> icon;
     std::optional<bool> selected;
@@ -116,9 +116,9 @@ struct ControllerDef {
 // A component of a package (or an inline component of a child).
 struct ComponentDef {
     ObjectType type = ObjectType::Component;
-    std::string name;         // item name (empty for inline definitions)
+    std::string name;  // item name (empty for inline definitions)
     std::string packageName;
-    std::string path;         // "Item/child/child", for messages
+    std::string path;  // "Item/child/child", for messages
     Vec2 size{100, 100};
     bool opaque = true;
     std::optional<Rect> hitArea;

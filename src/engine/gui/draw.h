@@ -17,12 +17,12 @@ namespace engine::gui {
 
 struct DrawItem {
     GObject* object = nullptr;
-    Affine world;               // local to root coordinates
-    Rect bounds;                // root-space bounds of the object's rectangle
-    float alpha = 1;            // own alpha times every ancestor's
-    bool grayed = false;        // own or an ancestor's
-    int depth = 0;              // 0 for the walk's first object
-    std::optional<Rect> clip;   // root-space clip of clipping ancestors
+    Affine world;              // local to root coordinates
+    Rect bounds;               // root-space bounds of the object's rectangle
+    float alpha = 1;           // own alpha times every ancestor's
+    bool grayed = false;       // own or an ancestor's
+    int depth = 0;             // 0 for the walk's first object
+    std::optional<Rect> clip;  // root-space clip of clipping ancestors
 };
 
 void walkDrawTree(GObject* root, const std::function<void(const DrawItem&)>& visit);

@@ -46,8 +46,8 @@ public:
     GObject* initiator = nullptr;  // the object the event started from (the hit object for touches)
     Vec2 position;                 // touch point in root coordinates
     int touchId = 0;
-    std::string data;              // link data of ClickLink; controller name of a controller's Changed
-    GObject* item = nullptr;       // the clicked item of ClickItem
+    std::string data;                  // link data of ClickLink; controller name of a controller's Changed
+    GObject* item = nullptr;           // the clicked item of ClickItem
     Controller* controller = nullptr;  // the controller of a controller's Changed
 
     void stopPropagation() { m_stopped = true; }

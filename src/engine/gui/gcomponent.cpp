@@ -194,16 +194,14 @@ Transition* GComponent::addTransition(TransitionDef def) {
 int GComponent::childIndexAtDrawPosition(int k) const {
     const int n = numChildren();
     switch (m_renderOrder) {
-        case ChildrenRenderOrder::Ascent:
-            return k;
-        case ChildrenRenderOrder::Descent:
-            return n - 1 - k;
-        case ChildrenRenderOrder::Arch: {
-            const int apex = std::max(0, m_apexIndex);
-            if (apex >= n || k < apex) return k;
-            if (k < n - 1) return n - 1 - (k - apex);
-            return apex;
-        }
+    case ChildrenRenderOrder::Ascent: return k;
+    case ChildrenRenderOrder::Descent: return n - 1 - k;
+    case ChildrenRenderOrder::Arch: {
+        const int apex = std::max(0, m_apexIndex);
+        if (apex >= n || k < apex) return k;
+        if (k < n - 1) return n - 1 - (k - apex);
+        return apex;
+    }
     }
     return k;
 }
@@ -426,40 +424,39 @@ void ScrollPane::fire(EventListener& listener, EventType type) {
 
 void ScrollPane::handleTouch(EventType type, EventContext& context) {
     switch (type) {
-        case EventType::TouchBegin:
-            if (!m_touchEffect) return;
-            m_pressed = true;
-            m_dragging = false;
-            m_pressPoint = context.position;
-            m_pressPos = m_pos;
-            if (m_tweener) {
-                m_tweener->kill();
-                m_tweener.reset();
-            }
-            break;
-        case EventType::TouchMove: {
-            if (!m_pressed) return;
-            Vec2 delta = context.position - m_pressPoint;
-            if (m_type == ScrollType::Vertical) delta.x = 0;
-            if (m_type == ScrollType::Horizontal) delta.y = 0;
-            if (!m_dragging) {
-                const Vec2 m = maxPos();
-                if (delta.length() < UIConfig::touchScrollSensitivity || (m.x <= 0 && m.y <= 0)) return;
-                m_dragging = true;
-                if (Stage* stage = Stage::current()) stage->cancelClick(context.touchId);
-            }
-            applyPos(clampPos(m_pressPos - delta));
-            break;
+    case EventType::TouchBegin:
+        if (!m_touchEffect) return;
+        m_pressed = true;
+        m_dragging = false;
+        m_pressPoint = context.position;
+        m_pressPos = m_pos;
+        if (m_tweener) {
+            m_tweener->kill();
+            m_tweener.reset();
         }
-        case EventType::TouchEnd:
-            m_pressed = false;
-            if (m_dragging) {
-                m_dragging = false;
-                fire(m_onScrollEnd, EventType::ScrollEnd);
-            }
-            break;
-        default:
-            break;
+        break;
+    case EventType::TouchMove: {
+        if (!m_pressed) return;
+        Vec2 delta = context.position - m_pressPoint;
+        if (m_type == ScrollType::Vertical) delta.x = 0;
+        if (m_type == ScrollType::Horizontal) delta.y = 0;
+        if (!m_dragging) {
+            const Vec2 m = maxPos();
+            if (delta.length() < UIConfig::touchScrollSensitivity || (m.x <= 0 && m.y <= 0)) return;
+            m_dragging = true;
+            if (Stage* stage = Stage::current()) stage->cancelClick(context.touchId);
+        }
+        applyPos(clampPos(m_pressPos - delta));
+        break;
+    }
+    case EventType::TouchEnd:
+        m_pressed = false;
+        if (m_dragging) {
+            m_dragging = false;
+            fire(m_onScrollEnd, EventType::ScrollEnd);
+        }
+        break;
+    default: break;
     }
 }
 

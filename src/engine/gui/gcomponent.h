@@ -48,7 +48,8 @@ public:
     // "a.b.c": child a, its child b, its child c; null on a miss.
     GObject* getChildByPath(std::string_view path) const;
     // By name, or by path when it has a dot; null on a miss or another type.
-    template <class T> T* getChildAs(std::string_view nameOrPath) const;
+    template <class T>
+    T* getChildAs(std::string_view nameOrPath) const;
     int getChildIndex(const GObject* child) const;
     void setChildIndex(GObject* child, int index);
     bool isAncestorOf(const GObject* obj) const;

@@ -173,42 +173,42 @@ void GList::arrange() {
         if (!c->internallyVisible()) continue;
         const float w = c->width() * c->scaleX(), h = c->height() * c->scaleY();
         switch (m_layout) {
-            case ListLayoutType::SingleColumn:
-                c->setPosition(0, y);
-                y += h + m_lineGap;
-                break;
-            case ListLayoutType::SingleRow:
-                c->setPosition(x, 0);
-                x += w + m_columnGap;
-                break;
-            case ListLayoutType::FlowHorizontal: {
-                const bool full = m_columnCount > 0 ? inLine >= m_columnCount : (inLine > 0 && x + w > width());
-                if (full) {
-                    x = 0;
-                    y += lineSize + m_lineGap;
-                    lineSize = 0;
-                    inLine = 0;
-                }
-                c->setPosition(x, y);
-                x += w + m_columnGap;
-                lineSize = std::max(lineSize, h);
-                ++inLine;
-                break;
+        case ListLayoutType::SingleColumn:
+            c->setPosition(0, y);
+            y += h + m_lineGap;
+            break;
+        case ListLayoutType::SingleRow:
+            c->setPosition(x, 0);
+            x += w + m_columnGap;
+            break;
+        case ListLayoutType::FlowHorizontal: {
+            const bool full = m_columnCount > 0 ? inLine >= m_columnCount : (inLine > 0 && x + w > width());
+            if (full) {
+                x = 0;
+                y += lineSize + m_lineGap;
+                lineSize = 0;
+                inLine = 0;
             }
-            case ListLayoutType::FlowVertical: {
-                const bool full = m_lineCount > 0 ? inLine >= m_lineCount : (inLine > 0 && y + h > height());
-                if (full) {
-                    y = 0;
-                    x += lineSize + m_columnGap;
-                    lineSize = 0;
-                    inLine = 0;
-                }
-                c->setPosition(x, y);
-                y += h + m_lineGap;
-                lineSize = std::max(lineSize, w);
-                ++inLine;
-                break;
+            c->setPosition(x, y);
+            x += w + m_columnGap;
+            lineSize = std::max(lineSize, h);
+            ++inLine;
+            break;
+        }
+        case ListLayoutType::FlowVertical: {
+            const bool full = m_lineCount > 0 ? inLine >= m_lineCount : (inLine > 0 && y + h > height());
+            if (full) {
+                y = 0;
+                x += lineSize + m_columnGap;
+                lineSize = 0;
+                inLine = 0;
             }
+            c->setPosition(x, y);
+            y += h + m_lineGap;
+            lineSize = std::max(lineSize, w);
+            ++inLine;
+            break;
+        }
         }
     }
     m_arranging = false;
@@ -250,14 +250,14 @@ Vec2 GList::virtualItemSize() const {
 int GList::virtualPerLine() const {
     const Vec2 s = virtualItemSize();
     switch (m_layout) {
-        case ListLayoutType::SingleColumn:
-        case ListLayoutType::SingleRow: return 1;
-        case ListLayoutType::FlowHorizontal:
-            if (m_columnCount > 0) return m_columnCount;
-            return std::max(1, static_cast<int>((width() + m_columnGap) / std::max(1.0f, s.x + m_columnGap)));
-        case ListLayoutType::FlowVertical:
-            if (m_lineCount > 0) return m_lineCount;
-            return std::max(1, static_cast<int>((height() + m_lineGap) / std::max(1.0f, s.y + m_lineGap)));
+    case ListLayoutType::SingleColumn:
+    case ListLayoutType::SingleRow: return 1;
+    case ListLayoutType::FlowHorizontal:
+        if (m_columnCount > 0) return m_columnCount;
+        return std::max(1, static_cast<int>((width() + m_columnGap) / std::max(1.0f, s.x + m_columnGap)));
+    case ListLayoutType::FlowVertical:
+        if (m_lineCount > 0) return m_lineCount;
+        return std::max(1, static_cast<int>((height() + m_lineGap) / std::max(1.0f, s.y + m_lineGap)));
     }
     return 1;
 }
@@ -267,12 +267,12 @@ Vec2 GList::virtualItemPosition(int i) const {
     const int per = virtualPerLine();
     const float stepX = s.x + m_columnGap, stepY = s.y + m_lineGap;
     switch (m_layout) {
-        case ListLayoutType::SingleColumn: return {0, static_cast<float>(i) * stepY};
-        case ListLayoutType::SingleRow: return {static_cast<float>(i) * stepX, 0};
-        case ListLayoutType::FlowHorizontal:
-            return {static_cast<float>(i % per) * stepX, static_cast<float>(i / per) * stepY};
-        case ListLayoutType::FlowVertical:
-            return {static_cast<float>(i / per) * stepX, static_cast<float>(i % per) * stepY};
+    case ListLayoutType::SingleColumn: return {0, static_cast<float>(i) * stepY};
+    case ListLayoutType::SingleRow: return {static_cast<float>(i) * stepX, 0};
+    case ListLayoutType::FlowHorizontal:
+        return {static_cast<float>(i % per) * stepX, static_cast<float>(i / per) * stepY};
+    case ListLayoutType::FlowVertical:
+        return {static_cast<float>(i / per) * stepX, static_cast<float>(i % per) * stepY};
     }
     return {};
 }
@@ -413,17 +413,15 @@ void GList::handleEvent(EventType type, EventContext& context) {
     const int index = childIndexToItemIndex(getChildIndex(item));
     if (index < 0) return;
     switch (m_selectionMode) {
-        case ListSelectionMode::Single:
-            m_selection.assign(1, index);
-            break;
-        case ListSelectionMode::Multiple:
-        case ListSelectionMode::MultipleSingleClick:
-            if (std::find(m_selection.begin(), m_selection.end(), index) != m_selection.end())
-                std::erase(m_selection, index);
-            else
-                m_selection.push_back(index);
-            break;
-        case ListSelectionMode::None: break;
+    case ListSelectionMode::Single: m_selection.assign(1, index); break;
+    case ListSelectionMode::Multiple:
+    case ListSelectionMode::MultipleSingleClick:
+        if (std::find(m_selection.begin(), m_selection.end(), index) != m_selection.end())
+            std::erase(m_selection, index);
+        else
+            m_selection.push_back(index);
+        break;
+    case ListSelectionMode::None: break;
     }
     for (int c = 0; c < numChildren(); ++c) applySelection(childIndexToItemIndex(c), getChildAt(c));
     EventContext ctx;

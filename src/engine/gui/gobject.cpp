@@ -248,14 +248,14 @@ EventListener* GObject::listener(EventType type) {
     if (!m_listeners) return nullptr;
     Listeners& l = *m_listeners;
     switch (type) {
-        case EventType::Click: return &l.click;
-        case EventType::TouchBegin: return &l.touchBegin;
-        case EventType::TouchMove: return &l.touchMove;
-        case EventType::TouchEnd: return &l.touchEnd;
-        case EventType::Changed: return &l.changed;
-        case EventType::FocusIn: return &l.focusIn;
-        case EventType::FocusOut: return &l.focusOut;
-        default: return nullptr;
+    case EventType::Click: return &l.click;
+    case EventType::TouchBegin: return &l.touchBegin;
+    case EventType::TouchMove: return &l.touchMove;
+    case EventType::TouchEnd: return &l.touchEnd;
+    case EventType::Changed: return &l.changed;
+    case EventType::FocusIn: return &l.focusIn;
+    case EventType::FocusOut: return &l.focusOut;
+    default: return nullptr;
     }
 }
 
@@ -274,19 +274,19 @@ bool GObject::hitTestSelf(Vec2 local) const {
 
 void GObject::applyTweenValue(TweenProperty property, const TweenValue& v) {
     switch (property) {
-        case TweenProperty::X: setX(v.x); break;
-        case TweenProperty::Y: setY(v.x); break;
-        case TweenProperty::XY: setPosition(v.x, v.y); break;
-        case TweenProperty::Width: setWidth(v.x); break;
-        case TweenProperty::Height: setHeight(v.x); break;
-        case TweenProperty::Size: setSize(v.x, v.y); break;
-        case TweenProperty::ScaleX: setScale(v.x, m_scaleY); break;
-        case TweenProperty::ScaleY: setScale(m_scaleX, v.x); break;
-        case TweenProperty::Scale: setScale(v.x, v.y); break;
-        case TweenProperty::Rotation: setRotation(v.x); break;
-        case TweenProperty::Alpha: setAlpha(v.x); break;
-        case TweenProperty::None:
-        case TweenProperty::Progress: break;
+    case TweenProperty::X: setX(v.x); break;
+    case TweenProperty::Y: setY(v.x); break;
+    case TweenProperty::XY: setPosition(v.x, v.y); break;
+    case TweenProperty::Width: setWidth(v.x); break;
+    case TweenProperty::Height: setHeight(v.x); break;
+    case TweenProperty::Size: setSize(v.x, v.y); break;
+    case TweenProperty::ScaleX: setScale(v.x, m_scaleY); break;
+    case TweenProperty::ScaleY: setScale(m_scaleX, v.x); break;
+    case TweenProperty::Scale: setScale(v.x, v.y); break;
+    case TweenProperty::Rotation: setRotation(v.x); break;
+    case TweenProperty::Alpha: setAlpha(v.x); break;
+    case TweenProperty::None:
+    case TweenProperty::Progress: break;
     }
 }
 

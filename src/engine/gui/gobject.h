@@ -46,12 +46,19 @@ public:
 
     ObjectType type() const { return m_type; }
     // True for GComponent and everything derived from it.
-    bool isComponent() const {
-        return m_type >= ObjectType::List;
+    bool isComponent() const { return m_type >= ObjectType::List; }
+    template <class T>
+    T* as() {
+        return dynamic_cast<T*>(this);
     }
-    template <class T> T* as() { return dynamic_cast<T*>(this); }
-    template <class T> const T* as() const { return dynamic_cast<const T*>(this); }
-    template <class T> bool is() const { return dynamic_cast<const T*>(this) != nullptr; }
+    template <class T>
+    const T* as() const {
+        return dynamic_cast<const T*>(this);
+    }
+    template <class T>
+    bool is() const {
+        return dynamic_cast<const T*>(this) != nullptr;
+    }
 
     // ---- geometry ----
     float x() const { return m_x; }
@@ -93,9 +100,7 @@ public:
     bool visible() const { return m_visible; }
     void setVisible(bool visible);
     // visible, and shown by its controller page and its group.
-    bool internallyVisible() const {
-        return m_visible && ((!m_gearController && !m_group) || gearAndGroupShow());
-    }
+    bool internallyVisible() const { return m_visible && ((!m_gearController && !m_group) || gearAndGroupShow()); }
     bool touchable() const { return m_touchable; }
     void setTouchable(bool touchable);
     bool grayed() const { return m_grayed; }

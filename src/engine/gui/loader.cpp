@@ -160,24 +160,15 @@ void GLoader::updateLayout() {
     float sx = 1, sy = 1;
     if (cw > 0 && ch > 0 && !m_autoSize) {
         switch (m_fill) {
-            case FillType::None:
-                break;
-            case FillType::Scale:
-                sx = sy = std::min(w / cw, h / ch);
-                break;
-            case FillType::ScaleMatchHeight:
-                sx = sy = h / ch;
-                break;
-            case FillType::ScaleMatchWidth:
-                sx = sy = w / cw;
-                break;
-            case FillType::ScaleFree:
-                sx = w / cw;
-                sy = h / ch;
-                break;
-            case FillType::ScaleNoBorder:
-                sx = sy = std::max(w / cw, h / ch);
-                break;
+        case FillType::None: break;
+        case FillType::Scale: sx = sy = std::min(w / cw, h / ch); break;
+        case FillType::ScaleMatchHeight: sx = sy = h / ch; break;
+        case FillType::ScaleMatchWidth: sx = sy = w / cw; break;
+        case FillType::ScaleFree:
+            sx = w / cw;
+            sy = h / ch;
+            break;
+        case FillType::ScaleNoBorder: sx = sy = std::max(w / cw, h / ch); break;
         }
     }
     const float rw = cw * sx, rh = ch * sy;

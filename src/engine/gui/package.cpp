@@ -28,21 +28,21 @@ constexpr int kMaxDepth = 64;
 
 std::unique_ptr<GObject> newObject(ObjectType type) {
     switch (type) {
-        case ObjectType::Image: return std::make_unique<GImage>();
-        case ObjectType::Graph: return std::make_unique<GGraph>();
-        case ObjectType::Text: return std::make_unique<GTextField>();
-        case ObjectType::RichText: return std::make_unique<GRichTextField>();
-        case ObjectType::Input: return std::make_unique<GTextInput>();
-        case ObjectType::Loader: return std::make_unique<GLoader>();
-        case ObjectType::Group: return std::make_unique<GGroup>();
-        case ObjectType::List: return std::make_unique<GList>();
-        case ObjectType::Component: return std::make_unique<GComponent>();
-        case ObjectType::Button: return std::make_unique<GButton>();
-        case ObjectType::Label: return std::make_unique<GLabel>();
-        case ObjectType::ProgressBar: return std::make_unique<GProgressBar>();
-        case ObjectType::ComboBox: return std::make_unique<GComboBox>();
-        case ObjectType::Window:
-        case ObjectType::Root: break;
+    case ObjectType::Image: return std::make_unique<GImage>();
+    case ObjectType::Graph: return std::make_unique<GGraph>();
+    case ObjectType::Text: return std::make_unique<GTextField>();
+    case ObjectType::RichText: return std::make_unique<GRichTextField>();
+    case ObjectType::Input: return std::make_unique<GTextInput>();
+    case ObjectType::Loader: return std::make_unique<GLoader>();
+    case ObjectType::Group: return std::make_unique<GGroup>();
+    case ObjectType::List: return std::make_unique<GList>();
+    case ObjectType::Component: return std::make_unique<GComponent>();
+    case ObjectType::Button: return std::make_unique<GButton>();
+    case ObjectType::Label: return std::make_unique<GLabel>();
+    case ObjectType::ProgressBar: return std::make_unique<GProgressBar>();
+    case ObjectType::ComboBox: return std::make_unique<GComboBox>();
+    case ObjectType::Window:
+    case ObjectType::Root: break;
     }
     return nullptr;
 }
@@ -89,8 +89,7 @@ std::unique_ptr<GObject> buildComponent(const ComponentDef& def, std::shared_ptr
                                         const ObjectDesc* instance, int depth) {
     std::unique_ptr<GObject> obj;
     if (item)
-        if (const UIObjectFactory::Creator* make = UIObjectFactory::packageItemExtension(item->url()))
-            obj = (*make)();
+        if (const UIObjectFactory::Creator* make = UIObjectFactory::packageItemExtension(item->url())) obj = (*make)();
     if (!obj || obj->type() != def.type) obj = newObject(def.type);
     auto* com = static_cast<GComponent*>(obj.get());
     if (item) {
@@ -141,26 +140,26 @@ std::unique_ptr<GObject> buildComponent(const ComponentDef& def, std::shared_ptr
 std::unique_ptr<GObject> buildObject(const std::shared_ptr<const PackageItem>& item) {
     if (!item) return nullptr;
     switch (item->type) {
-        case PackageItemType::Component:
-            return item->component ? buildComponent(*item->component, item, nullptr, 0) : nullptr;
-        case PackageItemType::Image: {
-            auto img = std::make_unique<GImage>();
-            img->setName(item->name);
-            img->setPackageItem(item);
-            img->setURL(item->url());
-            img->setSize(item->width, item->height);
-            return img;
-        }
-        case PackageItemType::Skeleton: {
-            auto loader = std::make_unique<GLoader>();
-            loader->setName(item->name);
-            loader->setPackageItem(item);
-            loader->setAutoSize(true);
-            loader->setURL(item->url());
-            return loader;
-        }
-        case PackageItemType::Sound:
-        case PackageItemType::Misc: break;
+    case PackageItemType::Component:
+        return item->component ? buildComponent(*item->component, item, nullptr, 0) : nullptr;
+    case PackageItemType::Image: {
+        auto img = std::make_unique<GImage>();
+        img->setName(item->name);
+        img->setPackageItem(item);
+        img->setURL(item->url());
+        img->setSize(item->width, item->height);
+        return img;
+    }
+    case PackageItemType::Skeleton: {
+        auto loader = std::make_unique<GLoader>();
+        loader->setName(item->name);
+        loader->setPackageItem(item);
+        loader->setAutoSize(true);
+        loader->setURL(item->url());
+        return loader;
+    }
+    case PackageItemType::Sound:
+    case PackageItemType::Misc: break;
     }
     return nullptr;
 }
@@ -282,8 +281,10 @@ void UIPackage::CreateObjectAsync(std::string_view packageName, std::string_view
 }
 
 void UIObjectFactory::setPackageItemExtension(std::string_view url, Creator creator) {
-    if (creator) extensions()[std::string(url)] = std::move(creator);
-    else removePackageItemExtension(url);
+    if (creator)
+        extensions()[std::string(url)] = std::move(creator);
+    else
+        removePackageItemExtension(url);
 }
 
 void UIObjectFactory::removePackageItemExtension(std::string_view url) {

@@ -112,7 +112,8 @@ void Stage::createAsync(std::string packageName, std::string itemName, std::func
 void Stage::deliverAsync() {
     const std::uint64_t frame = m_engine.time().frameCount;
     std::vector<AsyncRequest> due;
-    auto split = std::stable_partition(m_async.begin(), m_async.end(), [&](const AsyncRequest& r) { return r.frame >= frame; });
+    auto split =
+        std::stable_partition(m_async.begin(), m_async.end(), [&](const AsyncRequest& r) { return r.frame >= frame; });
     std::move(split, m_async.end(), std::back_inserter(due));
     m_async.erase(split, m_async.end());
     for (auto& r : due) {

@@ -307,7 +307,8 @@ void GTextField::layOut() {
     m_shrink = 1;
     if (m_autoSize == AutoSizeType::Shrink) {
         if (m_layout.width > width() && m_layout.width > 0) m_shrink = std::min(m_shrink, width() / m_layout.width);
-        if (m_layout.height > height() && m_layout.height > 0) m_shrink = std::min(m_shrink, height() / m_layout.height);
+        if (m_layout.height > height() && m_layout.height > 0)
+            m_shrink = std::min(m_shrink, height() / m_layout.height);
     }
 
     float y = 0;

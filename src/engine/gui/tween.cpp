@@ -37,40 +37,40 @@ float evaluateEase(EaseType ease, float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (ease) {
-        case EaseType::Linear: return t;
-        case EaseType::SineIn: return 1 - std::cos(t * pi / 2);
-        case EaseType::SineOut: return std::sin(t * pi / 2);
-        case EaseType::SineInOut: return -0.5f * (std::cos(pi * t) - 1);
-        case EaseType::QuadIn: return t * t;
-        case EaseType::QuadOut: return -t * (t - 2);
-        case EaseType::QuadInOut: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-        case EaseType::CubicIn: return t * t * t;
-        case EaseType::CubicOut: {
-            const float u = t - 1;
-            return u * u * u + 1;
-        }
-        case EaseType::CubicInOut: {
-            if (t < 0.5f) return 4 * t * t * t;
-            const float u = 2 * t - 2;
-            return 0.5f * u * u * u + 1;
-        }
-        case EaseType::BackIn: return t * t * ((s + 1) * t - s);
-        case EaseType::BackOut: {
-            const float u = t - 1;
-            return u * u * ((s + 1) * u + s) + 1;
-        }
-        case EaseType::BackInOut: {
-            const float s2 = s * 1.525f;
-            float u = t * 2;
-            if (u < 1) return 0.5f * (u * u * ((s2 + 1) * u - s2));
-            u -= 2;
-            return 0.5f * (u * u * ((s2 + 1) * u + s2) + 2);
-        }
-        case EaseType::BounceOut: return bounceOut(t);
-        case EaseType::ElasticOut: {
-            const float p = 0.3f;
-            return std::pow(2.0f, -10 * t) * std::sin((t - p / 4) * (2 * pi) / p) + 1;
-        }
+    case EaseType::Linear: return t;
+    case EaseType::SineIn: return 1 - std::cos(t * pi / 2);
+    case EaseType::SineOut: return std::sin(t * pi / 2);
+    case EaseType::SineInOut: return -0.5f * (std::cos(pi * t) - 1);
+    case EaseType::QuadIn: return t * t;
+    case EaseType::QuadOut: return -t * (t - 2);
+    case EaseType::QuadInOut: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case EaseType::CubicIn: return t * t * t;
+    case EaseType::CubicOut: {
+        const float u = t - 1;
+        return u * u * u + 1;
+    }
+    case EaseType::CubicInOut: {
+        if (t < 0.5f) return 4 * t * t * t;
+        const float u = 2 * t - 2;
+        return 0.5f * u * u * u + 1;
+    }
+    case EaseType::BackIn: return t * t * ((s + 1) * t - s);
+    case EaseType::BackOut: {
+        const float u = t - 1;
+        return u * u * ((s + 1) * u + s) + 1;
+    }
+    case EaseType::BackInOut: {
+        const float s2 = s * 1.525f;
+        float u = t * 2;
+        if (u < 1) return 0.5f * (u * u * ((s2 + 1) * u - s2));
+        u -= 2;
+        return 0.5f * (u * u * ((s2 + 1) * u + s2) + 2);
+    }
+    case EaseType::BounceOut: return bounceOut(t);
+    case EaseType::ElasticOut: {
+        const float p = 0.3f;
+        return std::pow(2.0f, -10 * t) * std::sin((t - p / 4) * (2 * pi) / p) + 1;
+    }
     }
     return t;
 }

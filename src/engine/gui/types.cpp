@@ -8,21 +8,21 @@ namespace engine::gui {
 
 std::string_view toString(ObjectType type) {
     switch (type) {
-        case ObjectType::Image: return "image";
-        case ObjectType::Graph: return "graph";
-        case ObjectType::Text: return "text";
-        case ObjectType::RichText: return "richText";
-        case ObjectType::Input: return "input";
-        case ObjectType::Loader: return "loader";
-        case ObjectType::Group: return "group";
-        case ObjectType::List: return "list";
-        case ObjectType::Component: return "component";
-        case ObjectType::Button: return "button";
-        case ObjectType::Label: return "label";
-        case ObjectType::ProgressBar: return "progressBar";
-        case ObjectType::ComboBox: return "comboBox";
-        case ObjectType::Window: return "window";
-        case ObjectType::Root: return "root";
+    case ObjectType::Image: return "image";
+    case ObjectType::Graph: return "graph";
+    case ObjectType::Text: return "text";
+    case ObjectType::RichText: return "richText";
+    case ObjectType::Input: return "input";
+    case ObjectType::Loader: return "loader";
+    case ObjectType::Group: return "group";
+    case ObjectType::List: return "list";
+    case ObjectType::Component: return "component";
+    case ObjectType::Button: return "button";
+    case ObjectType::Label: return "label";
+    case ObjectType::ProgressBar: return "progressBar";
+    case ObjectType::ComboBox: return "comboBox";
+    case ObjectType::Window: return "window";
+    case ObjectType::Root: return "root";
     }
     return "?";
 }

@@ -98,7 +98,7 @@ struct Affine {
     constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // (*this * rhs).apply(p) == apply(rhs.apply(p))
     constexpr Affine operator*(const Affine& r) const {
-        return {a * r.a + c * r.b, b * r.a + d * r.b, a * r.c + c * r.d,
+        return {a * r.a + c * r.b, b * r.a + d * r.b,        a * r.c + c * r.d,
                 b * r.c + d * r.d, a * r.tx + c * r.ty + tx, b * r.tx + d * r.ty + ty};
     }
     // Identity when the map is singular (a zero scale): nothing maps back.

@@ -82,8 +82,9 @@ class Painter {
 public:
     Painter(cairo_t* cr, const UiScreen& screen) : m_cr(cr), m_screen(screen) {
         for (int i = 0; i < 4; ++i)
-            m_faces[i] = cairo_toy_font_face_create(kFontFamily, (i & 2) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                                                    (i & 1) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+            m_faces[i] =
+                cairo_toy_font_face_create(kFontFamily, (i & 2) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                           (i & 1) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     }
     ~Painter() {
         for (auto* f : m_faces) cairo_font_face_destroy(f);
@@ -205,7 +206,8 @@ private:
             if (loader->component()) return;  // the walk draws the content
             std::string name;
             if (auto* sk = loader->skeleton())
-                name = sk->animationName().empty() ? sk->armatureName() : sk->armatureName() + " " + sk->animationName();
+                name =
+                    sk->animationName().empty() ? sk->armatureName() : sk->armatureName() + " " + sk->animationName();
             else if (auto* item = loader->contentItem())
                 name = item->name;
             else
@@ -401,7 +403,8 @@ private:
             // Texture rows count from the bottom; the surface's from the top.
             auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(th - 1 - y) * stride);
             for (int x = 0; x < tw; ++x) {
-                const Color& p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(tw) + static_cast<std::size_t>(x)];
+                const Color& p =
+                    pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(tw) + static_cast<std::size_t>(x)];
                 const double a = std::isfinite(p.a) ? std::clamp(static_cast<double>(p.a), 0.0, 1.0) : 0.0;
                 row[x] = (byte(a) << 24) | (byte(p.r * a) << 16) | (byte(p.g * a) << 8) | byte(p.b * a);
             }
@@ -461,7 +464,8 @@ private:
                         std::size_t k = 0;
                         while (k < word.size()) {
                             std::size_t next = k + 1;
-                            while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) ++next;
+                            while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80)
+                                ++next;
                             std::string grown = line + word.substr(k, next - k);
                             if (!line.empty() && advance(grown) > maxWidth) {
                                 lines.push_back(line);
@@ -517,7 +521,8 @@ private:
         std::size_t count = lines.size();
         if (t.verticalOverflow == ugui::VerticalWrapMode::Truncate) {
             // Only whole lines that fit are shown.
-            const auto fit = static_cast<std::size_t>(std::max(0.0, std::floor((h + 0.5 - fe.height) / lineHeight) + 1));
+            const auto fit =
+                static_cast<std::size_t>(std::max(0.0, std::floor((h + 0.5 - fe.height) / lineHeight) + 1));
             count = std::min(count, h + 0.5 >= fe.height ? fit : std::size_t{0});
         }
         if (count == 0) return;

@@ -107,10 +107,14 @@ std::array<Code, 288> makeFixedCodes() {
     for (int s = 0; s < 288; ++s) {
         std::uint32_t code;
         int len;
-        if (s < 144) code = 0x30 + s, len = 8;
-        else if (s < 256) code = 0x190 + (s - 144), len = 9;
-        else if (s < 280) code = s - 256, len = 7;
-        else code = 0xC0 + (s - 280), len = 8;
+        if (s < 144)
+            code = 0x30 + s, len = 8;
+        else if (s < 256)
+            code = 0x190 + (s - 144), len = 9;
+        else if (s < 280)
+            code = s - 256, len = 7;
+        else
+            code = 0xC0 + (s - 280), len = 8;
         t[static_cast<std::size_t>(s)] = {reverse(code, len), len};
     }
     return t;

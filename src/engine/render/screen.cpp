@@ -89,7 +89,8 @@ bool isTextKind(const gui::GObject& obj) {
 
 std::optional<std::string> guiOwnText(const gui::GObject& obj) {
     // A password shows as its mask, here as on the screen.
-    if (auto* input = obj.as<gui::GTextInput>()) return input->displayAsPassword() ? input->displayText() : input->text();
+    if (auto* input = obj.as<gui::GTextInput>())
+        return input->displayAsPassword() ? input->displayText() : input->text();
     if (auto* field = obj.as<gui::GTextField>()) return field->displayText();
     if (auto* button = obj.as<gui::GButton>()) {
         if (auto* tf = button->getTextField()) return tf->displayText();
@@ -200,7 +201,7 @@ std::optional<std::string> uguiOwnText(const GameObject& go) {
         const auto& options = dropdown->options();
         const int v = dropdown->value();
         return v >= 0 && v < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(v)].text
-                                                                : std::string();
+                                                              : std::string();
     }
     if (auto* text = go.GetComponent<ugui::Text>()) return text->displayText();
     return std::nullopt;
@@ -210,8 +211,8 @@ void collectUguiTexts(const GameObject& go, std::vector<std::string>& out, int d
     if (depth > kMaxDepth) return;
     if (auto own = uguiOwnText(go)) {
         auto* text = go.GetComponent<ugui::Text>();
-        const bool drawn = !text || text->enabled() || go.GetComponent<ugui::InputField>() ||
-                           go.GetComponent<ugui::Dropdown>();
+        const bool drawn =
+            !text || text->enabled() || go.GetComponent<ugui::InputField>() || go.GetComponent<ugui::Dropdown>();
         if (drawn && !own->empty()) out.push_back(*own);
         return;
     }
@@ -427,7 +428,8 @@ Result<UiNode> UiScreen::findUgui(std::string_view full) const {
     GameObject* cur = nullptr;
     std::vector<std::string> walked;
     for (std::string_view seg : segs.value()) {
-        const std::string where = walked.empty() ? std::string("the scene roots") : "'" + joinPath(kUguiPrefix, walked) + "'";
+        const std::string where =
+            walked.empty() ? std::string("the scene roots") : "'" + joinPath(kUguiPrefix, walked) + "'";
         GameObject* next = nullptr;
         if (auto index = indexSegment(seg)) {
             if (*index >= static_cast<int>(level.size()))
@@ -459,7 +461,8 @@ std::string UiScreen::pathOf(const UiNode& node) const {
     if (GameObject* go = node.gameObject()) {
         std::vector<std::string> segs;
         int guard = 0;
-        for (GameObject* g = go; g && guard < kMaxDepth; g = g->parent(), ++guard) segs.push_back(uguiSegment(m_engine, *g));
+        for (GameObject* g = go; g && guard < kMaxDepth; g = g->parent(), ++guard)
+            segs.push_back(uguiSegment(m_engine, *g));
         std::reverse(segs.begin(), segs.end());
         return joinPath(kUguiPrefix, segs);
     }
@@ -558,9 +561,8 @@ struct TreeWriter {
                 for (auto& c : com->controllers()) {
                     Json pages = Json::array();
                     for (auto& page : c->pageNames()) pages.push_back(page);
-                    controllers[c->name()] = Json{{"selected", c->selectedPage()},
-                                                  {"index", c->selectedIndex()},
-                                                  {"pages", std::move(pages)}};
+                    controllers[c->name()] = Json{
+                        {"selected", c->selectedPage()}, {"index", c->selectedIndex()}, {"pages", std::move(pages)}};
                 }
                 out["controllers"] = std::move(controllers);
             }
@@ -639,7 +641,8 @@ struct TextViewWriter {
             childIndent = indent + 1;
         }
         for (int k = 0; k < com->numChildren(); ++k)
-            if (gui::GObject* child = com->getChildAt(com->childIndexAtDrawPosition(k))) gui(*child, childIndent, depth + 1);
+            if (gui::GObject* child = com->getChildAt(com->childIndexAtDrawPosition(k)))
+                gui(*child, childIndent, depth + 1);
     }
 
     void ugui(GameObject& go, int indent, int depth) {

@@ -49,8 +49,8 @@ int AnimationCurve::AddKey(Keyframe key) {
     if (!finiteKey(key)) return -1;
     for (auto& k : m_keys)
         if (k.time == key.time) return -1;  // one key per time
-    auto it = std::upper_bound(m_keys.begin(), m_keys.end(), key.time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(m_keys.begin(), m_keys.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
     it = m_keys.insert(it, key);
     return static_cast<int>(it - m_keys.begin());
 }
@@ -62,10 +62,12 @@ void AnimationCurve::RemoveKey(int index) {
 
 float AnimationCurve::Evaluate(float time) const {
     if (m_keys.empty()) return 0;
-    if (!std::isfinite(time)) return std::isnan(time) ? m_keys.front().value : (time < 0 ? m_keys.front().value : m_keys.back().value);
+    if (!std::isfinite(time))
+        return std::isnan(time) ? m_keys.front().value : (time < 0 ? m_keys.front().value : m_keys.back().value);
     if (time <= m_keys.front().time) return m_keys.front().value;
     if (time >= m_keys.back().time) return m_keys.back().value;
-    auto hi = std::upper_bound(m_keys.begin(), m_keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    auto hi =
+        std::upper_bound(m_keys.begin(), m_keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& b = *hi;
     const Keyframe& a = *(hi - 1);
     float dt = b.time - a.time;

@@ -151,18 +151,14 @@ Canvas::Placement Canvas::rootPlacement() const {
 
 float CanvasScaler::scaleFactorFor(Vec2 screen) const {
     switch (uiScaleMode) {
-    case ScaleMode::ConstantPixelSize:
-        return scaleFactor > 0 ? scaleFactor : 1;
-    case ScaleMode::ConstantPhysicalSize:
-        return 1;
+    case ScaleMode::ConstantPixelSize: return scaleFactor > 0 ? scaleFactor : 1;
+    case ScaleMode::ConstantPhysicalSize: return 1;
     case ScaleMode::ScaleWithScreenSize: {
         if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
         float wr = screen.x / referenceResolution.x, hr = screen.y / referenceResolution.y;
         switch (screenMatchMode) {
-        case ScreenMatchMode::Expand:
-            return std::min(wr, hr);
-        case ScreenMatchMode::Shrink:
-            return std::max(wr, hr);
+        case ScreenMatchMode::Expand: return std::min(wr, hr);
+        case ScreenMatchMode::Shrink: return std::max(wr, hr);
         case ScreenMatchMode::MatchWidthOrHeight: {
             float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
             float logW = std::log2(wr), logH = std::log2(hr);

@@ -75,8 +75,9 @@ void Dropdown::set(int value, bool notify) {
 }
 
 void Dropdown::RefreshShownValue() {
-    const OptionData* shown =
-        m_value >= 0 && m_value < static_cast<int>(m_options.size()) ? &m_options[static_cast<std::size_t>(m_value)] : nullptr;
+    const OptionData* shown = m_value >= 0 && m_value < static_cast<int>(m_options.size())
+                                  ? &m_options[static_cast<std::size_t>(m_value)]
+                                  : nullptr;
     if (Text* t = m_captionText.get()) t->setText(shown ? shown->text : std::string());
     if (Image* i = m_captionImage.get()) {
         i->setSprite(shown ? shown->image : nullptr);

@@ -20,11 +20,11 @@ constexpr int kMaxDepth = 256;
 // One canvas that has its own place in the drawing order, with its graphics in draw order.
 struct SortGroup {
     const Canvas* canvas = nullptr;
-    int modeRank = 0;      // overlay canvases above camera ones
+    int modeRank = 0;  // overlay canvases above camera ones
     float cameraDepth = 0;
     int layer = 0;
     int order = 0;
-    int sequence = 0;      // order of appearance
+    int sequence = 0;  // order of appearance
     struct Entry {
         Graphic* graphic;
         const Canvas* nearest;
@@ -273,17 +273,21 @@ void EventSystem::pointerDown(Vec2 screen, int pointerId) {
     // Pressing elsewhere than on the selected object clears the selection.
     if (ExecuteEvents::GetEventHandler<ISelectHandler>(current) != m_selected.get()) setSelectedGameObject(nullptr);
 
-    GameObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(current, data, &IPointerDownHandler::OnPointerDown);
+    GameObject* pressed =
+        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(current, data, &IPointerDownHandler::OnPointerDown);
     if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(current);
     double now = m_engine.time().unscaledTime;
-    if (pressed && pressed == data.lastPress.get() && now - data.clickTime < 0.3) ++data.clickCount;
-    else data.clickCount = 1;
+    if (pressed && pressed == data.lastPress.get() && now - data.clickTime < 0.3)
+        ++data.clickCount;
+    else
+        data.clickCount = 1;
     data.clickTime = now;
     data.pointerPress = Ref<GameObject>(pressed);
     data.rawPointerPress = Ref<GameObject>(current);
     data.pointerDrag = Ref<GameObject>(ExecuteEvents::GetEventHandler<IDragHandler>(current));
     if (GameObject* d = data.pointerDrag.get())
-        ExecuteEvents::Execute<IInitializePotentialDragHandler>(d, data, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+        ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+            d, data, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
 }
 
 void EventSystem::pointerMove(Vec2 screen, int pointerId) {
@@ -312,8 +316,7 @@ void EventSystem::pointerMove(Vec2 screen, int pointerId) {
         data.pointerPress.reset();
         data.rawPointerPress.reset();
     }
-    if (GameObject* d = data.pointerDrag.get())
-        ExecuteEvents::Execute<IDragHandler>(d, data, &IDragHandler::OnDrag);
+    if (GameObject* d = data.pointerDrag.get()) ExecuteEvents::Execute<IDragHandler>(d, data, &IDragHandler::OnDrag);
 }
 
 void EventSystem::pointerUp(Vec2 screen, int pointerId) {

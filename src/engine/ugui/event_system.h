@@ -42,8 +42,8 @@ struct DrawItem {
     Ref<Graphic> graphic;
     std::array<Vec2, 4> corners;  // screen: bottom-left, top-left, top-right, bottom-right
     Rect screenRect;
-    Color color;                  // effective colour (tint, renderer and group alpha applied)
-    std::optional<Rect> clip;     // intersection of the masks above, in screen pixels
+    Color color;               // effective colour (tint, renderer and group alpha applied)
+    std::optional<Rect> clip;  // intersection of the masks above, in screen pixels
     int sortingLayer = 0;
     int sortingOrder = 0;
     int depth = 0;

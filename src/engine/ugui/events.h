@@ -122,8 +122,8 @@ struct RaycastResult {
     Ref<Canvas> canvas;  // the canvas whose sort key placed it
     int sortingLayer = 0;
     int sortingOrder = 0;
-    int depth = 0;      // draw order within its sorting canvas
-    int index = 0;      // position in the raycast, 0 topmost
+    int depth = 0;  // draw order within its sorting canvas
+    int index = 0;  // position in the raycast, 0 topmost
     Vec2 screenPosition;
     Vec3 worldPosition;
     bool isValid() const { return static_cast<bool>(gameObject); }

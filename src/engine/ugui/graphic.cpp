@@ -26,7 +26,8 @@ std::uint32_t nextCodePoint(std::string_view s, std::size_t& i) {
     int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
     if (i + static_cast<std::size_t>(len) > s.size()) len = 1;
     std::uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+    for (int k = 1; k < len; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
     i += static_cast<std::size_t>(len);
     return cp;
 }
@@ -122,7 +123,8 @@ Color Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
-    m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = normalise(c);
+    m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] =
+        normalise(c);
 }
 
 void Texture2D::SetPixels(const std::vector<Color>& pixels) {
@@ -231,7 +233,9 @@ float Text::preferredHeight() const {
     int count = 0;
     const std::string shown = displayText();
     for (auto line : lines(shown))
-        count += horizontalOverflow == HorizontalWrapMode::Wrap ? wrappedLines(line, static_cast<float>(fontSize), width) : 1;
+        count += horizontalOverflow == HorizontalWrapMode::Wrap
+                     ? wrappedLines(line, static_cast<float>(fontSize), width)
+                     : 1;
     return std::ceil(static_cast<float>(count) * static_cast<float>(fontSize) * 1.15f * lineSpacing);
 }
 

@@ -68,7 +68,7 @@ private:
 
 struct Sprite {
     std::string name;
-    Rect rect;                // in texture pixels; its size is the sprite's native size
+    Rect rect;  // in texture pixels; its size is the sprite's native size
     Vec2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100;
     std::shared_ptr<Texture2D> texture;
@@ -123,9 +123,15 @@ private:
 };
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 enum class HorizontalWrapMode { Wrap, Overflow };

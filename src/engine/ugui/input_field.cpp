@@ -43,8 +43,7 @@ std::string validate(ContentType type, std::string_view before, std::string_view
     case ContentType::Standard:
     case ContentType::Autocorrected:
     case ContentType::Password:
-    case ContentType::Custom:
-        return std::string(ch);
+    case ContentType::Custom: return std::string(ch);
     case ContentType::IntegerNumber:
     case ContentType::Pin:
         if (ascii && isDigit(c)) return std::string(ch);
@@ -55,14 +54,15 @@ std::string validate(ContentType type, std::string_view before, std::string_view
         if (ascii && c == '-' && before.empty()) return "-";
         if (ascii && c == '.' && before.find('.') == std::string_view::npos) return ".";
         return {};
-    case ContentType::Alphanumeric:
-        return ascii && (isDigit(c) || isAsciiLetter(c)) ? std::string(ch) : std::string();
+    case ContentType::Alphanumeric: return ascii && (isDigit(c) || isAsciiLetter(c)) ? std::string(ch) : std::string();
     case ContentType::Name: {
         char prev = before.empty() ? ' ' : before.back();
         if (ascii && isAsciiLetter(c)) {
             char out = c;
-            if (prev == ' ' && c >= 'a' && c <= 'z') out = static_cast<char>(c - 'a' + 'A');
-            else if (prev != ' ' && prev != '\'' && c >= 'A' && c <= 'Z') out = static_cast<char>(c - 'A' + 'a');
+            if (prev == ' ' && c >= 'a' && c <= 'z')
+                out = static_cast<char>(c - 'a' + 'A');
+            else if (prev != ' ' && prev != '\'' && c >= 'A' && c <= 'Z')
+                out = static_cast<char>(c - 'A' + 'a');
             return std::string(1, out);
         }
         if (!ascii) return std::string(ch);  // letters of other scripts
@@ -161,8 +161,10 @@ bool InputField::typeText(std::string_view typed) {
     std::string next = filtered(typed, m_text);
     if (lineType == LineType::MultiLineSubmit && typed.find('\n') != std::string_view::npos) {
         apply(std::move(next), true);
-        if (auto* es = EventSystem::current(); es && es->selectedGameObject() == &gameObject()) es->submit();
-        else DeactivateInputField();
+        if (auto* es = EventSystem::current(); es && es->selectedGameObject() == &gameObject())
+            es->submit();
+        else
+            DeactivateInputField();
         return true;
     }
     apply(std::move(next), true);

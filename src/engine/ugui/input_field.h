@@ -20,7 +20,16 @@
 namespace engine::ugui {
 
 enum class ContentType {
-    Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password, Pin, Custom
+    Standard,
+    Autocorrected,
+    IntegerNumber,
+    DecimalNumber,
+    Alphanumeric,
+    Name,
+    EmailAddress,
+    Password,
+    Pin,
+    Custom
 };
 enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 

@@ -232,8 +232,10 @@ void HorizontalOrVerticalLayoutGroup::setChildrenAlongAxis(Axis axis, bool isVer
     float itemFlexibleMultiplier = 0;
     float surplus = size - total.preferred;
     if (surplus > 0) {
-        if (total.flexible == 0) pos = startOffset(axis, total.preferred - combinedPadding);
-        else if (total.flexible > 0) itemFlexibleMultiplier = surplus / total.flexible;
+        if (total.flexible == 0)
+            pos = startOffset(axis, total.preferred - combinedPadding);
+        else if (total.flexible > 0)
+            itemFlexibleMultiplier = surplus / total.flexible;
     }
     float minMaxLerp = 0;
     if (total.min != total.preferred)
@@ -262,7 +264,8 @@ void GridLayoutGroup::calculateLayout(Axis axis) {
         if (constraint == GridConstraint::FixedColumnCount) {
             minColumns = preferredColumns = cc;
         } else if (constraint == GridConstraint::FixedRowCount) {
-            minColumns = preferredColumns = static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(cc) - 0.001f));
+            minColumns = preferredColumns =
+                static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(cc) - 0.001f));
         } else {
             minColumns = 1;
             preferredColumns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
@@ -282,11 +285,15 @@ void GridLayoutGroup::calculateLayout(Axis axis) {
         RectTransform* r = rect();
         float width = r ? r->size().x : 0;
         float step = cellSize.x + spacing.x;
-        int cellCountX = step <= 0 ? INT_MAX
-                                   : std::max(1, static_cast<int>(std::floor((width - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) / step)));
+        int cellCountX =
+            step <= 0
+                ? INT_MAX
+                : std::max(1, static_cast<int>(std::floor(
+                                  (width - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) / step)));
         minRows = static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(cellCountX)));
     }
-    float minSpace = static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(minRows) - spacing.y;
+    float minSpace =
+        static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(minRows) - spacing.y;
     m_total[1] = LayoutSizes{minSpace, minSpace, -1};
 }
 
@@ -315,10 +322,16 @@ void GridLayoutGroup::setLayout(Axis axis) {
         if (count > cellCountY) cellCountX = count / cellCountY + (count % cellCountY > 0 ? 1 : 0);
     } else {
         float stepX = cellSize.x + spacing.x, stepY = cellSize.y + spacing.y;
-        cellCountX = stepX <= 0 ? INT_MAX
-                                : std::max(1, static_cast<int>(std::floor((size.x - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) / stepX)));
-        cellCountY = stepY <= 0 ? INT_MAX
-                                : std::max(1, static_cast<int>(std::floor((size.y - static_cast<float>(padding.vertical()) + spacing.y + 0.001f) / stepY)));
+        cellCountX =
+            stepX <= 0
+                ? INT_MAX
+                : std::max(1, static_cast<int>(std::floor(
+                                  (size.x - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) / stepX)));
+        cellCountY =
+            stepY <= 0
+                ? INT_MAX
+                : std::max(1, static_cast<int>(std::floor(
+                                  (size.y - static_cast<float>(padding.vertical()) + spacing.y + 0.001f) / stepY)));
     }
     int cornerX = static_cast<int>(startCorner) % 2;
     int cornerY = static_cast<int>(startCorner) / 2;
@@ -348,8 +361,10 @@ void GridLayoutGroup::setLayout(Axis axis) {
         if (cornerX == 1) px = actualX - 1 - px;
         if (cornerY == 1) py = actualY - 1 - py;
         RectTransform& child = *children[static_cast<std::size_t>(i)];
-        setChildAlongAxis(child, Axis::Horizontal, start.x + (cellSize.x + spacing.x) * static_cast<float>(px), cellSize.x);
-        setChildAlongAxis(child, Axis::Vertical, start.y + (cellSize.y + spacing.y) * static_cast<float>(py), cellSize.y);
+        setChildAlongAxis(child, Axis::Horizontal, start.x + (cellSize.x + spacing.x) * static_cast<float>(px),
+                          cellSize.x);
+        setChildAlongAxis(child, Axis::Vertical, start.y + (cellSize.y + spacing.y) * static_cast<float>(py),
+                          cellSize.y);
     }
 }
 

@@ -69,8 +69,8 @@ protected:
     void setChildrenAlongAxis(Axis axis, bool isVertical);
 
 private:
-    void childSizes(RectTransform& child, Axis axis, bool controlSize, bool forceExpand, float& min,
-                    float& preferred, float& flexible) const;
+    void childSizes(RectTransform& child, Axis axis, bool controlSize, bool forceExpand, float& min, float& preferred,
+                    float& flexible) const;
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {

@@ -18,7 +18,8 @@ constexpr int kParticleCapLimit = 1000000;
 
 void ParticleSystem::setMaxParticles(int cap) {
     m_maxParticles = std::clamp(cap, 0, kParticleCapLimit);
-    if (static_cast<int>(m_particles.size()) > m_maxParticles) m_particles.resize(static_cast<std::size_t>(m_maxParticles));
+    if (static_cast<int>(m_particles.size()) > m_maxParticles)
+        m_particles.resize(static_cast<std::size_t>(m_maxParticles));
 }
 
 float ParticleSystem::draw(MinMax range) {

@@ -78,9 +78,9 @@ public:
 
     // ---- shape: where particles start and which way they go (in the xy plane) ----
     ParticleShape shape = ParticleShape::Cone;
-    float radius = 1;          // circle and cone
-    float angle = 25;          // cone: spread around +y, degrees
-    Vec2 boxSize{1, 1};        // box
+    float radius = 1;    // circle and cone
+    float angle = 25;    // cone: spread around +y, degrees
+    Vec2 boxSize{1, 1};  // box
 
     // ---- renderer ----
     std::string sortingLayerName = "Default";

@@ -167,8 +167,9 @@ void Physics2D::step(Engine& engine) {
     auto it = worlds().find(&engine);
     if (it == worlds().end()) return;
     World& w = it->second;
-    w.colliders.erase(std::remove_if(w.colliders.begin(), w.colliders.end(), [](const Ref<Collider2D>& r) { return !r; }),
-                      w.colliders.end());
+    w.colliders.erase(
+        std::remove_if(w.colliders.begin(), w.colliders.end(), [](const Ref<Collider2D>& r) { return !r; }),
+        w.colliders.end());
     std::vector<Ref<Collider2D>> snapshot = w.colliders;
 
     std::set<std::pair<std::uint64_t, std::uint64_t>> now;

@@ -199,9 +199,12 @@ void RectTransform::setSizeWithCurrentAnchors(Axis axis, float newSize) {
     Vec2 parentSize = p ? p->size() : Vec2{};
     Vec2 sd = sizeDelta();
     int i = static_cast<int>(axis);
-    float span = i == 0 ? (m_anchorMax.x - m_anchorMin.x) * parentSize.x : (m_anchorMax.y - m_anchorMin.y) * parentSize.y;
-    if (i == 0) sd.x = newSize - span;
-    else sd.y = newSize - span;
+    float span =
+        i == 0 ? (m_anchorMax.x - m_anchorMin.x) * parentSize.x : (m_anchorMax.y - m_anchorMin.y) * parentSize.y;
+    if (i == 0)
+        sd.x = newSize - span;
+    else
+        sd.y = newSize - span;
     setSizeDelta(sd);
 }
 
@@ -237,7 +240,10 @@ std::array<Vec2, 4> RectTransform::screenCorners() const {
     auto w = worldCorners();
     const Canvas* root = rootCanvas();
     std::array<Vec2, 4> out;
-    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = root ? root->worldToScreen(w[static_cast<std::size_t>(i)]) : Vec2{w[static_cast<std::size_t>(i)].x, w[static_cast<std::size_t>(i)].y};
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<std::size_t>(i)] =
+            root ? root->worldToScreen(w[static_cast<std::size_t>(i)])
+                 : Vec2{w[static_cast<std::size_t>(i)].x, w[static_cast<std::size_t>(i)].y};
     return out;
 }
 

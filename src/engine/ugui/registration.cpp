@@ -49,7 +49,8 @@ bool isAsset(const TemplateJson& j) { return j.is_object() && j.contains("$asset
 
 // ---- sprite ----
 
-std::string TemplateValue<std::shared_ptr<ugui::Sprite>>::check(const TemplateJson& j, std::vector<std::string>& paths) {
+std::string TemplateValue<std::shared_ptr<ugui::Sprite>>::check(const TemplateJson& j,
+                                                                std::vector<std::string>& paths) {
     if (j.is_null() || j.is_string()) return {};
     if (auto e = unknownKey(j, {"name", "size", "pivot", "pixelsPerUnit"}); !e.empty()) return "a sprite: " + e;
     for (auto e : {checkMember<std::string>(j, "name", true, paths), checkMember<Vec2>(j, "size", false, paths),
@@ -58,7 +59,8 @@ std::string TemplateValue<std::shared_ptr<ugui::Sprite>>::check(const TemplateJs
     return {};
 }
 
-std::shared_ptr<ugui::Sprite> TemplateValue<std::shared_ptr<ugui::Sprite>>::read(const TemplateJson& j, BuildContext& ctx) {
+std::shared_ptr<ugui::Sprite> TemplateValue<std::shared_ptr<ugui::Sprite>>::read(const TemplateJson& j,
+                                                                                 BuildContext& ctx) {
     if (j.is_null()) return nullptr;
     if (isAsset(j)) return std::static_pointer_cast<ugui::Sprite>(ctx.asset(j));
     if (j.is_string()) return ugui::Sprite::resolve(j.get<std::string>());
@@ -71,12 +73,14 @@ std::shared_ptr<ugui::Sprite> TemplateValue<std::shared_ptr<ugui::Sprite>>::read
 
 // ---- texture ----
 
-std::string TemplateValue<std::shared_ptr<ugui::Texture2D>>::check(const TemplateJson& j, std::vector<std::string>& paths) {
+std::string TemplateValue<std::shared_ptr<ugui::Texture2D>>::check(const TemplateJson& j,
+                                                                   std::vector<std::string>& paths) {
     if (j.is_null()) return {};
     if (auto e = unknownKey(j, {"width", "height", "color", "format", "name"}); !e.empty()) return "a texture: " + e;
-    for (auto e : {checkMember<int>(j, "width", true, paths), checkMember<int>(j, "height", true, paths),
-                   checkMember<Color>(j, "color", false, paths), checkMember<ugui::TextureFormat>(j, "format", false, paths),
-                   checkMember<std::string>(j, "name", false, paths)})
+    for (auto e :
+         {checkMember<int>(j, "width", true, paths), checkMember<int>(j, "height", true, paths),
+          checkMember<Color>(j, "color", false, paths), checkMember<ugui::TextureFormat>(j, "format", false, paths),
+          checkMember<std::string>(j, "name", false, paths)})
         if (!e.empty()) return "a texture: " + e;
     int w = j["width"].get<int>(), h = j["height"].get<int>();
     if (w < 0 || h < 0 || w > 16384 || h > 16384) return "a texture: width and height must be within 0..16384";
@@ -84,11 +88,12 @@ std::string TemplateValue<std::shared_ptr<ugui::Texture2D>>::check(const Templat
 }
 
 std::shared_ptr<ugui::Texture2D> TemplateValue<std::shared_ptr<ugui::Texture2D>>::read(const TemplateJson& j,
-                                                                                         BuildContext& ctx) {
+                                                                                       BuildContext& ctx) {
     if (j.is_null()) return nullptr;
     if (isAsset(j)) return std::static_pointer_cast<ugui::Texture2D>(ctx.asset(j));
-    auto t = std::make_shared<ugui::Texture2D>(j["width"].get<int>(), j["height"].get<int>(),
-                                               readMember<ugui::TextureFormat>(j, "format", ugui::TextureFormat::RGBA32, ctx));
+    auto t = std::make_shared<ugui::Texture2D>(
+        j["width"].get<int>(), j["height"].get<int>(),
+        readMember<ugui::TextureFormat>(j, "format", ugui::TextureFormat::RGBA32, ctx));
     t->name = readMember<std::string>(j, "name", {}, ctx);
     t->Fill(readMember<Color>(j, "color", Color{1, 1, 1, 1}, ctx));
     t->Apply();
@@ -107,8 +112,9 @@ std::string TemplateValue<ugui::AnimationCurve>::check(const TemplateJson& j, st
                 !std::all_of(k.begin(), k.end(), [](auto& x) { return detail::numberFits<float>(x); }))
                 e = "expected [time, value] or [time, value, inTangent, outTangent]";
         } else if (e = unknownKey(k, {"time", "value", "inTangent", "outTangent"}); e.empty()) {
-            for (auto m : {checkMember<float>(k, "time", true, paths), checkMember<float>(k, "value", true, paths),
-                           checkMember<float>(k, "inTangent", false, paths), checkMember<float>(k, "outTangent", false, paths)})
+            for (auto m :
+                 {checkMember<float>(k, "time", true, paths), checkMember<float>(k, "value", true, paths),
+                  checkMember<float>(k, "inTangent", false, paths), checkMember<float>(k, "outTangent", false, paths)})
                 if (e.empty()) e = m;
         }
         if (!e.empty()) return "a curve: key " + std::to_string(i) + ": " + e;
@@ -186,7 +192,8 @@ ugui::AnimationClip TemplateValue<ugui::AnimationClip>::read(const TemplateJson&
 }
 
 TemplateJson TemplateValue<ugui::AnimationClip>::write(const ugui::AnimationClip& v, CaptureContext& ctx) {
-    return TemplateJson{{"name", v.name}, {"length", v.length}, {"wrapMode", TemplateValue<ugui::WrapMode>::write(v.wrapMode, ctx)}};
+    return TemplateJson{
+        {"name", v.name}, {"length", v.length}, {"wrapMode", TemplateValue<ugui::WrapMode>::write(v.wrapMode, ctx)}};
 }
 
 // ---- dropdown options ----
@@ -214,7 +221,8 @@ TemplateJson TemplateValue<ugui::OptionData>::write(const ugui::OptionData& v, C
 
 std::string TemplateValue<ugui::RectOffset>::check(const TemplateJson& j, std::vector<std::string>& paths) {
     if (j.is_array()) {
-        if (j.size() == 4 && std::all_of(j.begin(), j.end(), [](auto& x) { return detail::numberFits<int>(x); })) return {};
+        if (j.size() == 4 && std::all_of(j.begin(), j.end(), [](auto& x) { return detail::numberFits<int>(x); }))
+            return {};
         return "expected [left, right, top, bottom] as integers";
     }
     if (auto e = unknownKey(j, {"left", "right", "top", "bottom"}); !e.empty()) return "a padding: " + e;
@@ -259,9 +267,10 @@ ugui::ColorBlock TemplateValue<ugui::ColorBlock>::read(const TemplateJson& j, Bu
 
 TemplateJson TemplateValue<ugui::ColorBlock>::write(const ugui::ColorBlock& v, CaptureContext& ctx) {
     using C = TemplateValue<Color>;
-    return TemplateJson{{"normalColor", C::write(v.normalColor, ctx)},   {"highlightedColor", C::write(v.highlightedColor, ctx)},
-                        {"pressedColor", C::write(v.pressedColor, ctx)}, {"selectedColor", C::write(v.selectedColor, ctx)},
-                        {"disabledColor", C::write(v.disabledColor, ctx)}, {"colorMultiplier", v.colorMultiplier}};
+    return TemplateJson{
+        {"normalColor", C::write(v.normalColor, ctx)},     {"highlightedColor", C::write(v.highlightedColor, ctx)},
+        {"pressedColor", C::write(v.pressedColor, ctx)},   {"selectedColor", C::write(v.selectedColor, ctx)},
+        {"disabledColor", C::write(v.disabledColor, ctx)}, {"colorMultiplier", v.colorMultiplier}};
 }
 
 }  // namespace engine
@@ -278,7 +287,8 @@ void registerComponents(ComponentRegistry& r) {
                                                  &RectTransform::setAnchoredPosition))
         .afterBuild([](Component& c) { static_cast<RectTransform&>(c).sync(); });
 
-    r.add<Camera>("Camera", accessor<Camera>("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize),
+    r.add<Camera>("Camera",
+                  accessor<Camera>("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize),
                   accessor<Camera>("depth", &Camera::depth, &Camera::setDepth),
                   accessor<Camera>("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor));
 
@@ -302,18 +312,19 @@ void registerComponents(ComponentRegistry& r) {
                        field("interactable", &CanvasGroup::interactable),
                        field("blocksRaycasts", &CanvasGroup::blocksRaycasts),
                        field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups));
-    r.add<GraphicRaycaster>("GraphicRaycaster", field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics));
+    r.add<GraphicRaycaster>("GraphicRaycaster",
+                            field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics));
 
     r.addAbstract<Graphic>("Graphic", accessor<Graphic>("color", &Graphic::color, &Graphic::setColor),
                            accessor<Graphic>("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget),
                            accessor<Graphic>("material", &Graphic::material, &Graphic::setMaterial));
-    r.add<Text>("Text", accessor<Text>("text", &Text::text, &Text::setText), field("font", &Text::font),
-                field("fontSize", &Text::fontSize), field("fontStyle", &Text::fontStyle),
-                field("lineSpacing", &Text::lineSpacing), field("richText", &Text::supportRichText),
-                field("alignment", &Text::alignment), field("horizontalOverflow", &Text::horizontalOverflow),
-                field("verticalOverflow", &Text::verticalOverflow),
-                field("resizeTextForBestFit", &Text::resizeTextForBestFit),
-                field("resizeTextMinSize", &Text::resizeTextMinSize), field("resizeTextMaxSize", &Text::resizeTextMaxSize))
+    r.add<Text>(
+         "Text", accessor<Text>("text", &Text::text, &Text::setText), field("font", &Text::font),
+         field("fontSize", &Text::fontSize), field("fontStyle", &Text::fontStyle),
+         field("lineSpacing", &Text::lineSpacing), field("richText", &Text::supportRichText),
+         field("alignment", &Text::alignment), field("horizontalOverflow", &Text::horizontalOverflow),
+         field("verticalOverflow", &Text::verticalOverflow), field("resizeTextForBestFit", &Text::resizeTextForBestFit),
+         field("resizeTextMinSize", &Text::resizeTextMinSize), field("resizeTextMaxSize", &Text::resizeTextMaxSize))
         .extends("Graphic")
         .needs("RectTransform");
     r.add<Image>("Image", accessor<Image>("sprite", &Image::sprite, &Image::setSprite), field("type", &Image::type),
@@ -329,35 +340,35 @@ void registerComponents(ComponentRegistry& r) {
         .extends("Graphic")
         .needs("RectTransform");
 
-    r.addAbstract<Selectable>("Selectable",
-                              accessor<Selectable>("interactable", &Selectable::interactable, &Selectable::setInteractable),
-                              accessor<Selectable>("targetGraphic", &Selectable::targetGraphic, &Selectable::setTargetGraphic),
-                              field("transition", &Selectable::transition), field("colors", &Selectable::colors));
+    r.addAbstract<Selectable>(
+        "Selectable", accessor<Selectable>("interactable", &Selectable::interactable, &Selectable::setInteractable),
+        accessor<Selectable>("targetGraphic", &Selectable::targetGraphic, &Selectable::setTargetGraphic),
+        field("transition", &Selectable::transition), field("colors", &Selectable::colors));
     r.add<Button>("Button").extends("Selectable").needs("RectTransform");
-    r.add<Toggle>("Toggle",
-                  property<Toggle, bool>(
-                      "isOn", [](const Toggle& t) { return t.isOn(); },
-                      [](Toggle& t, bool on) { t.SetIsOnWithoutNotify(on); }),
-                  accessor<Toggle>("group", &Toggle::group, &Toggle::setGroup),
-                  accessor<Toggle>("graphic", &Toggle::graphic, &Toggle::setGraphic),
-                  field("toggleTransition", &Toggle::toggleTransition))
+    r.add<Toggle>(
+         "Toggle",
+         property<Toggle, bool>(
+             "isOn", [](const Toggle& t) { return t.isOn(); }, [](Toggle& t, bool on) { t.SetIsOnWithoutNotify(on); }),
+         accessor<Toggle>("group", &Toggle::group, &Toggle::setGroup),
+         accessor<Toggle>("graphic", &Toggle::graphic, &Toggle::setGraphic),
+         field("toggleTransition", &Toggle::toggleTransition))
         .extends("Selectable")
         .needs("RectTransform");
     r.add<ToggleGroup>("ToggleGroup", field("allowSwitchOff", &ToggleGroup::allowSwitchOff));
-    r.add<InputField>("InputField",
-                      property<InputField, std::string>(
-                          "text", [](const InputField& f) { return f.text(); },
-                          [](InputField& f, std::string s) { f.SetTextWithoutNotify(s); }),
-                      accessor<InputField>("contentType", &InputField::contentType, &InputField::setContentType),
-                      field("lineType", &InputField::lineType),
-                      accessor<InputField>("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit),
-                      field("readOnly", &InputField::readOnly),
-                      accessor<InputField>("textComponent", &InputField::textComponent, &InputField::setTextComponent),
-                      accessor<InputField>("placeholder", &InputField::placeholder, &InputField::setPlaceholder))
+    r.add<InputField>(
+         "InputField",
+         property<InputField, std::string>(
+             "text", [](const InputField& f) { return f.text(); },
+             [](InputField& f, std::string s) { f.SetTextWithoutNotify(s); }),
+         accessor<InputField>("contentType", &InputField::contentType, &InputField::setContentType),
+         field("lineType", &InputField::lineType),
+         accessor<InputField>("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit),
+         field("readOnly", &InputField::readOnly),
+         accessor<InputField>("textComponent", &InputField::textComponent, &InputField::setTextComponent),
+         accessor<InputField>("placeholder", &InputField::placeholder, &InputField::setPlaceholder))
         .extends("Selectable")
         .needs("RectTransform");
-    r.add<Dropdown>("Dropdown",
-                    accessor<Dropdown>("options", &Dropdown::options, &Dropdown::setOptions),
+    r.add<Dropdown>("Dropdown", accessor<Dropdown>("options", &Dropdown::options, &Dropdown::setOptions),
                     property<Dropdown, int>(
                         "value", [](const Dropdown& d) { return d.value(); },
                         [](Dropdown& d, int v) { d.SetValueWithoutNotify(v); }),
@@ -396,12 +407,14 @@ void registerComponents(ComponentRegistry& r) {
          field("childControlHeight", &HorizontalOrVerticalLayoutGroup::childControlHeight),
          field("reverseArrangement", &HorizontalOrVerticalLayoutGroup::reverseArrangement))
         .extends("LayoutGroup");
-    r.add<HorizontalLayoutGroup>("HorizontalLayoutGroup").extends("HorizontalOrVerticalLayoutGroup").needs("RectTransform");
+    r.add<HorizontalLayoutGroup>("HorizontalLayoutGroup")
+        .extends("HorizontalOrVerticalLayoutGroup")
+        .needs("RectTransform");
     r.add<VerticalLayoutGroup>("VerticalLayoutGroup").extends("HorizontalOrVerticalLayoutGroup").needs("RectTransform");
-    r.add<GridLayoutGroup>("GridLayoutGroup", field("cellSize", &GridLayoutGroup::cellSize),
-                           field("spacing", &GridLayoutGroup::spacing), field("startCorner", &GridLayoutGroup::startCorner),
-                           field("startAxis", &GridLayoutGroup::startAxis), field("constraint", &GridLayoutGroup::constraint),
-                           field("constraintCount", &GridLayoutGroup::constraintCount))
+    r.add<GridLayoutGroup>(
+         "GridLayoutGroup", field("cellSize", &GridLayoutGroup::cellSize), field("spacing", &GridLayoutGroup::spacing),
+         field("startCorner", &GridLayoutGroup::startCorner), field("startAxis", &GridLayoutGroup::startAxis),
+         field("constraint", &GridLayoutGroup::constraint), field("constraintCount", &GridLayoutGroup::constraintCount))
         .extends("LayoutGroup")
         .needs("RectTransform");
     r.add<ContentSizeFitter>("ContentSizeFitter", field("horizontalFit", &ContentSizeFitter::horizontalFit),
@@ -410,7 +423,8 @@ void registerComponents(ComponentRegistry& r) {
 
     r.add<Animation>("Animation", accessor<Animation>("clips", &Animation::clips, &Animation::setClips),
                      accessor<Animation>("clip", &Animation::clip, &Animation::setClip),
-                     field("playAutomatically", &Animation::playAutomatically), field("wrapMode", &Animation::wrapMode));
+                     field("playAutomatically", &Animation::playAutomatically),
+                     field("wrapMode", &Animation::wrapMode));
 
     r.add<ParticleSystem>(
         "ParticleSystem", field("duration", &ParticleSystem::duration), field("loop", &ParticleSystem::loop),
@@ -420,14 +434,16 @@ void registerComponents(ComponentRegistry& r) {
         field("simulationSpace", &ParticleSystem::simulationSpace), field("playOnAwake", &ParticleSystem::playOnAwake),
         field("useUnscaledTime", &ParticleSystem::useUnscaledTime),
         accessor<ParticleSystem>("maxParticles", &ParticleSystem::maxParticles, &ParticleSystem::setMaxParticles),
-        field("emissionEnabled", &ParticleSystem::emissionEnabled), field("rateOverTime", &ParticleSystem::rateOverTime),
-        field("bursts", &ParticleSystem::bursts), field("shape", &ParticleSystem::shape),
-        field("radius", &ParticleSystem::radius), field("angle", &ParticleSystem::angle),
-        field("boxSize", &ParticleSystem::boxSize), field("sortingLayerName", &ParticleSystem::sortingLayerName),
+        field("emissionEnabled", &ParticleSystem::emissionEnabled),
+        field("rateOverTime", &ParticleSystem::rateOverTime), field("bursts", &ParticleSystem::bursts),
+        field("shape", &ParticleSystem::shape), field("radius", &ParticleSystem::radius),
+        field("angle", &ParticleSystem::angle), field("boxSize", &ParticleSystem::boxSize),
+        field("sortingLayerName", &ParticleSystem::sortingLayerName),
         field("sortingOrder", &ParticleSystem::sortingOrder), field("material", &ParticleSystem::material),
         field("randomSeed", &ParticleSystem::randomSeed));
 
-    r.addAbstract<Collider2D>("Collider2D", field("isTrigger", &Collider2D::isTrigger), field("offset", &Collider2D::offset));
+    r.addAbstract<Collider2D>("Collider2D", field("isTrigger", &Collider2D::isTrigger),
+                              field("offset", &Collider2D::offset));
     r.add<BoxCollider2D>("BoxCollider2D", field("size", &BoxCollider2D::size)).extends("Collider2D");
     r.add<CircleCollider2D>("CircleCollider2D", field("radius", &CircleCollider2D::radius)).extends("Collider2D");
 }

@@ -88,8 +88,10 @@ Vec2 ScrollRect::offset(Vec2 delta) const {
         float cmax = axisOf(content.max, axis) + axisOf(delta, axis);
         float vmin = axisOf(view.min, axis), vmax = axisOf(view.max, axis);
         float o = 0;
-        if (cmin > vmin + 0.001f) o = vmin - cmin;
-        else if (cmax < vmax - 0.001f) o = vmax - cmax;
+        if (cmin > vmin + 0.001f)
+            o = vmin - cmin;
+        else if (cmax < vmax - 0.001f)
+            o = vmax - cmax;
         setAxis(out, axis, o);
     }
     return out;
@@ -145,7 +147,8 @@ void ScrollRect::setVerticalNormalizedPosition(float v) { setNormalized(1, v); }
 
 void ScrollRect::reportIfChanged() {
     Vec2 now = normalizedPosition();
-    if (m_reported && std::fabs(now.x - m_lastReported.x) < 1e-6f && std::fabs(now.y - m_lastReported.y) < 1e-6f) return;
+    if (m_reported && std::fabs(now.x - m_lastReported.x) < 1e-6f && std::fabs(now.y - m_lastReported.y) < 1e-6f)
+        return;
     m_reported = true;
     m_lastReported = now;
     onValueChanged.Invoke(now);

@@ -14,7 +14,8 @@ void Selectable::setInteractable(bool on) {
     if (m_interactable == on) return;
     m_interactable = on;
     if (!on && m_selected)
-        if (auto* es = EventSystem::current(); es && es->selectedGameObject() == &gameObject()) es->setSelectedGameObject(nullptr);
+        if (auto* es = EventSystem::current(); es && es->selectedGameObject() == &gameObject())
+            es->setSelectedGameObject(nullptr);
     updateVisual();
 }
 
@@ -70,9 +71,9 @@ void Selectable::updateVisual() {
         return;
     }
     Color c = !IsInteractable() ? colors.disabledColor
-              : m_pressed      ? colors.pressedColor
-              : m_selected     ? colors.selectedColor
-                               : colors.normalColor;
+              : m_pressed       ? colors.pressedColor
+              : m_selected      ? colors.selectedColor
+                                : colors.normalColor;
     float m = colors.colorMultiplier;
     g->setTint(Color{c.r * m, c.g * m, c.b * m, c.a * m});
 }
@@ -167,8 +168,10 @@ void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback) {
     for (auto& r : snapshot) {
         Toggle* t = r.get();
         if (!t || t == &toggle) continue;
-        if (sendCallback) t->setIsOn(false);
-        else t->SetIsOnWithoutNotify(false);
+        if (sendCallback)
+            t->setIsOn(false);
+        else
+            t->SetIsOnWithoutNotify(false);
     }
 }
 
@@ -189,8 +192,10 @@ void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
     auto snapshot = m_toggles;
     for (auto& r : snapshot)
         if (Toggle* t = r.get()) {
-            if (sendCallback) t->setIsOn(false);
-            else t->SetIsOnWithoutNotify(false);
+            if (sendCallback)
+                t->setIsOn(false);
+            else
+                t->SetIsOnWithoutNotify(false);
         }
     allowSwitchOff = old;
 }

@@ -18,22 +18,23 @@
 
 namespace engine {
 
-#define CATMERGE_UGUI_ENUM(E, ...)                                               \
-    template <>                                                                  \
-    struct TemplateEnum<ugui::E> {                                               \
-        using V = ugui::E;                                                       \
+#define CATMERGE_UGUI_ENUM(E, ...)                                                 \
+    template <>                                                                    \
+    struct TemplateEnum<ugui::E> {                                                 \
+        using V = ugui::E;                                                         \
         static constexpr std::pair<ugui::E, const char*> values[] = {__VA_ARGS__}; \
     }
 
-CATMERGE_UGUI_ENUM(RenderMode, {V::ScreenSpaceOverlay, "ScreenSpaceOverlay"}, {V::ScreenSpaceCamera, "ScreenSpaceCamera"},
-                   {V::WorldSpace, "WorldSpace"});
-CATMERGE_UGUI_ENUM(ScaleMode, {V::ConstantPixelSize, "ConstantPixelSize"}, {V::ScaleWithScreenSize, "ScaleWithScreenSize"},
-                   {V::ConstantPhysicalSize, "ConstantPhysicalSize"});
+CATMERGE_UGUI_ENUM(RenderMode, {V::ScreenSpaceOverlay, "ScreenSpaceOverlay"},
+                   {V::ScreenSpaceCamera, "ScreenSpaceCamera"}, {V::WorldSpace, "WorldSpace"});
+CATMERGE_UGUI_ENUM(ScaleMode, {V::ConstantPixelSize, "ConstantPixelSize"},
+                   {V::ScaleWithScreenSize, "ScaleWithScreenSize"}, {V::ConstantPhysicalSize, "ConstantPhysicalSize"});
 CATMERGE_UGUI_ENUM(ScreenMatchMode, {V::MatchWidthOrHeight, "MatchWidthOrHeight"}, {V::Expand, "Expand"},
                    {V::Shrink, "Shrink"});
-CATMERGE_UGUI_ENUM(TextAnchor, {V::UpperLeft, "UpperLeft"}, {V::UpperCenter, "UpperCenter"}, {V::UpperRight, "UpperRight"},
-                   {V::MiddleLeft, "MiddleLeft"}, {V::MiddleCenter, "MiddleCenter"}, {V::MiddleRight, "MiddleRight"},
-                   {V::LowerLeft, "LowerLeft"}, {V::LowerCenter, "LowerCenter"}, {V::LowerRight, "LowerRight"});
+CATMERGE_UGUI_ENUM(TextAnchor, {V::UpperLeft, "UpperLeft"}, {V::UpperCenter, "UpperCenter"},
+                   {V::UpperRight, "UpperRight"}, {V::MiddleLeft, "MiddleLeft"}, {V::MiddleCenter, "MiddleCenter"},
+                   {V::MiddleRight, "MiddleRight"}, {V::LowerLeft, "LowerLeft"}, {V::LowerCenter, "LowerCenter"},
+                   {V::LowerRight, "LowerRight"});
 CATMERGE_UGUI_ENUM(FontStyle, {V::Normal, "Normal"}, {V::Bold, "Bold"}, {V::Italic, "Italic"},
                    {V::BoldAndItalic, "BoldAndItalic"});
 CATMERGE_UGUI_ENUM(HorizontalWrapMode, {V::Wrap, "Wrap"}, {V::Overflow, "Overflow"});
@@ -41,7 +42,8 @@ CATMERGE_UGUI_ENUM(VerticalWrapMode, {V::Truncate, "Truncate"}, {V::Overflow, "O
 CATMERGE_UGUI_ENUM(ImageType, {V::Simple, "Simple"}, {V::Sliced, "Sliced"}, {V::Tiled, "Tiled"}, {V::Filled, "Filled"});
 CATMERGE_UGUI_ENUM(FillMethod, {V::Horizontal, "Horizontal"}, {V::Vertical, "Vertical"}, {V::Radial90, "Radial90"},
                    {V::Radial180, "Radial180"}, {V::Radial360, "Radial360"});
-CATMERGE_UGUI_ENUM(TextureFormat, {V::RGBA32, "RGBA32"}, {V::ARGB32, "ARGB32"}, {V::RGB24, "RGB24"}, {V::Alpha8, "Alpha8"});
+CATMERGE_UGUI_ENUM(TextureFormat, {V::RGBA32, "RGBA32"}, {V::ARGB32, "ARGB32"}, {V::RGB24, "RGB24"},
+                   {V::Alpha8, "Alpha8"});
 CATMERGE_UGUI_ENUM(Transition, {V::None, "None"}, {V::ColorTint, "ColorTint"});
 CATMERGE_UGUI_ENUM(ToggleTransition, {V::None, "None"}, {V::Fade, "Fade"});
 CATMERGE_UGUI_ENUM(ContentType, {V::Standard, "Standard"}, {V::Autocorrected, "Autocorrected"},

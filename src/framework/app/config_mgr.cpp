@@ -139,7 +139,8 @@ private:
         }
         if (v.is_number_float()) {
             double d = v.get<double>();
-            if (std::trunc(d) == d && std::fabs(d) < 9.0e15) return toInteger<I>(json(static_cast<std::int64_t>(d)), name);
+            if (std::trunc(d) == d && std::fabs(d) < 9.0e15)
+                return toInteger<I>(json(static_cast<std::int64_t>(d)), name);
             fail(name, "expected an integer, got " + v.dump());
         }
         fail(name, std::string("expected an integer, got ") + typeName(v));
@@ -322,7 +323,8 @@ std::vector<int> DesignTables::parseDefaultVal(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = text.find(',', start);
-        std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view part =
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
         while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
         bool negative = false;

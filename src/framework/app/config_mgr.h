@@ -317,8 +317,8 @@ public:
     std::map<int, std::string> award_effectmeta;
 
 private:
-    using CandidateCache = std::unordered_map<std::string, std::vector<Candidate>, ConfigTable<int>::Hash,
-                                              std::equal_to<>>;
+    using CandidateCache =
+        std::unordered_map<std::string, std::vector<Candidate>, ConfigTable<int>::Hash, std::equal_to<>>;
     mutable CandidateCache m_candidates;
     mutable std::array<std::uint64_t, 3> m_candidateGenerations{};
 };

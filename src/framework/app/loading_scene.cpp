@@ -153,8 +153,10 @@ void LoadingScene::ReportUserTag(const std::string& userTag, int times) {
 }
 
 void LoadingScene::OnTipsLink(const std::string& data) {
-    if (data == "privacy") Utils::OpenBrowser(PrivacyUrl);
-    else if (data == "terms") Utils::OpenBrowser(TermsUrl);
+    if (data == "privacy")
+        Utils::OpenBrowser(PrivacyUrl);
+    else if (data == "terms")
+        Utils::OpenBrowser(TermsUrl);
 }
 
 void LoginFailDialog::doInit(const std::any& param) {

@@ -7,8 +7,8 @@
 #include "framework/app/config_mgr.h"
 #include "framework/app/res_mgr.h"
 #include "framework/state/data_presenter.h"
-#include "platform/ads/ab_presenter.h"
 #include "framework/ui/ui_pool.h"
+#include "platform/ads/ab_presenter.h"
 #include "platform/ads/ad_presenter.h"
 #include "reward/core/frame_const.h"
 
@@ -137,8 +137,10 @@ void Player::initAudit() {
         return;
     }
     m_isAudit = reply->configDto.mstatus;
-    if (DataPresenter* store = DataPstr.get()) store->SetIsAudit(m_isAudit);
-    else engine::Log::error("Player: no state store on the root object; the review flag is not saved");
+    if (DataPresenter* store = DataPstr.get())
+        store->SetIsAudit(m_isAudit);
+    else
+        engine::Log::error("Player: no state store on the root object; the review flag is not saved");
 }
 
 int Player::isAuditShowTag(std::string_view tag) {

@@ -69,7 +69,7 @@ private:
         std::uint64_t id = 0;
         std::string name;
         Kind kind = Kind::Once;
-        double due = 0;        // engine time of the next call (while running)
+        double due = 0;  // engine time of the next call (while running)
         double period = 0;
         double remaining = 0;  // kept while paused
         int callsLeft = -1;

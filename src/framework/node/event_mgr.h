@@ -85,7 +85,7 @@ private:
         engine::Ref<GNode> node;
         const GNode* key = nullptr;  // identity, also after the node is gone
         Listener listener;
-        std::uint64_t serial = 0;    // the push serial current when the listener was set
+        std::uint64_t serial = 0;  // the push serial current when the listener was set
         bool removed = false;
     };
     struct Kind {

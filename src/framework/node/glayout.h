@@ -55,10 +55,11 @@ public:
 
 class GScene : public GLayout {
 public:
-
     // The component of class T on the scene root's own object; null when absent.
     template <class T>
-    T* getModel() const { return GetComponent<T>(); }
+    T* getModel() const {
+        return GetComponent<T>();
+    }
 
 protected:
     // Becomes Player::CurScene (before lifeBegin).

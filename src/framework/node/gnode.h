@@ -111,7 +111,9 @@ public:
     // A new scene object from the object template at `url`; null when missing.
     engine::GameObject* generate(const std::string& url);
     template <class T>
-    static T getRes(std::string_view url) { return ResMgr::Get<T>(url); }
+    static T getRes(std::string_view url) {
+        return ResMgr::Get<T>(url);
+    }
 
     // ---- event bus ----
     // Delivers synchronously to every active listener of the kind; returns when
@@ -130,8 +132,7 @@ public:
                                       const std::string& name = "default", const engine::Object* owner = nullptr);
     // `during` has no effect; `times` 0 counts as 1, a negative count repeats without end.
     static void doDelayCallBackRepeatByTime(float delayTime, float during, int times, CallBack2 callback,
-                                            const std::string& name = "default",
-                                            const engine::Object* owner = nullptr);
+                                            const std::string& name = "default", const engine::Object* owner = nullptr);
     static int removeDelayCallBack(const std::string& name);
     static void pauseDelayCallBack(const std::string& name);
     static void resumeDelayCallBack(const std::string& name);
@@ -153,8 +154,8 @@ public:
     // ---- ads (framework/node/gnode_ads.cpp) ----
     // Forward to the app root's ad presenter; without one the request is
     // refused with an error in the log (PlayAdInters then returns false).
-    static void PlayAdReward(const std::string& adTag, std::shared_ptr<ABCtl> ad, CallBack2 callback,
-                             CallBack2 adReq, CallBack2 adSuccess);
+    static void PlayAdReward(const std::string& adTag, std::shared_ptr<ABCtl> ad, CallBack2 callback, CallBack2 adReq,
+                             CallBack2 adSuccess);
     static bool PlayAdInters(const std::string& adTag, CallBack2 callback, CallBack2 adReq, CallBack2 adSuccess,
                              std::shared_ptr<ABCtl> ab);
 

@@ -33,8 +33,7 @@ std::string floatText(float v) {
 
 }  // namespace
 
-void GNode::doDelayCallBack(float delayTime, CallBack2 callback, const std::string& name,
-                            const engine::Object* owner) {
+void GNode::doDelayCallBack(float delayTime, CallBack2 callback, const std::string& name, const engine::Object* owner) {
     if (DelayTimers* t = registry("doDelayCallBack"))
         t->schedule(DelayTimers::Kind::Once, delayTime, 0, 1, std::move(callback), name, owner);
 }
@@ -102,15 +101,19 @@ void GNode::ScrollDigit(engine::gui::GTextField* textField, float cur, float cha
     // touches a field disposed meanwhile.
     while (o <= total) {
         const float value = std::floor(start + o);
-        doDelayCallBack(static_cast<float>(k) * fragmentTimes, [show, value](const std::any&) { show(value); },
-                        "default", textField);
+        doDelayCallBack(
+            static_cast<float>(k) * fragmentTimes, [show, value](const std::any&) { show(value); }, "default",
+            textField);
         o += step;
         ++k;
     }
-    doDelayCallBack(51 * fragmentTimes, [show, cur, end](const std::any&) {
-        show(cur);
-        if (end) end({});
-    }, "default");
+    doDelayCallBack(
+        51 * fragmentTimes,
+        [show, cur, end](const std::any&) {
+            show(cur);
+            if (end) end({});
+        },
+        "default");
 }
 
 }  // namespace catmerge

@@ -25,7 +25,8 @@ std::optional<std::mt19937_64>& generator() {
 // Uniform integer in [0, span) without modulo bias.
 std::uint64_t drawBelow(std::mt19937_64& gen, std::uint64_t span) {
     if (span == 0) return gen();  // the full 64-bit range
-    const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - (std::numeric_limits<std::uint64_t>::max() % span);
+    const std::uint64_t limit =
+        std::numeric_limits<std::uint64_t>::max() - (std::numeric_limits<std::uint64_t>::max() % span);
     std::uint64_t x;
     do {
         x = gen();
@@ -138,8 +139,8 @@ std::string applyPattern(Digits d, const Pattern& p) {
     intDigits = nz == std::string::npos ? std::string() : intDigits.substr(nz);
     if (static_cast<int>(intDigits.size()) < p.minInt)
         intDigits.insert(0, static_cast<std::size_t>(p.minInt) - intDigits.size(), '0');
-    bool allZero = intDigits.find_first_not_of('0') == std::string::npos &&
-                   fracDigits.find_first_not_of('0') == std::string::npos;
+    bool allZero =
+        intDigits.find_first_not_of('0') == std::string::npos && fracDigits.find_first_not_of('0') == std::string::npos;
     std::string out;
     if (d.negative && !allZero) out.push_back('-');
     out += intDigits;
@@ -483,8 +484,8 @@ int Utils::TransformLanguage(std::string_view language) {
 // ---- decimal-exact arithmetic ----
 
 float Utils::CalcAccurateAdd(float f1, float f2) {
-    return accurate(f1, f2, [](Decimal a, Decimal b) { return addDecimal(a, b); },
-                    [](float a, float b) { return a + b; });
+    return accurate(
+        f1, f2, [](Decimal a, Decimal b) { return addDecimal(a, b); }, [](float a, float b) { return a + b; });
 }
 
 float Utils::CalcAccurateBetween(float f1, float f2) {

@@ -104,12 +104,18 @@ public:
     // copy is their copy; shared and unique pointers get a new copy of the
     // object they point to, and containers of them a copy of each element.
     template <class T>
-    static T DeepCopy(const T& src) { return Copier<T>::copy(src); }
+    static T DeepCopy(const T& src) {
+        return Copier<T>::copy(src);
+    }
     template <class T>
-    static T DeepCopyFull(const T& obj) { return Copier<T>::copy(obj); }
+    static T DeepCopyFull(const T& obj) {
+        return Copier<T>::copy(obj);
+    }
     // Shallow: the members are copied as they are.
     template <class T>
-    static T CloneModel(const T& oModel) { return oModel; }
+    static T CloneModel(const T& oModel) {
+        return oModel;
+    }
     // The JSON text read into a new T (through its from_json); throws
     // nlohmann::json::exception when the text is not JSON of that shape.
     template <class T>

@@ -12,10 +12,10 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "game/board/data_presenter_cat.h"
 #include "framework/app/player.h"
 #include "framework/node/utils.h"
 #include "framework/state/items.h"
+#include "game/board/data_presenter_cat.h"
 #include "game/board/params.h"
 #include "reward/core/score_sys.h"
 

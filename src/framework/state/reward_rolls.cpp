@@ -184,8 +184,8 @@ double RewardRolls::calcRate(int type, std::string_view id) const {
     std::vector<WeightItem> weights;
     weights.reserve(rc->rate.size());
     for (std::size_t i = 0; i < rc->rate.size(); ++i) {
-        weights.push_back(WeightItem{getRateWeight(rc->rate[i].damping, type, static_cast<double>(rc->max)),
-                                     static_cast<int>(i)});
+        weights.push_back(
+            WeightItem{getRateWeight(rc->rate[i].damping, type, static_cast<double>(rc->max)), static_cast<int>(i)});
     }
     int pos = randomByWeight(weights);
     return pos < 0 ? 1.0 : rc->rate[static_cast<std::size_t>(pos)].mul;

@@ -6,8 +6,9 @@
 namespace catmerge {
 
 void to_json(nlohmann::ordered_json& j, const WithdrawRecord& r) {
-    j = nlohmann::ordered_json{{"type", r.type}, {"amount", r.amount},         {"date", r.date},
-                               {"withdrawType", r.withdrawType}, {"icon", r.icon}, {"name", r.name}};
+    j = nlohmann::ordered_json{{"type", r.type}, {"amount", r.amount},
+                               {"date", r.date}, {"withdrawType", r.withdrawType},
+                               {"icon", r.icon}, {"name", r.name}};
 }
 
 void from_json(const nlohmann::ordered_json& j, WithdrawRecord& r) {

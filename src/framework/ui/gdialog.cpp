@@ -139,8 +139,7 @@ void GDialog::boundUIAsyn(const std::string& path, const std::string& name,
         if (dlg == nullptr || win == nullptr || comp == nullptr) {
             if (obj != nullptr) obj->dispose();
             if (dlg != nullptr)
-                engine::Log::error("boundUIAsyn: no component '" + name + "' in package '" + path +
-                                   "' or no window");
+                engine::Log::error("boundUIAsyn: no component '" + name + "' in package '" + path + "' or no window");
             return;
         }
         dlg->dialogName = name;

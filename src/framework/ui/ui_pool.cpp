@@ -50,17 +50,14 @@ void UIPool::push(engine::gui::GObject* obj) {
     if (go != nullptr) go->SendMessage("onPushPool");
 }
 
-void UIPool::keepPreloaded(const std::string& key, engine::gui::GObject* obj) {
-    m_pool[key].emplace_back(obj);
-}
+void UIPool::keepPreloaded(const std::string& key, engine::gui::GObject* obj) { m_pool[key].emplace_back(obj); }
 
 std::size_t UIPool::idleCount(const std::string& key) const {
     auto it = m_pool.find(key);
     if (it == m_pool.end()) return 0;
-    return static_cast<std::size_t>(std::count_if(it->second.begin(), it->second.end(),
-                                                  [](const engine::Ref<engine::gui::GObject>& r) {
-                                                      return r.get() != nullptr && !r->isDisposed();
-                                                  }));
+    return static_cast<std::size_t>(std::count_if(
+        it->second.begin(), it->second.end(),
+        [](const engine::Ref<engine::gui::GObject>& r) { return r.get() != nullptr && !r->isDisposed(); }));
 }
 
 }  // namespace catmerge

@@ -62,27 +62,26 @@ engine::gui::GObject* UIPool::pop(const std::string& packageName, const std::str
 }
 
 template <class T>
-void UIPool::preLoad(const std::string& packageName, const std::string& componentName, int count,
-                     CallBack2 callback) {
+void UIPool::preLoad(const std::string& packageName, const std::string& componentName, int count, CallBack2 callback) {
     if (count <= 0) return;
     const std::string key = poolKey(packageName, componentName);
     m_pool[key];
     auto remaining = std::make_shared<int>(count);
     engine::Ref<UIPool> self(this);
     for (int i = 0; i < count; ++i) {
-        engine::gui::UIPackage::CreateObjectAsync(
-            packageName, componentName, [self, key, remaining, callback](engine::gui::GObject* obj) {
-                UIPool* pool = self.get();
-                if (pool == nullptr) return;
-                if (obj != nullptr) {
-                    if (engine::GameObject* go = obj->displayObject()) {
-                        go->AddComponent<T>();
-                        engine::DontDestroyOnLoad(go);
-                    }
-                    pool->keepPreloaded(key, obj);
-                }
-                if (--*remaining == 0 && callback) callback({});
-            });
+        engine::gui::UIPackage::CreateObjectAsync(packageName, componentName,
+                                                  [self, key, remaining, callback](engine::gui::GObject* obj) {
+                                                      UIPool* pool = self.get();
+                                                      if (pool == nullptr) return;
+                                                      if (obj != nullptr) {
+                                                          if (engine::GameObject* go = obj->displayObject()) {
+                                                              go->AddComponent<T>();
+                                                              engine::DontDestroyOnLoad(go);
+                                                          }
+                                                          pool->keepPreloaded(key, obj);
+                                                      }
+                                                      if (--*remaining == 0 && callback) callback({});
+                                                  });
     }
 }
 

@@ -19,9 +19,7 @@ namespace gui = engine::gui;
 namespace {
 
 // The reward layer's dialogs or loading view are in front of the board.
-bool rewardLayerBusy() {
-    return Player::sdkDialogNum > 0 || SDKUIManager::Instance().IsShow(SceneType::Loading);
-}
+bool rewardLayerBusy() { return Player::sdkDialogNum > 0 || SDKUIManager::Instance().IsShow(SceneType::Loading); }
 
 engine::Vec3 toVec3(engine::Vec2 v) { return engine::Vec3(v.x, v.y, 0); }
 
@@ -51,9 +49,12 @@ void GameModule::DoAutoCombine() {
     auto pair = GetCanCombineTwoCat(true);
     engine::Ref<GameModule> self(this);
     if (!pair || rewardLayerBusy() || isPopDialog) {
-        doDelayCallBack(kAutoCombineRetry, [self](const std::any&) {
-            if (GameModule* b = self.get()) b->DoAutoCombine();
-        }, "default", this);
+        doDelayCallBack(
+            kAutoCombineRetry,
+            [self](const std::any&) {
+                if (GameModule* b = self.get()) b->DoAutoCombine();
+            },
+            "default", this);
         return;
     }
     Seat* first = (*pair)[0];
@@ -130,9 +131,12 @@ void GameModule::CombineTipEff() {
     engine::Ref<GameModule> self(this);
     gui::GComponent* root = mRoot.get();
     if (!pair || isAutoCombineSkill || Guide::IsAtNewGuide() || root == nullptr) {
-        doDelayCallBack(static_cast<float>(kWaitCombineToTip), [self](const std::any&) {
-            if (GameModule* b = self.get()) b->showCombineTipEff = false;
-        }, "default", this);
+        doDelayCallBack(
+            static_cast<float>(kWaitCombineToTip),
+            [self](const std::any&) {
+                if (GameModule* b = self.get()) b->showCombineTipEff = false;
+            },
+            "default", this);
         return;
     }
     auto centre = [root](Seat* s) {

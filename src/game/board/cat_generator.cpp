@@ -89,9 +89,8 @@ void CatGenerator::inited() {
         loader->setAnimation("cat1", -1);
         if (gui::Skeleton* sk = loader->skeleton()) sk->replaceSlotDisplay("hat_1", "hat_1_0001");
     }
-    onEv(EventType::EV_BATTLE_BILLBOARD_CHANGE, CallBack2([this](const std::any&) {
-             mState.ExecFullReplenshCat([this] { return CheckReplenish(); });
-         }));
+    onEv(EventType::EV_BATTLE_BILLBOARD_CHANGE,
+         CallBack2([this](const std::any&) { mState.ExecFullReplenshCat([this] { return CheckReplenish(); }); }));
 }
 
 gui::Controller* CatGenerator::uiState() const {

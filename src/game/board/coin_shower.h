@@ -93,7 +93,7 @@ private:
 class DragonBoneExtent {
 public:
     static constexpr std::array<std::string_view, 13> kSlots = {
-        "head_1", "hat_1",  "body_1",  "cloth_1",   "hip_1",   "leg_1",     "tail_1",
+        "head_1", "hat_1",   "body_1",    "cloth_1", "hip_1",     "leg_1",  "tail_1",
         "eye_1",  "mouth_1", "eyebrow_1", "bread_1", "glasses_1", "pants_1"};
 
     // Dresses every slot of the loader's skeleton; nothing for a loader without one.

@@ -101,13 +101,17 @@ void DataPresenter_ConbineCat::SaveGeneratorData(DataPresenter&, const std::stri
     prefs().SetString("GeneratorData", data);
 }
 
-std::string DataPresenter_ConbineCat::LoadGeneratorData(DataPresenter&) { return prefs().GetString("GeneratorData", ""); }
+std::string DataPresenter_ConbineCat::LoadGeneratorData(DataPresenter&) {
+    return prefs().GetString("GeneratorData", "");
+}
 
 void DataPresenter_ConbineCat::SaveSeatData(DataPresenter&, int id, const std::string& data) {
     prefs().SetString(seatKey(id), data);
 }
 
-std::string DataPresenter_ConbineCat::LoadSeatData(DataPresenter&, int id) { return prefs().GetString(seatKey(id), ""); }
+std::string DataPresenter_ConbineCat::LoadSeatData(DataPresenter&, int id) {
+    return prefs().GetString(seatKey(id), "");
+}
 
 void DataPresenter_ConbineCat::AddSeat(DataPresenter&) {
     mSeatCount += 1;
@@ -142,8 +146,8 @@ std::int64_t DataPresenter::GetCatPrice(int level) const {
 
 std::int64_t DataPresenter::UpdateCatPrice(int level) {
     const double raised = std::trunc(static_cast<double>(GetCatPrice(level)) * 1.22);
-    const std::int64_t next = raised >= 9.2e18 ? std::numeric_limits<std::int64_t>::max()
-                                               : static_cast<std::int64_t>(raised);
+    const std::int64_t next =
+        raised >= 9.2e18 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(raised);
     prefs().SetString(priceKey(level), std::to_string(next));
     return GetCatPrice(level);
 }

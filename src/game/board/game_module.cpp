@@ -105,10 +105,12 @@ void Seat::onCreated() {
             if (Seat* s = self.get()) s->touchEnd(engine::Vec3(ctx.position.x, ctx.position.y, 0));
         });
     }
-    if (gui::GObject* add = cell->getChild("n3")) add->onClick().set([self] {
+    if (gui::GObject* add = cell->getChild("n3"))
+        add->onClick().set([self] {
             if (Seat* s = self.get()) s->AddSeat();
         });
-    if (gui::GObject* box = cell->getChild("n8")) box->onClick().set([self] {
+    if (gui::GObject* box = cell->getChild("n8"))
+        box->onClick().set([self] {
             if (Seat* s = self.get()) s->openBoxClick();
         });
     if (gui::GLoader* cat = mCatDisplayer.get()) cat->setAnimation("cat1", -1);
@@ -130,7 +132,8 @@ void Seat::UpdateSeatState() {
     gui::GObject* drager = mDrager.get();
     const int catId = m_data.catId;
     if (catId <= 0) {
-        if (state) state->setSelectedPage(catId == SeatData::kBox ? "box" : catId == SeatData::kAddSlot ? "add" : "empty");
+        if (state)
+            state->setSelectedPage(catId == SeatData::kBox ? "box" : catId == SeatData::kAddSlot ? "add" : "empty");
         if (drager) drager->setTouchable(false);
         return;
     }
@@ -147,8 +150,7 @@ std::string Seat::statePage() const {
 }
 
 void Seat::Save() {
-    if (auto* store = dataPresenter())
-        DataPresenter_ConbineCat::SaveSeatData(*store, m_data.id, m_data.toJson());
+    if (auto* store = dataPresenter()) DataPresenter_ConbineCat::SaveSeatData(*store, m_data.id, m_data.toJson());
 }
 
 BoardRect Seat::globalRect() const {
@@ -286,10 +288,10 @@ void Seat::openBoxClick() {
 
 std::string describeBuyResult(GameModule::BuyResult r) {
     switch (r) {
-        case GameModule::BuyResult::Bought: return "bought";
-        case GameModule::BuyResult::NoCoins: return "no_coins";
-        case GameModule::BuyResult::NoSeat: return "no_seat";
-        case GameModule::BuyResult::NeedSeat: return "need_seat";
+    case GameModule::BuyResult::Bought: return "bought";
+    case GameModule::BuyResult::NoCoins: return "no_coins";
+    case GameModule::BuyResult::NoSeat: return "no_seat";
+    case GameModule::BuyResult::NeedSeat: return "need_seat";
     }
     return "unknown";
 }
@@ -458,7 +460,8 @@ void GameModule::SeatRenderer(int index, gui::GObject* cell) {
         seat->_gameModule = this;
     }
     const auto slot = static_cast<std::size_t>(index);
-    if (slot < mSeats.size()) mSeats[slot] = seat;
+    if (slot < mSeats.size())
+        mSeats[slot] = seat;
     else {
         mSeats.resize(slot);
         mSeats.emplace_back(seat);
@@ -626,7 +629,8 @@ void GameModule::ConbineCat(const DragData& dData) {
                 pushEv(EventType::EV_BATTLE_CAT_COMBINED, tg->Data());
             }
             if (Guide::IsOpenGuide())
-                if (auto* store = dataPresenter(); store && store->GetGuideStep() == 0) pushEv(EventType::EV_GUIDE_CLICK);
+                if (auto* store = dataPresenter(); store && store->GetGuideStep() == 0)
+                    pushEv(EventType::EV_GUIDE_CLICK);
             return;
         }
         if (target->IsPosInSide(dData.pos)) {

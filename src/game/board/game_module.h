@@ -286,8 +286,7 @@ private:
     void setItemCount(int count);
     void buyNow(const ParamBuyCat& param);
     BuyResult buyCatOutcome(const ParamBuyCat& param);
-    void autoCombineDrop(engine::Ref<Seat> first, engine::Ref<Seat> cat2, engine::Vec3 startPos,
-                         engine::Vec3 endPos);
+    void autoCombineDrop(engine::Ref<Seat> first, engine::Ref<Seat> cat2, engine::Vec3 startPos, engine::Vec3 endPos);
     void fingerDone();
     static std::int64_t nowSeconds();
     static void playSound(const std::string& name);

@@ -62,9 +62,7 @@ void Card::setOpened(bool value) {
     if (gui::GObject* back = _back.get()) back->setVisible(!value);
 }
 
-bool Card::turning() const {
-    return gui::GTween::isTweening(this) || (m_turn && m_turn->running());
-}
+bool Card::turning() const { return gui::GTween::isTweening(this) || (m_turn && m_turn->running()); }
 
 void Card::Turn(CallBack2 turnEndEv) {
     if (turning()) return;
@@ -92,7 +90,10 @@ void Card::Turn(CallBack2 turnEndEv) {
 }
 
 void Card::showFrontBg() {
-    gui::GObject* chosen = gameId == 0 ? frontBg2.get() : gameId == 1 ? frontBg1.get() : gameId == 2 ? frontBg.get() : nullptr;
+    gui::GObject* chosen = gameId == 0   ? frontBg2.get()
+                           : gameId == 1 ? frontBg1.get()
+                           : gameId == 2 ? frontBg.get()
+                                         : nullptr;
     for (gui::GObject* bg : {frontBg.get(), frontBg1.get(), frontBg2.get()})
         if (bg != nullptr) bg->setVisible(bg == chosen);
 }

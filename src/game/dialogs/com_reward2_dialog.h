@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/node/event_type.h"
 #include "engine/gui/controls.h"
+#include "framework/node/event_type.h"
 #include "framework/node/gnode.h"
 #include "framework/state/items.h"
 #include "framework/ui/gdialog.h"

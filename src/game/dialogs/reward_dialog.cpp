@@ -14,8 +14,8 @@
 #include "framework/state/data_presenter.h"
 #include "framework/state/items.h"
 #include "framework/ui/ui_layer.h"
-#include "game/board/data_presenter_cat.h"
 #include "game/board/coin_shower.h"
+#include "game/board/data_presenter_cat.h"
 #include "game/board/game_module.h"
 #include "game/main/fly_eff.h"
 #include "game/main/main_scene.h"
@@ -96,8 +96,8 @@ void RewardDialog::doInit(const std::any& param) {
     }
 
     ABPresenter* pacing = abPresenter();
-    m_ab = std::make_shared<ABSpecialCtl>(pacing, pacing ? pacing->commonAdCtg.giftEgg : std::nullopt,
-                                          ABType::GIFT_EGG);
+    m_ab =
+        std::make_shared<ABSpecialCtl>(pacing, pacing ? pacing->commonAdCtg.giftEgg : std::nullopt, ABType::GIFT_EGG);
 
     v_dialog_icon = engine::Ref<gui::GLoader>(childAs<gui::GLoader>(ui, "catPlace"));
     v_confirm_btn = engine::Ref<gui::GButton>(childAs<gui::GButton>(ui, "confirm"));

@@ -234,7 +234,8 @@ void ToastDialog::doInit(const std::any& tag) {
         gui::GObject* obj = ui->getChild("tip");
         if (auto* tip = obj ? obj->as<gui::GTextField>() : nullptr) tip->setText(getLanguageStr(text));
     }
-    doDelayCallBack(kShowSeconds, [this](const std::any&) { closeDialog(); }, "default", this);
+    doDelayCallBack(
+        kShowSeconds, [this](const std::any&) { closeDialog(); }, "default", this);
 }
 
 }  // namespace catmerge

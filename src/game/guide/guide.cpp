@@ -105,8 +105,7 @@ void Guide::doInit(gui::GComponent* parent, const GuideParam& guideParam) {
     finger = engine::Ref<gui::GComponent>(overlay->getChildAs<gui::GComponent>("n12"));
     tipCom = engine::Ref<gui::GComponent>(overlay->getChildAs<gui::GComponent>("n8.guideTip"));
     if (tipCom) tips = engine::Ref<gui::GTextField>(tipCom->getChildAs<gui::GTextField>("tipsTxt"));
-    if (!mask2 || !finger)
-        engine::Log::error("Guide: the overlay lacks its hole 'n8.n4' or its finger 'n12'");
+    if (!mask2 || !finger) engine::Log::error("Guide: the overlay lacks its hole 'n8.n4' or its finger 'n12'");
 
     if (m_param.effType == 0 && finger) {
         if (gui::Transition* t1 = finger->getTransition("t1")) t1->play(-1, 0);
@@ -175,8 +174,7 @@ void Guide::UpdateMask(const GuideParam& p) {
     case 0:
         if (f) f->setPosition(centre);
         break;
-    default:
-        break;
+    default: break;
     }
     if (node) layOutDim(node->getChildAs<gui::GComponent>("n8.n8"), hole);
 

@@ -17,10 +17,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/gui/basic.h"
 #include "engine/gui/gcomponent.h"

@@ -6,9 +6,9 @@
 
 #include "engine/engine.h"
 #include "engine/gui/controller.h"
-#include "engine/gui/stage.h"
 #include "engine/gui/loader.h"
 #include "engine/gui/package.h"
+#include "engine/gui/stage.h"
 #include "engine/log.h"
 #include "engine/template.h"
 #include "engine/ugui/template_values.h"
@@ -54,8 +54,8 @@ void ParticleTarget::onCreated() {
 void ParticleTarget::play(engine::GameObject* targetTran, CallBack2 func, const std::string& music) {
     targetTransform = engine::Ref<engine::GameObject>(targetTran);
     engine::ugui::ParticleSystem* sys = particleSys.get();
-    targetPosition = targetTran ? targetTran->transform().position()
-                                : (sys ? sys->transform().position() : transform().position());
+    targetPosition =
+        targetTran ? targetTran->transform().position() : (sys ? sys->transform().position() : transform().position());
     mMusic = music;
     closeBackfunc = std::move(func);
     _counter = 0;
@@ -109,8 +109,7 @@ void ParticleTarget::steer(float dt) {
         const float age = p.age();
         if (age > stayTime) p.velocity = {};
         if (age <= delayTime) continue;
-        const Vec3 d{targetPosition.x - p.position.x, targetPosition.y - p.position.y,
-                     targetPosition.z - p.position.z};
+        const Vec3 d{targetPosition.x - p.position.x, targetPosition.y - p.position.y, targetPosition.z - p.position.z};
         if (isZero(directio)) {
             directio = d;
             lengthToTarget = length(d);
@@ -185,14 +184,17 @@ void ItemFlyEffLayer::doInit(const std::any& param) {
             auto* graph = gui::make<gui::GGraph>();
             host->addChild(graph);
             const Vec3 s = m_param.startPosition;
-            if (isZero(s)) graph->setPosition(host->width() / 2, host->height() / 2);
-            else graph->setPosition(s.x, s.y);
+            if (isZero(s))
+                graph->setPosition(host->width() / 2, host->height() / 2);
+            else
+                graph->setPosition(s.x, s.y);
             graph->setNativeObject(fx);
             fx->transform().setLocalPosition({});
             m_holder = engine::Ref<gui::GGraph>(graph);
         }
     } else {
-        engine::Log::error(std::string("ItemFlyEffLayer: no flight template ") + (gold ? kGoldTemplate : kOtherTemplate));
+        engine::Log::error(std::string("ItemFlyEffLayer: no flight template ") +
+                           (gold ? kGoldTemplate : kOtherTemplate));
     }
 
     const engine::Ref<ItemFlyEffLayer> self(this);
@@ -205,8 +207,10 @@ void ItemFlyEffLayer::doInit(const std::any& param) {
             CallBack2 end = [self](const std::any&) {
                 if (ItemFlyEffLayer* l = self.get()) l->onFlyEnd();
             };
-            if (ParticleTarget* t = target.get()) t->play(layer->m_param.tranform.get(), end, music);
-            else layer->onFlyEnd();  // a template without an attractor still credits the reward
+            if (ParticleTarget* t = target.get())
+                t->play(layer->m_param.tranform.get(), end, music);
+            else
+                layer->onFlyEnd();  // a template without an attractor still credits the reward
         },
         "default", this);
 }
@@ -230,15 +234,15 @@ void GainEffModel::onCreated() {
     if (node == nullptr) return;
     m_selfNode = engine::Ref<gui::GComponent>(node);
     for (int i = 0; i < 10; ++i)
-        if (auto* g = dynamic_cast<gui::GGraph*>(node->getChild("n" + std::to_string(i))))
-            m_tagList.emplace_back(g);
+        if (auto* g = dynamic_cast<gui::GGraph*>(node->getChild("n" + std::to_string(i)))) m_tagList.emplace_back(g);
 }
 
 void GainEffModel::starFly(float /*num*/, float /*multiply*/, Vec3 targetPos, const std::string& resName, int times,
                            CallBack2 endCallfunc, gui::GObject* itemObj) {
     m_endCallfunc = std::move(endCallfunc);
     gui::GComponent* node = m_selfNode.get();
-    const engine::Vec2 local = node ? node->globalToLocal({targetPos.x, targetPos.y}) : engine::Vec2{targetPos.x, targetPos.y};
+    const engine::Vec2 local =
+        node ? node->globalToLocal({targetPos.x, targetPos.y}) : engine::Vec2{targetPos.x, targetPos.y};
     tag = 0;
     m_times = times;
     m_isFlyItemFinish = times <= 0;
@@ -252,8 +256,10 @@ void GainEffModel::starFly(float /*num*/, float /*multiply*/, Vec3 targetPos, co
         if (m->isAllFinish()) m->doEnd();
     };
     gui::Transition* t0 = node ? node->getTransition("t0") : nullptr;
-    if (t0 != nullptr) t0->play(numDone);
-    else numDone();
+    if (t0 != nullptr)
+        t0->play(numDone);
+    else
+        numDone();
 }
 
 void GainEffModel::singFly(int t, Vec3 targetPos, const std::string& resName, gui::GObject* itemObj) {

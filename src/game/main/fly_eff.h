@@ -143,8 +143,7 @@ public:
     std::int32_t m_times = 0;
 
 private:
-    void flyIcon(engine::gui::GObject* icon, int number, int t, engine::Vec2 spread, engine::Vec2 target,
-                 bool ownIcon);
+    void flyIcon(engine::gui::GObject* icon, int number, int t, engine::Vec2 spread, engine::Vec2 target, bool ownIcon);
     void iconLanded(int number);
     bool m_ended = false;
 };

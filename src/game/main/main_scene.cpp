@@ -83,9 +83,7 @@ gui::GComponent* MainScene::boardPanel() const {
     return board ? board->as<gui::GComponent>() : nullptr;
 }
 
-engine::Vec2 MainScene::worldToScreenPoint(engine::Vec3 world) const {
-    return {world.x, _mainCamera - world.y};
-}
+engine::Vec2 MainScene::worldToScreenPoint(engine::Vec3 world) const { return {world.x, _mainCamera - world.y}; }
 
 void MainScene::inited() {
     GScene::inited();
@@ -104,8 +102,8 @@ void MainScene::inited() {
     loadModule("main/img/Main");
     loadModule("effect/img/effect");
     attachComponent("Main", "MainScene", 0);
-    doDelayCallBack(1.0f, [](const std::any&) { gui::UIPackage::RemovePackage("loading/img/Loading"); }, "default",
-                    this);
+    doDelayCallBack(
+        1.0f, [](const std::any&) { gui::UIPackage::RemovePackage("loading/img/Loading"); }, "default", this);
 
     onEv(EventType::EV_BATTLE_DO_REWARD_FLYEFF, CallBack2([this](const std::any& p) { onRewardFlyEff(p); }));
     onEv(EventType::EV_REWARD_GIFT_EGG, CallBack2([this](const std::any& p) { onGiftEgg(p); }));
@@ -130,9 +128,8 @@ void MainScene::inited() {
             });
         }
     }
-    onEv(EventType::EV_MONEY_CHANGE, CallBack2([this](const std::any& p) {
-        updateMoney(std::any_cast<ValueChange>(&p));
-    }));
+    onEv(EventType::EV_MONEY_CHANGE,
+         CallBack2([this](const std::any& p) { updateMoney(std::any_cast<ValueChange>(&p)); }));
 }
 
 void MainScene::onEnd() {

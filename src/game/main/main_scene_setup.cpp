@@ -17,7 +17,8 @@ namespace catmerge {
 void buildMainScene(engine::Engine& engine, engine::Scene&) {
     engine::GameObject* screen = engine.createObject("MainScene");
     screen->AddComponent<engine::gui::UIPanel>();
-    auto [mainScene, board, guide, glue] = screen->AddComponents<MainScene, GameModule, NewPeopleGuide, SdkGameModule>();
+    auto [mainScene, board, guide, glue] =
+        screen->AddComponents<MainScene, GameModule, NewPeopleGuide, SdkGameModule>();
     (void)guide, (void)glue;
     mainScene->_gameModule = engine::Ref<GameModule>(board);
     Card::registerExtension();

@@ -23,7 +23,8 @@ void readInt(const Json& obj, const char* name, std::int32_t& out, const std::st
     const std::string path = at + name;
     if (it->is_number_integer()) {
         auto v = it->get<std::int64_t>();
-        if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
+        if (it->is_number_unsigned() &&
+            it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
             fault(path, "is out of the 32-bit range");
         if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
             fault(path, "is out of the 32-bit range");

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ads/ab_ctl.h"
 
-#include "platform/ads/ab_presenter.h"
 #include "framework/node/utils.h"
+#include "platform/ads/ab_presenter.h"
 #include "platform/analytics/report.h"
 
 namespace catmerge {
@@ -12,8 +12,7 @@ void ABCtl::ReportCanPlayInter(bool play) {
     Report::GameCard(play ? 7 : 8);
 }
 
-ABCommonInterCtl::ABCommonInterCtl(ABPresenter* presenter, ABType type)
-    : ABCtl(type), abPresenter(presenter) {
+ABCommonInterCtl::ABCommonInterCtl(ABPresenter* presenter, ABType type) : ABCtl(type), abPresenter(presenter) {
     if (presenter) commonInterAdCtg = presenter->commonAdCtg;
 }
 

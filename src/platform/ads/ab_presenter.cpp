@@ -70,9 +70,7 @@ void ABPresenter::saveTotals() {
 
 std::int32_t ABPresenter::GetInterAdTime(ABType abType) const { return readOr0(interAdTimeDic, abType); }
 
-void ABPresenter::SetCurInterAdTime(ABType abType) {
-    interAdTimeDic[abTypeKey(abType)] = Utils::CurrentTimestamp();
-}
+void ABPresenter::SetCurInterAdTime(ABType abType) { interAdTimeDic[abTypeKey(abType)] = Utils::CurrentTimestamp(); }
 
 std::int32_t ABPresenter::GetInterAdTimes(ABType abType) const { return readOr0(interAdTimesDic, abType); }
 

@@ -42,8 +42,10 @@ const char* bossOrReward(bool isBossDialog) { return isBossDialog ? "homepage_be
 // Confirm/decline pop-ups: always "appear", then "click" by status.
 void popStatus(const std::string& key, int status) {
     TrackValues dic{{"appear", "1"}};
-    if (status == 1) dic["click"] = "1";
-    else if (status == 2) dic["click"] = "0";
+    if (status == 1)
+        dic["click"] = "1";
+    else if (status == 2)
+        dic["click"] = "0";
     send(key, std::move(dic));
 }
 
@@ -52,17 +54,17 @@ void clickStatus(const std::string& key, int status) { pick(key, status, {{1, "c
 void chestStatus(const std::string& key, int status, bool withAppear) {
     TrackValues dic;
     switch (status) {
-        case 1: dic["click"] = "1"; break;
-        case 2: dic["open"] = "1"; break;
-        case 3: dic["button"] = "1"; break;
-        case 4: dic["button"] = "2"; break;
-        case 5: dic["ad"] = "0"; break;
-        case 6: dic["ad"] = "1"; break;
-        case 7: dic["ad"] = "2"; break;
-        case 8:
-            if (withAppear) dic["appear"] = "1";
-            break;
-        default: break;
+    case 1: dic["click"] = "1"; break;
+    case 2: dic["open"] = "1"; break;
+    case 3: dic["button"] = "1"; break;
+    case 4: dic["button"] = "2"; break;
+    case 5: dic["ad"] = "0"; break;
+    case 6: dic["ad"] = "1"; break;
+    case 7: dic["ad"] = "2"; break;
+    case 8:
+        if (withAppear) dic["appear"] = "1";
+        break;
+    default: break;
     }
     send(key, std::move(dic));
 }
@@ -118,24 +120,30 @@ void Report::PopAutoMerge(int status) { clickStatus("pop_auto_merge", status); }
 
 void Report::GameCard(int status) {
     pick("homepage_card", status,
-         {{1, "appear", "1"}, {2, "hit", "1"}, {3, "click", "1"}, {4, "ads", "0"}, {5, "ads", "1"}, {6, "ads", "2"},
-          {7, "clicks", "0"}, {8, "clicks", "1"}});
+         {{1, "appear", "1"},
+          {2, "hit", "1"},
+          {3, "click", "1"},
+          {4, "ads", "0"},
+          {5, "ads", "1"},
+          {6, "ads", "2"},
+          {7, "clicks", "0"},
+          {8, "clicks", "1"}});
 }
 
 void Report::SignIn(int status, int day) {
     TrackValues dic;
     switch (status) {
-        case 1: dic["click"] = "1"; break;
-        case 2: dic["open"] = "1"; break;
-        case 3:
-            dic["button"] = "1";
-            dic["day"] = num(day);
-            break;
-        case 4: dic["button"] = "2"; break;
-        case 5: dic["ad"] = "0"; break;
-        case 6: dic["ad"] = "1"; break;
-        case 7: dic["ad"] = "2"; break;
-        default: break;
+    case 1: dic["click"] = "1"; break;
+    case 2: dic["open"] = "1"; break;
+    case 3:
+        dic["button"] = "1";
+        dic["day"] = num(day);
+        break;
+    case 4: dic["button"] = "2"; break;
+    case 5: dic["ad"] = "0"; break;
+    case 6: dic["ad"] = "1"; break;
+    case 7: dic["ad"] = "2"; break;
+    default: break;
     }
     send("homepage_sign", std::move(dic));
 }
@@ -146,13 +154,13 @@ void Report::ChooseGame(int index) { send("homepage_game", {{"click", num(index)
 void Report::ExchangeFree(int status, int index) {
     TrackValues dic;
     switch (status) {
-        case 1: dic["page"] = "1"; break;
-        case 2: dic["record"] = "1"; break;
-        case 3: dic["click"] = num(index); break;
-        case 4: dic["cash"] = num(index); break;
-        case 5: dic["one"] = num(index); break;
-        case 6: dic["two"] = num(index); break;
-        default: break;
+    case 1: dic["page"] = "1"; break;
+    case 2: dic["record"] = "1"; break;
+    case 3: dic["click"] = num(index); break;
+    case 4: dic["cash"] = num(index); break;
+    case 5: dic["one"] = num(index); break;
+    case 6: dic["two"] = num(index); break;
+    default: break;
     }
     send("exchange_free", std::move(dic));
 }
@@ -239,7 +247,12 @@ void Report::combineDialogCubeNumber(int n) { send("homepage_reachs", {{"number"
 
 void Report::MysteriousChest(int status) {
     pick("chest_mysterious", status,
-         {{1, "appear", "1"}, {2, "open", "1"}, {3, "open", "0"}, {4, "ad", "0"}, {5, "ad", "1"}, {6, "ad", "2"},
+         {{1, "appear", "1"},
+          {2, "open", "1"},
+          {3, "open", "0"},
+          {4, "ad", "0"},
+          {5, "ad", "1"},
+          {6, "ad", "2"},
           {12, "set", "1"}});
 }
 void Report::Pandora(int status) {
@@ -252,16 +265,27 @@ void Report::Slot(bool open) { send("slot", {{"open", flag(open)}}); }
 void Report::Mysterious(bool open) { send("mysterious", {{"open", flag(open)}}); }
 void Report::Flight(int status) {
     pick("homepage_fly", status,
-         {{1, "appear", "1"}, {2, "open", "1"}, {3, "open", "2"}, {4, "ad", "0"}, {5, "ad", "1"}, {6, "ad", "2"},
-          {7, "click", "1"}, {8, "ads", "0"}, {9, "ads", "1"}, {10, "ads", "2"}, {11, "clicks", "1"}});
+         {{1, "appear", "1"},
+          {2, "open", "1"},
+          {3, "open", "2"},
+          {4, "ad", "0"},
+          {5, "ad", "1"},
+          {6, "ad", "2"},
+          {7, "click", "1"},
+          {8, "ads", "0"},
+          {9, "ads", "1"},
+          {10, "ads", "2"},
+          {11, "clicks", "1"}});
 }
 void Report::Bag(int status) {
     pick("pack_synthesis", status,
          {{1, "click", "1"}, {2, "click", "2"}, {3, "ad", "0"}, {4, "ad", "1"}, {5, "ad", "2"}});
 }
 void Report::FreeTrailClick(int adStatus) {
-    if (adStatus == -1) one("pack_free", "click");
-    else send("pack_free", {{"ad", num(adStatus)}});
+    if (adStatus == -1)
+        one("pack_free", "click");
+    else
+        send("pack_free", {{"ad", num(adStatus)}});
 }
 void Report::resultFailOpen_1() { one("fail_one", "appear"); }
 void Report::resultFailClick_1(int val) { send("fail_one", {{"click", num(val)}}); }
@@ -277,8 +301,10 @@ void Report::GiftEgg() { one("homepage_egg", "award"); }
 void Report::GiftEggAppear() { one("homepage_egg", "appear"); }
 void Report::GiftEggType(int type) { send("homepage_egg", {{"type", num(type)}}); }
 void Report::dragonEnergyFull(int number) {
-    if (number == -1) one("homepage_full", "count");
-    else send("homepage_full", {{"award", num(number)}});
+    if (number == -1)
+        one("homepage_full", "count");
+    else
+        send("homepage_full", {{"award", num(number)}});
 }
 void Report::dragonHomePageTarget() { one("homepage_target", "dragon"); }
 void Report::dragonReward(int) {}

@@ -8,7 +8,7 @@ namespace catmerge {
 namespace {
 
 constexpr std::string_view kSecretMembers[] = {
-    "accessToken", "deviceId",   "userId",    "email",  "inviteCode", "signature",
+    "accessToken",   "deviceId",   "userId", "email",      "inviteCode", "signature",
     "Authorization", "signingKey", "sdkKey", "ascribeKey", "is_AppKey",
 };
 
@@ -85,8 +85,8 @@ std::size_t valueEnd(std::string_view text, std::size_t start) {
         end = balancedEnd(text, start);
     } else {
         end = start;
-        while (end < text.size() && !isSpace(text[end]) && text[end] != ',' && text[end] != '}' &&
-               text[end] != ']' && text[end] != '|')
+        while (end < text.size() && !isSpace(text[end]) && text[end] != ',' && text[end] != '}' && text[end] != ']' &&
+               text[end] != '|')
             ++end;
         return end;
     }

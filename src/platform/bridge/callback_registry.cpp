@@ -131,8 +131,9 @@ std::size_t CallbackRegistry::poll(double now) {
         if (entry.failed) {
             engine::Log::warning("bridge call " + what + " failed: answering \"" + entry.spec.failure + "\"");
         } else {
-            engine::Log::warning("bridge call " + what + " had no answer for " + secondsText(entry.spec.timeoutSeconds) +
-                                 " s: answering \"" + entry.spec.failure + "\"");
+            engine::Log::warning("bridge call " + what + " had no answer for " +
+                                 secondsText(entry.spec.timeoutSeconds) + " s: answering \"" + entry.spec.failure +
+                                 "\"");
         }
         run(entry.callback, entry.spec.failure, what);
         ++answered;

@@ -38,7 +38,7 @@ using BridgeCallback = std::function<void(const std::string&)>;
 enum class AnswerKind { Once, Events };
 
 struct CallSpec {
-    std::string method;          // the Java method, for log lines
+    std::string method;  // the Java method, for log lines
     AnswerKind kind = AnswerKind::Once;
     double timeoutSeconds = 30;  // 0 or less: no time-out
     std::string failure = "0";   // the answer of a failed or timed-out call

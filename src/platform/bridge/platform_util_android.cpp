@@ -66,8 +66,8 @@ PlatformUtilAndroid::PlatformUtilAndroid(JavaClassNames names)
         _currentActivity = engine::JavaClass(PlayerActivityClassName).GetStatic<engine::JavaObject>("currentActivity");
     } catch (const std::exception& e) {
         // Calls that take the activity then pass null; the Java side decides.
-        engine::Log::warning("读取java字段" + PlayerActivityClassName + ".currentActivity出现异常:" +
-                             maskForLog(e.what()));
+        engine::Log::warning("读取java字段" + PlayerActivityClassName +
+                             ".currentActivity出现异常:" + maskForLog(e.what()));
     }
 }
 
@@ -177,12 +177,9 @@ void PlatformUtilAndroid::ShowMediationDebugger() { call("showMediationDebugger"
 
 void PlatformUtilAndroid::InitApplovinMax() { call("initApplovinMax", _currentActivity); }
 
-int PlatformUtilAndroid::GetVersionCode() {
-    return callTyped<std::int32_t>("getVersionCode", 0, _currentActivity);
-}
+int PlatformUtilAndroid::GetVersionCode() { return callTyped<std::int32_t>("getVersionCode", 0, _currentActivity); }
 
-void PlatformUtilAndroid::SendEmail(const std::string& addresses, const std::string& title,
-                                    const std::string& text) {
+void PlatformUtilAndroid::SendEmail(const std::string& addresses, const std::string& title, const std::string& text) {
     call("composeEmail", _currentActivity, addresses, title, text);
 }
 

@@ -114,9 +114,7 @@ void PlatformUtilDefault::CopyToClipBoard(const std::string& content) { engine::
 
 void PlatformUtilDefault::RequestIDFA(BridgeCallback /*callback*/) { logUnsupported(); }
 
-void PlatformUtilDefault::LoginAgain(BridgeCallback callback) {
-    answerUnsupported("loginAgain", std::move(callback));
-}
+void PlatformUtilDefault::LoginAgain(BridgeCallback callback) { answerUnsupported("loginAgain", std::move(callback)); }
 
 void PlatformUtilDefault::SDKInit(BridgeCallback callback) { answerUnsupported("sdkInit", std::move(callback)); }
 
@@ -144,13 +142,13 @@ void PlatformUtilDefault::GenerateCoinSysCode(const std::string& sysCode, Bridge
     coinRequest("/api/coin/config/getCoinConfig", coinBody(sysCode, nullptr), "coinConfig", std::move(callback));
 }
 
-void PlatformUtilDefault::AddUserScore(const std::string&, const std::string&, const std::string&,
-                                       const std::string&, BridgeCallback callback) {
+void PlatformUtilDefault::AddUserScore(const std::string&, const std::string&, const std::string&, const std::string&,
+                                       BridgeCallback callback) {
     answerUnsupported("addUserScore", std::move(callback));
 }
 
-void PlatformUtilDefault::SubUserScore(const std::string&, const std::string&, const std::string&,
-                                       const std::string&, BridgeCallback callback) {
+void PlatformUtilDefault::SubUserScore(const std::string&, const std::string&, const std::string&, const std::string&,
+                                       BridgeCallback callback) {
     answerUnsupported("subUserScore", std::move(callback));
 }
 
@@ -160,8 +158,8 @@ void PlatformUtilDefault::ReportEvent(const std::string& /*eventName*/, const Br
 }
 
 void PlatformUtilDefault::ReportAFEvent(const std::string& eventName, const BridgeValues& values) {
-    engine::Log::info(maskForLog("<color=#737373>上报事件到AF：" + eventName + ", 属性：" + valuesJson(values) +
-                                 "</color>"));
+    engine::Log::info(
+        maskForLog("<color=#737373>上报事件到AF：" + eventName + ", 属性：" + valuesJson(values) + "</color>"));
 }
 
 void PlatformUtilDefault::ReportUserProfile(const BridgeValues& /*userData*/, BridgeCallback callback) {
@@ -193,8 +191,7 @@ int PlatformUtilDefault::GetVersionCode() {
     return value;
 }
 
-void PlatformUtilDefault::SendEmail(const std::string& addresses, const std::string& title,
-                                    const std::string& text) {
+void PlatformUtilDefault::SendEmail(const std::string& addresses, const std::string& title, const std::string& text) {
     engine::Log::info(maskForLog("<color=#FF0000>发送邮件</color>" + addresses + " " + title + " " + text));
 }
 

@@ -86,15 +86,12 @@ void SDKGaming::SDKCallBack(const std::string& msgName) {
     engine::Log::info("Sdk回调=" + maskForLog(msgName));
     CallbackMessage message = splitCallbackMessage(msgName);
     switch (m_callbackDic.dispatch(message.id, message.payload, now())) {
-    case CallbackRegistry::Dispatch::Delivered:
-        break;
+    case CallbackRegistry::Dispatch::Delivered: break;
     case CallbackRegistry::Dispatch::Finished:
         engine::Log::warning("not find call-> " + message.id +
                              " (its call has already ended: answered, failed or timed out)");
         break;
-    case CallbackRegistry::Dispatch::Unknown:
-        engine::Log::error("not find call-> " + maskForLog(message.id));
-        break;
+    case CallbackRegistry::Dispatch::Unknown: engine::Log::error("not find call-> " + maskForLog(message.id)); break;
     }
 }
 

@@ -12,7 +12,8 @@ namespace catmerge {
 
 class SDKNoviceLifeListener : public SDKViewLifeListener {
 public:
-    SDKNoviceLifeListener(std::string type, CallBack2 callBack) : type(std::move(type)), callBack(std::move(callBack)) {}
+    SDKNoviceLifeListener(std::string type, CallBack2 callBack)
+        : type(std::move(type)), callBack(std::move(callBack)) {}
 
     // The view's name, kept for reference.
     std::string type;

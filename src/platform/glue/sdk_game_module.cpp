@@ -44,12 +44,8 @@ void SdkGameModule::FlushSdkUI() {
             balance->setVisible(true);
             balance->setEnabled(true);
             break;
-        case 2:
-            balance->setVisible(true);
-            break;
-        default:
-            balance->setVisible(false);
-            break;
+        case 2: balance->setVisible(true); break;
+        default: balance->setVisible(false); break;
         }
     } else {
         engine::Log::warning("SdkGameModule: no balance button 'n34.n1' on the current scene");
@@ -134,8 +130,7 @@ void SdkGameModule::OpenSdkEntranceGuide(ExtendsSceneType extendsSceneType) {
         // The guide hand (FriendRewardGuide.ShowView) points at the entrance of
         // this page here once the entrance icons exist.
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -68,8 +68,7 @@ LazadaSettings loadSettings() {
 }
 
 std::int64_t nowMilliseconds() {
-    if (auto* engine = engine::Engine::current())
-        return static_cast<std::int64_t>(engine->wallClock().now() * 1000.0);
+    if (auto* engine = engine::Engine::current()) return static_cast<std::int64_t>(engine->wallClock().now() * 1000.0);
     return static_cast<std::int64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count());
@@ -231,8 +230,7 @@ LazadaBean LazadaUtils::ParseReply(const std::string& reply) {
     return bean;
 }
 
-void LazadaUtils::RatRequest(std::string gaid, std::string countryCode,
-                             std::function<void(const LazadaBean&)> finish) {
+void LazadaUtils::RatRequest(std::string gaid, std::string countryCode, std::function<void(const LazadaBean&)> finish) {
     auto once = std::make_shared<std::function<void(const LazadaBean&)>>(std::move(finish));
     auto answer = [once](const LazadaBean& bean) {
         auto f = std::exchange(*once, nullptr);
@@ -248,8 +246,7 @@ void LazadaUtils::RatRequest(std::string gaid, std::string countryCode,
         return;
     }
     SDKGaming::instance->StartCoroutine(SendGetRequest(
-        std::move(gaid), "", std::move(countryCode),
-        [answer](const std::string& reply) { answer(ParseReply(reply)); },
+        std::move(gaid), "", std::move(countryCode), [answer](const std::string& reply) { answer(ParseReply(reply)); },
         [answer](const std::string&) { answer(LazadaBean{}); }));
 }
 

@@ -44,9 +44,8 @@ void LoadUtils::SetImage(const std::string& url, engine::ugui::Image* image, con
         }
         auto& waiting = loadingImage[url];
         if (image) waiting.emplace_back(image);
-        WebUtils::Load<engine::ugui::Sprite>(url, [url, finish](std::shared_ptr<engine::ugui::Sprite> sprite) {
-            finishDownload(url, sprite, finish);
-        });
+        WebUtils::Load<engine::ugui::Sprite>(
+            url, [url, finish](std::shared_ptr<engine::ugui::Sprite> sprite) { finishDownload(url, sprite, finish); });
         return;
     }
     std::string path = befor + "/" + resourceName(url);

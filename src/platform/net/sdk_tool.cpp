@@ -253,9 +253,9 @@ void SDKTool::GetConfig(std::function<void(const ConfigModel&)> success, TextCal
         if (success) success(model.value());
     };
     nlohmann::ordered_json body{{"data", {{"gameCode", "client_json"}}}};
-    if (!startOnHost(SendPostRequest(FrameConst::ServerHost() + std::string(kConfigPath), body.dump(), onReply,
-                                     failWith),
-                     "the client configuration")) {
+    if (!startOnHost(
+            SendPostRequest(FrameConst::ServerHost() + std::string(kConfigPath), body.dump(), onReply, failWith),
+            "the client configuration")) {
         failWith("no host object");
     }
 }

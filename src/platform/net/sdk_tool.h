@@ -68,8 +68,7 @@ public:
 
     // `data` absent: the address as given; present (even empty): "url?query".
     static engine::Routine SendGetRequest(std::string url, std::optional<Query> data, TextCallback success = {},
-                                          TextCallback fail = {},
-                                          Credentials credentials = Credentials::SignedHeader);
+                                          TextCallback fail = {}, Credentials credentials = Credentials::SignedHeader);
 
     // Fire and forget on the host object; the outcome is only logged.
     static void PingUrl(std::string fullUrl);

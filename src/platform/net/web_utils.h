@@ -49,8 +49,7 @@ public:
     static void LoadFile(std::string url, std::string suffix, std::function<void(const std::string&)> endAction,
                          std::function<void(float)> proAction = {});
 
-    static engine::Result<std::shared_ptr<engine::ugui::Texture2D>> DecodeTexture(
-        std::span<const std::uint8_t> bytes);
+    static engine::Result<std::shared_ptr<engine::ugui::Texture2D>> DecodeTexture(std::span<const std::uint8_t> bytes);
     static engine::Result<std::shared_ptr<const engine::AudioClip>> DecodeAudio(std::span<const std::uint8_t> bytes,
                                                                                 bool ogg, std::string name);
 

@@ -65,9 +65,8 @@ void ConfigManager::ApplyConfig(const ConfigModel& model, const std::function<vo
         const OKSpin& ok = *model.OKSpin;
         homeItem = ok.home;
         offerWallItem = ok.offerwall;
-        PlatformUtil::GetInstance().InitOKSpin(
-            ok.AppKey, {homeItem ? homeItem->Placement : std::string(),
-                        offerWallItem ? offerWallItem->Placement : std::string()});
+        PlatformUtil::GetInstance().InitOKSpin(ok.AppKey, {homeItem ? homeItem->Placement : std::string(),
+                                                           offerWallItem ? offerWallItem->Placement : std::string()});
         if (homeItem && homeItem->isShow == 1) {
             auto banner = std::make_shared<OKSpin>(ok);
             banner->type = QZOtherItemType::OkSpin;
@@ -139,9 +138,9 @@ void ConfigManager::OnMaterialsReply(const std::string& reply) {
             problem = msg != json.end() && msg->is_string() ? msg->get<std::string>() : std::string();
         } else {
             auto data = json.find("data");
-            auto list = data != json.end() ? parseOkSpinMaterials(*data)
-                                           : engine::Result<std::vector<OKSpinMaterials>>(
-                                                 engine::Error{"the reply has no data"});
+            auto list = data != json.end()
+                            ? parseOkSpinMaterials(*data)
+                            : engine::Result<std::vector<OKSpinMaterials>>(engine::Error{"the reply has no data"});
             if (list.ok()) {
                 okSpinMaterialsArray = std::move(list).value();
                 answerWaiting(&*okSpinMaterialsArray);

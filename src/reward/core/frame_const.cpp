@@ -61,27 +61,22 @@ std::string ServiceSettings::describe() const {
 
 const std::map<SceneType, GameCode>& FrameConst::gameCodeMap() {
     static const std::map<SceneType, GameCode> map = {
-        {SceneType::SignIn, GameCode::Checkin},
-        {SceneType::Slot, GameCode::Slot},
-        {SceneType::ScratchCard, GameCode::LuckyScratch},
-        {SceneType::Turntable, GameCode::LuckyWheel},
-        {SceneType::PopupBox, GameCode::Openbox__popup},
-        {SceneType::BubbleBox, GameCode::Openbox__bubble},
-        {SceneType::FloatBox, GameCode::Openbox__float},
-        {SceneType::OfflineBox, GameCode::Openbox__offline},
-        {SceneType::Balance, GameCode::Balance},
-        {SceneType::Achievement, GameCode::Achievement},
+        {SceneType::SignIn, GameCode::Checkin},           {SceneType::Slot, GameCode::Slot},
+        {SceneType::ScratchCard, GameCode::LuckyScratch}, {SceneType::Turntable, GameCode::LuckyWheel},
+        {SceneType::PopupBox, GameCode::Openbox__popup},  {SceneType::BubbleBox, GameCode::Openbox__bubble},
+        {SceneType::FloatBox, GameCode::Openbox__float},  {SceneType::OfflineBox, GameCode::Openbox__offline},
+        {SceneType::Balance, GameCode::Balance},          {SceneType::Achievement, GameCode::Achievement},
     };
     return map;
 }
 
 const std::map<SceneType, std::string>& FrameConst::gameStaticMap() {
     static const std::map<SceneType, std::string> map = {
-        {SceneType::SignIn, "check-in"},     {SceneType::Slot, "slot"},
+        {SceneType::SignIn, "check-in"},         {SceneType::Slot, "slot"},
         {SceneType::ScratchCard, "scratchcard"}, {SceneType::Turntable, "spin"},
-        {SceneType::PopupBox, "popbox"},     {SceneType::BubbleBox, "bubblebox"},
-        {SceneType::FloatBox, "floatbox"},   {SceneType::OfflineBox, "offlinebox"},
-        {SceneType::Balance, "balance"},     {SceneType::Achievement, "achievement"},
+        {SceneType::PopupBox, "popbox"},         {SceneType::BubbleBox, "bubblebox"},
+        {SceneType::FloatBox, "floatbox"},       {SceneType::OfflineBox, "offlinebox"},
+        {SceneType::Balance, "balance"},         {SceneType::Achievement, "achievement"},
     };
     return map;
 }

@@ -29,8 +29,7 @@ public:
     // The signed form of `header` at Unix second `timestamp` with `key`: the
     // members stay in order, "timestamp" and "signature" are set in place or
     // appended. nullopt when the header is not a JSON object.
-    static std::optional<std::string> SignHeader(std::string_view header, std::int64_t timestamp,
-                                                 std::string_view key);
+    static std::optional<std::string> SignHeader(std::string_view header, std::int64_t timestamp, std::string_view key);
 
     static std::string ToMD5(std::string_view text);
     static std::string UrlEncode(std::string_view text);

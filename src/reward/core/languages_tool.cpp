@@ -118,20 +118,20 @@ SystemLanguage systemLanguageOfCode(std::string_view code) {
 
 std::string_view LanguagesTool::columnOf(ECountryCode code) {
     switch (code) {
-        case ECountryCode::RU: return "russian";
-        case ECountryCode::PH: return "filipino";
-        case ECountryCode::KR: return "korean";
-        case ECountryCode::MY: return "malay";
-        case ECountryCode::BR: return "portuguese";
-        case ECountryCode::JP: return "japanese";
-        case ECountryCode::TH: return "thai";
-        case ECountryCode::AR:
-        case ECountryCode::MX:
-        case ECountryCode::CO: return "spanish";
-        case ECountryCode::ID: return "indonesian";
-        case ECountryCode::VN: return "vietnamese";
-        case ECountryCode::ZH: return "chinese";
-        default: return "english";
+    case ECountryCode::RU: return "russian";
+    case ECountryCode::PH: return "filipino";
+    case ECountryCode::KR: return "korean";
+    case ECountryCode::MY: return "malay";
+    case ECountryCode::BR: return "portuguese";
+    case ECountryCode::JP: return "japanese";
+    case ECountryCode::TH: return "thai";
+    case ECountryCode::AR:
+    case ECountryCode::MX:
+    case ECountryCode::CO: return "spanish";
+    case ECountryCode::ID: return "indonesian";
+    case ECountryCode::VN: return "vietnamese";
+    case ECountryCode::ZH: return "chinese";
+    default: return "english";
     }
 }
 
@@ -205,18 +205,18 @@ void LanguagesTool::ChangeLanguages(SystemLanguage language, bool isSave) {
     const std::uint64_t choice = ++m_choices;
     bool mapped = true;
     switch (language) {
-        case SystemLanguage::Chinese:
-        case SystemLanguage::ChineseSimplified:
-        case SystemLanguage::ChineseTraditional: setCode(ECountryCode::ZH); break;
-        case SystemLanguage::Indonesian: setCode(ECountryCode::ID); break;
-        case SystemLanguage::Japanese: setCode(ECountryCode::JP); break;
-        case SystemLanguage::Korean: setCode(ECountryCode::KR); break;
-        case SystemLanguage::Portuguese: setCode(ECountryCode::BR); break;
-        case SystemLanguage::Russian: setCode(ECountryCode::RU); break;
-        case SystemLanguage::Spanish: setCode(ECountryCode::AR); break;
-        case SystemLanguage::Thai: setCode(ECountryCode::TH); break;
-        case SystemLanguage::Vietnamese: setCode(ECountryCode::VN); break;
-        default: mapped = false; break;
+    case SystemLanguage::Chinese:
+    case SystemLanguage::ChineseSimplified:
+    case SystemLanguage::ChineseTraditional: setCode(ECountryCode::ZH); break;
+    case SystemLanguage::Indonesian: setCode(ECountryCode::ID); break;
+    case SystemLanguage::Japanese: setCode(ECountryCode::JP); break;
+    case SystemLanguage::Korean: setCode(ECountryCode::KR); break;
+    case SystemLanguage::Portuguese: setCode(ECountryCode::BR); break;
+    case SystemLanguage::Russian: setCode(ECountryCode::RU); break;
+    case SystemLanguage::Spanish: setCode(ECountryCode::AR); break;
+    case SystemLanguage::Thai: setCode(ECountryCode::TH); break;
+    case SystemLanguage::Vietnamese: setCode(ECountryCode::VN); break;
+    default: mapped = false; break;
     }
     if (!mapped) {
         // The device locale decides. A pick in the settings is stored when the
@@ -226,8 +226,8 @@ void LanguagesTool::ChangeLanguages(SystemLanguage language, bool isSave) {
         PlatformUtil::GetInstance().GetLanguagesAndCountry([gen, choice, isSave](const std::string& answer) {
             if (gen != generation() || !slot()) return;
             if (slot()->m_choices != choice) {
-                engine::Log::info("GetLanguagesAndCountry: a language was chosen since the query; answer " +
-                                  answer + " dropped");
+                engine::Log::info("GetLanguagesAndCountry: a language was chosen since the query; answer " + answer +
+                                  " dropped");
                 return;
             }
             slot()->ApplyLocale(answer, isSave);

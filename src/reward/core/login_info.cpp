@@ -110,16 +110,23 @@ Json toJson(const GameScenesMap& map) {
 }
 
 Json toJson(const AccountDto& a) {
-    return Json{{"accessToken", a.accessToken}, {"activityChannel", a.activityChannel},
-                {"countryCode", a.countryCode}, {"ctime", a.ctime},
-                {"newUser", a.newUser},         {"userId", a.userId},
-                {"currentTimeStamp", a.currentTimeStamp}, {"inviteCode", a.inviteCode},
-                {"deviceId", a.deviceId},       {"email", a.email},
-                {"symbol", a.symbol},           {"currency", a.currency}};
+    return Json{{"accessToken", a.accessToken},
+                {"activityChannel", a.activityChannel},
+                {"countryCode", a.countryCode},
+                {"ctime", a.ctime},
+                {"newUser", a.newUser},
+                {"userId", a.userId},
+                {"currentTimeStamp", a.currentTimeStamp},
+                {"inviteCode", a.inviteCode},
+                {"deviceId", a.deviceId},
+                {"email", a.email},
+                {"symbol", a.symbol},
+                {"currency", a.currency}};
 }
 
 Json toJson(const ConfigDto& c) {
-    return Json{{"mstatus", c.mstatus}, {"withdrawStatus", c.withdrawStatus}, {"gameScenesMap", toJson(c.gameScenesMap)}};
+    return Json{
+        {"mstatus", c.mstatus}, {"withdrawStatus", c.withdrawStatus}, {"gameScenesMap", toJson(c.gameScenesMap)}};
 }
 
 Json toJson(const LoginInfo& info) {

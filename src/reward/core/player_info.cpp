@@ -13,8 +13,8 @@ namespace {
 using json_fields::read;
 
 constexpr std::string_view kCounterNames[] = {"game_level", "install", "ad_num", "invite"};
-constexpr const char* kCounterKeys[] = {"NewcomerWelfareGame_level", "NewcomerWelfareInstall",
-                                        "NewcomerWelfareAd_num", "NewcomerWelfareInvite"};
+constexpr const char* kCounterKeys[] = {"NewcomerWelfareGame_level", "NewcomerWelfareInstall", "NewcomerWelfareAd_num",
+                                        "NewcomerWelfareInvite"};
 
 std::optional<NewcomerWelfareTaskType> typeOfName(std::string_view name) {
     for (int i = 0; i < 4; ++i)

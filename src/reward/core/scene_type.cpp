@@ -8,13 +8,13 @@ namespace catmerge {
 namespace {
 
 constexpr std::array<std::string_view, kSceneTypeCount> kSceneTypeNames = {
-    "None",     "FloatBox", "BubbleBox",  "PopupBox", "OfflineBox", "SignIn", "Slot",        "Turntable", "ScratchCard",
-    "Loading",  "Toast",    "Settlement", "Balance",  "Log",        "AdLoad", "Achievement", "Empty",
+    "None",    "FloatBox", "BubbleBox",  "PopupBox", "OfflineBox", "SignIn", "Slot",        "Turntable", "ScratchCard",
+    "Loading", "Toast",    "Settlement", "Balance",  "Log",        "AdLoad", "Achievement", "Empty",
 };
 
 constexpr std::array<std::string_view, 11> kGameCodeNames = {
-    "None",           "Checkin",         "LuckyWheel",     "LuckyScratch", "Slot",       "Openbox__offline",
-    "Openbox__bubble", "Openbox__popup", "Openbox__float", "Balance",      "Achievement",
+    "None",           "Checkin",        "LuckyWheel", "LuckyScratch", "Slot", "Openbox__offline", "Openbox__bubble",
+    "Openbox__popup", "Openbox__float", "Balance",    "Achievement",
 };
 
 }  // namespace

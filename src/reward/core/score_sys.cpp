@@ -140,8 +140,8 @@ void ScoreSysModel::GetCoinConfigList(std::function<void(const std::vector<Scene
         });
 }
 
-void ScoreSysModel::GetUserCoinInfo(const std::string& sysCode,
-                                    std::function<void(const SceneAdSdkCoinModel&)> success, Fail fail) {
+void ScoreSysModel::GetUserCoinInfo(const std::string& sysCode, std::function<void(const SceneAdSdkCoinModel&)> success,
+                                    Fail fail) {
     PlatformUtil::GetInstance().GetUserCoinInfo(
         sysCode, recordHandler<SceneAdSdkCoinModel>("balance", std::move(success), std::move(fail)));
 }

@@ -140,16 +140,17 @@ const std::map<SceneType, std::string>& Configs::AdGameCodeConfigs() {
             j["config"] = Json{{"firstTimes", firstTimes}, {"award", nullptr}, {"userCoin", nullptr}, {"ads", nullptr}};
             j["award"] = nullptr;
             j["userCoin"] = nullptr;
-            j["ads"] = Json{{"levelMax", levelMax}, {"levelMaxPerRound", perRound}, {"currentLevel", 0},
-                            {"video", 1},          {"interstitial", 0},          {"countdown", 0},
+            j["ads"] = Json{{"levelMax", levelMax},        {"levelMaxPerRound", perRound},
+                            {"currentLevel", 0},           {"video", 1},
+                            {"interstitial", 0},           {"countdown", 0},
                             {"lockInterval", lockInterval}};
             return j;
         };
         Json slotData = box(0, 1, 3, 0);
         slotData["config"] = nullptr;
-        slotData["award"] = Json{{"id", "1"},        {"amount", 1.0},      {"doubles", 0},
-                                 {"sysCode", nullptr}, {"sysName", nullptr}, {"sysIcon", nullptr},
-                                 {"coinCode", nullptr}, {"coinRuleName", nullptr}};
+        slotData["award"] =
+            Json{{"id", "1"},          {"amount", 1.0},      {"doubles", 0},        {"sysCode", nullptr},
+                 {"sysName", nullptr}, {"sysIcon", nullptr}, {"coinCode", nullptr}, {"coinRuleName", nullptr}};
         return std::map<SceneType, std::string>{
             {SceneType::FloatBox, box(2, 1, 1, 30).dump()},
             {SceneType::OfflineBox, box(0, 3, 1, 30).dump()},

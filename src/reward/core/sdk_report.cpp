@@ -27,8 +27,8 @@ void SDKReport::Report(const std::string& eventName, const std::optional<TrackVa
 }
 
 void SDKReport::TrackLogin(double interval, bool isSuccessful) {
-    Report(SDKReportEvent::login, TrackValues{{"interval", number_text::fixed2(interval)},
-                                              {"is_successful", flag(isSuccessful)}});
+    Report(SDKReportEvent::login,
+           TrackValues{{"interval", number_text::fixed2(interval)}, {"is_successful", flag(isSuccessful)}});
 }
 
 void SDKReport::TrackOnlineTime(int time) {

@@ -100,8 +100,7 @@ std::string DateTime::ToString() const {
 
 std::optional<DateTime> DateTime::Parse(std::string_view text, DateTimeKind kind) {
     // yyyy-MM-dd HH:mm:ss
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':')
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     auto number = [&](std::size_t pos, std::size_t len, int& out) {
         auto part = text.substr(pos, len);
@@ -172,8 +171,8 @@ bool TimeMgr::IsFirstDay(std::int64_t seconds, int isLocalZone) {
         install = install.ToLocalTime();
         now = now.ToLocalTime();
     }
-    engine::Log::info("安装时间：" + install.ToString() + ", 当前时间：" + now.ToString() +
-                      ", 是否本地时区：" + std::to_string(isLocalZone));
+    engine::Log::info("安装时间：" + install.ToString() + ", 当前时间：" + now.ToString() + ", 是否本地时区：" +
+                      std::to_string(isLocalZone));
     return now.DayOfYear() != install.DayOfYear();
 }
 

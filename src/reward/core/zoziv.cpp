@@ -34,7 +34,7 @@ const std::map<std::string, std::pair<std::string, std::string>>& ZOZIV::Currenc
     static const std::map<std::string, std::pair<std::string, std::string>> table = {
         {"ID", {"IDR", "Rp"}},  {"TH", {"THB", "฿"}},  {"GB", {"GBP", "￡"}}, {"BR", {"BRL", "R$"}},
         {"JP", {"JPY", "¥"}},   {"AU", {"AUD", "A$"}}, {"NZ", {"NZD", "NZ"}}, {"DE", {"EUR", "€"}},
-        {"RU", {"RUB", "₽"}},   {"SG", {"SGD", "S$"}}, {"MY", {"MYR", "RM"}}, {"VN", {"VND", "₫"}},
+        {"RU", {"RUB", "₽"}}, {"SG", {"SGD", "S$"}}, {"MY", {"MYR", "RM"}}, {"VN", {"VND", "₫"}},
         {"IN", {"INR", "Rs"}},  {"PH", {"PHP", "₱"}},  {"NG", {"NGN", "₦"}},
     };
     return table;
@@ -45,15 +45,14 @@ void ZOZIV::SDKInit(Success success, Fail fail, bool isAutoInitScoreInfo) {
     DateTime callTime = DateTime::LocalNow();
     auto& prefs = engine::Prefs::current();
     if (!prefs.HasKey(kInstallDayKey)) prefs.SetInt(kInstallDayKey, callTime.DayOfYear());
-    PlatformUtil::GetInstance().SDKInit(
-        [success = std::move(success), fail = std::move(fail), isAutoInitScoreInfo,
-         start = callTime.seconds](const std::string& answer) {
-            HandleLoginAnswer(answer, start, success, fail, isAutoInitScoreInfo);
-        });
+    PlatformUtil::GetInstance().SDKInit([success = std::move(success), fail = std::move(fail), isAutoInitScoreInfo,
+                                         start = callTime.seconds](const std::string& answer) {
+        HandleLoginAnswer(answer, start, success, fail, isAutoInitScoreInfo);
+    });
 }
 
-void ZOZIV::HandleLoginAnswer(const std::string& answer, double callTime, const Success& success,
-                              const Fail& fail, [[maybe_unused]] bool isAutoInitScoreInfo) {
+void ZOZIV::HandleLoginAnswer(const std::string& answer, double callTime, const Success& success, const Fail& fail,
+                              [[maybe_unused]] bool isAutoInitScoreInfo) {
     auto parts = splitAnswer(answer);
     double interval = DateTime::LocalNow().seconds - callTime;
     const std::string status = parts.empty() ? std::string() : parts[0];
@@ -135,13 +134,13 @@ bool ZOZIV::SceneEntrance(SceneType type) {
     if (!FrameConst::loginInfo) return false;
     const GameScenesMap& s = FrameConst::loginInfo->configDto.gameScenesMap;
     switch (type) {
-        case SceneType::FloatBox: return on(s.Openbox__float);
-        case SceneType::BubbleBox: return on(s.Openbox__bubble);
-        case SceneType::PopupBox: return on(s.Openbox__popup);
-        case SceneType::OfflineBox: return on(s.Openbox__offline);
-        case SceneType::Slot: return on(s.Slot);
-        case SceneType::ScratchCard: return on(s.LuckyScratch);
-        default: return false;
+    case SceneType::FloatBox: return on(s.Openbox__float);
+    case SceneType::BubbleBox: return on(s.Openbox__bubble);
+    case SceneType::PopupBox: return on(s.Openbox__popup);
+    case SceneType::OfflineBox: return on(s.Openbox__offline);
+    case SceneType::Slot: return on(s.Slot);
+    case SceneType::ScratchCard: return on(s.LuckyScratch);
+    default: return false;
     }
 }
 

@@ -36,8 +36,8 @@ public:
     static void RequestIDFA(std::function<void(const std::string&)> action);
 
     // The handlers of the two login answers (what the bridge's callbacks run).
-    static void HandleLoginAnswer(const std::string& answer, double callTime, const Success& success,
-                                  const Fail& fail, bool isAutoInitScoreInfo);
+    static void HandleLoginAnswer(const std::string& answer, double callTime, const Success& success, const Fail& fail,
+                                  bool isAutoInitScoreInfo);
     static void HandleLoginAgainAnswer(const std::string& answer, const Success& success, const Fail& fail);
 
     static bool SceneEntrance(SceneType type);

@@ -69,8 +69,8 @@ void QZRateView::ShowView() {
         return;
     }
     ZOZIVCommon::ShowLoading();
-    host->StartCoroutine(SDKTool::SendPostRequest(FrameConst::CommonServerHost() + kPath, "", OnConfigReply,
-                                                  OnConfigFail));
+    host->StartCoroutine(
+        SDKTool::SendPostRequest(FrameConst::CommonServerHost() + kPath, "", OnConfigReply, OnConfigFail));
 }
 
 void QZRateView::OnConfigFail(const std::string& error) {
@@ -120,8 +120,8 @@ void QZRateView::OnConfigReply(const std::string& reply) {
     }
     dayCount = prefs.GetInt(kOpenCountKey, 0);
     totalCount = prefs.GetInt(kOpenTotalCountKey, 0);
-    engine::Log::info("<color=#0000FF>评分引导</color> 今日展示次数：" + std::to_string(dayCount) +
-                      "，总展示次数：" + std::to_string(totalCount));
+    engine::Log::info("<color=#0000FF>评分引导</color> 今日展示次数：" + std::to_string(dayCount) + "，总展示次数：" +
+                      std::to_string(totalCount));
 
     if (rateModel->totalLimit != -1 && totalCount >= rateModel->totalLimit) return;
     if (rateModel->dayLimit != -1 && dayCount >= rateModel->dayLimit) return;

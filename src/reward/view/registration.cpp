@@ -50,11 +50,9 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
                     field("showAdDebugBtn", &QZLog::showAdDebugBtn), field("closeBtn", &QZLog::closeBtn))
         .extends("QZView");
     registry
-        .add<QZRateView>("QZRateView", field("btn_close", &QZRateView::btn_close),
-                         field("btn_ok", &QZRateView::btn_ok), field("img_stars", &QZRateView::img_stars),
-                         field("img_star", &QZRateView::img_star),
-                         field("img_star_grey", &QZRateView::img_star_grey),
-                         field("titleText", &QZRateView::titleText),
+        .add<QZRateView>("QZRateView", field("btn_close", &QZRateView::btn_close), field("btn_ok", &QZRateView::btn_ok),
+                         field("img_stars", &QZRateView::img_stars), field("img_star", &QZRateView::img_star),
+                         field("img_star_grey", &QZRateView::img_star_grey), field("titleText", &QZRateView::titleText),
                          field("contentText", &QZRateView::contentText))
         .extends("QZCommonView");
     registry.add<AudioManager>("AudioManager", field("soundEnabled", &AudioManager::soundEnabled));

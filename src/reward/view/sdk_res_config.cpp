@@ -13,7 +13,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::array<std::string_view, 8> kSoundNames = {
-    "GameAward", "GameCancel", "GameEnsure", "GameScratchComplete",
+    "GameAward",      "GameCancel", "GameEnsure",   "GameScratchComplete",
     "GameScratching", "GameSettle", "GameSlotStop", "GameWheel",
 };
 
@@ -113,7 +113,8 @@ SDKResConfig& SDKResConfig::Instance() {
     if (!doc) {
         if (missing)
             engine::Log::error(
-                "SDKResConfig is missing: set up the reward layer's resource configuration (resource \"SDKResConfig\")");
+                "SDKResConfig is missing: set up the reward layer's resource configuration (resource "
+                "\"SDKResConfig\")");
         return *slot;
     }
     slot->uiConfig = readViewRows<SceneType>(*doc, "uiConfig", kAssetName, sceneTypeFromName);

@@ -47,7 +47,9 @@ struct Space<SceneCommonType> {
     static constexpr const char* name = "SceneCommonType";
     static constexpr const char* configName = "resource configuration (SDKCommonResConfig)";
     static constexpr bool registryHandlesBanner = false;
-    static const ViewRow<SceneCommonType>* row(SceneCommonType t) { return SDKCommonResConfig::Instance().GetConfig(t); }
+    static const ViewRow<SceneCommonType>* row(SceneCommonType t) {
+        return SDKCommonResConfig::Instance().GetConfig(t);
+    }
     static bool mirrored(SceneCommonType) { return true; }
     static SceneType mirrorKey(SceneCommonType) { return SceneType::None; }
 };
@@ -104,10 +106,8 @@ bool SDKUIManager::IsMirrored(SceneType type) {
     case SceneType::Loading:
     case SceneType::Toast:
     case SceneType::AdLoad:
-    case SceneType::Empty:
-        return false;
-    default:
-        return true;
+    case SceneType::Empty: return false;
+    default: return true;
     }
 }
 

@@ -74,7 +74,8 @@ void readShare(const Json& asset, SDKExtendsResConfig& out) {
         }
         ShareContent row;
         auto country = item.find("CountryCode");
-        std::optional<ECountryCode> code = country == item.end() ? std::optional(ECountryCode::NONE) : countryOf(*country);
+        std::optional<ECountryCode> code =
+            country == item.end() ? std::optional(ECountryCode::NONE) : countryOf(*country);
         if (!code) {
             bad("unknown CountryCode");
             continue;
@@ -118,8 +119,7 @@ SDKExtendsResConfig& SDKExtendsResConfig::Instance() {
             "configuration (resource \"SDKExtendsResConfig\")");
         return *instance;
     }
-    instance->uiConfig =
-        readViewRows<ExtendsSceneType>(*json, "uiConfig", kAssetName, extendsSceneTypeFromName);
+    instance->uiConfig = readViewRows<ExtendsSceneType>(*json, "uiConfig", kAssetName, extendsSceneTypeFromName);
     readShare(*json, *instance);
     return *instance;
 }

@@ -48,7 +48,7 @@ struct TransitionCase {
     const char* name;
     int times;
     float delay;
-    double runFor;   // seconds of engine time before the check
+    double runFor;  // seconds of engine time before the check
     bool finished;
 };
 

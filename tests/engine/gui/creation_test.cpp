@@ -82,9 +82,8 @@ public:
         if (asked) return;
         asked = true;
         auto* log = deliveredInFrame;
-        gui::UIPackage::CreateObjectAsync("Test", "Item", [log](gui::GObject*) {
-            log->push_back(engine::Engine::current()->time().frameCount);
-        });
+        gui::UIPackage::CreateObjectAsync(
+            "Test", "Item", [log](gui::GObject*) { log->push_back(engine::Engine::current()->time().frameCount); });
     }
 };
 

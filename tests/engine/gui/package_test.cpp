@@ -81,15 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "'A/i': property 'text' is unknown for type image"},
         BadPackage{R"({"name": "P", "components": {"A": {"width": "wide", "height": 1}}})",
                    "component 'A': property 'width' must be a number"},
-        BadPackage{R"({"name": "P", "components": {"A": {"children": [{"type": "button", "name": "b", "src": "Nope"}]}}})",
-                   "'A/b': property 'src' names no component of package 'P': 'Nope'"},
-        BadPackage{R"({"name": "P", "components": {"A": {"children": [{"type": "component", "name": "c", "src": "A"}]}}})",
-                   "contains itself"},
+        BadPackage{
+            R"({"name": "P", "components": {"A": {"children": [{"type": "button", "name": "b", "src": "Nope"}]}}})",
+            "'A/b': property 'src' names no component of package 'P': 'Nope'"},
+        BadPackage{
+            R"({"name": "P", "components": {"A": {"children": [{"type": "component", "name": "c", "src": "A"}]}}})",
+            "contains itself"},
         BadPackage{R"({"name": "P", "components": {"A": {"controllers": [{"name": "c", "pages": ["x"]}],
                      "children": [{"type": "graph", "name": "g", "display": {"controller": "c", "pages": ["y"]}}]}}})",
                    "'A/g': property 'display' names no page of controller 'c': 'y'"},
-        BadPackage{R"({"name": "P", "components": {"A": {"children": [{"type": "graph", "name": "g", "group": "g1"}]}}})",
-                   "names no group among its siblings"},
+        BadPackage{
+            R"({"name": "P", "components": {"A": {"children": [{"type": "graph", "name": "g", "group": "g1"}]}}})",
+            "names no group among its siblings"},
         BadPackage{R"({"name": "P", "components": {"B": {"type": "label"},
                      "A": {"children": [{"type": "button", "name": "b", "src": "B"}]}}})",
                    "property 'type' is button but 'B' is a label"},
@@ -98,8 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "'children' belongs to a component's definition"},
         BadPackage{R"({"name": "P", "items": {"x": {"type": "image"}}, "components": {"x": {}}})",
                    "item 'x' is defined twice"},
-        BadPackage{R"({"name": "P", "components": {"A": {"children": [{"type": "graph", "name": "g", "fillColor": "red"}]}}})",
-                   "must be a colour"},
+        BadPackage{
+            R"({"name": "P", "components": {"A": {"children": [{"type": "graph", "name": "g", "fillColor": "red"}]}}})",
+            "must be a colour"},
         BadPackage{R"({"name": "P", "components": {"A": {"children": [{"type": "graph", "name": "g", "alpha": 2}]}}})",
                    "must be between 0 and 1"}));
 

@@ -23,15 +23,12 @@ TEST_P(TextVarTest, ShowsVariablesOrTheirDefaults) {
     EXPECT_EQ(t->text(), GetParam().text) << "the text itself keeps its placeholders";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextVarTest,
-    ::testing::Values(VarCase{"Hello {name=World}", {}, "Hello World"},
-                      VarCase{"Hello {name=World}", {{"name", "Cat"}}, "Hello Cat"},
-                      VarCase{"{a}{b=2}", {{"a", "1"}}, "12"},
-                      VarCase{"{a}", {}, ""},
-                      VarCase{"{not a var} {x", {}, "{not a var} {x"},
-                      VarCase{"{}{=y}", {}, "{}{=y}"},
-                      VarCase{"x={n=a=b}", {}, "x=a=b"}));
+INSTANTIATE_TEST_SUITE_P(Cases, TextVarTest,
+                         ::testing::Values(VarCase{"Hello {name=World}", {}, "Hello World"},
+                                           VarCase{"Hello {name=World}", {{"name", "Cat"}}, "Hello Cat"},
+                                           VarCase{"{a}{b=2}", {{"a", "1"}}, "12"}, VarCase{"{a}", {}, ""},
+                                           VarCase{"{not a var} {x", {}, "{not a var} {x"},
+                                           VarCase{"{}{=y}", {}, "{}{=y}"}, VarCase{"x={n=a=b}", {}, "x=a=b"}));
 
 TEST_F(TextTest, VariablesShowAfterAFlush) {
     gui::GComponent* panel = createPanel();

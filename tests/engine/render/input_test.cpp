@@ -13,7 +13,10 @@ class DragProbe : public Component,
                   public ugui::IEndDragHandler {
 public:
     void OnBeginDrag(ugui::PointerEventData&) override { ++begins; }
-    void OnDrag(ugui::PointerEventData& d) override { moved = moved + d.delta; ++drags; }
+    void OnDrag(ugui::PointerEventData& d) override {
+        moved = moved + d.delta;
+        ++drags;
+    }
     void OnEndDrag(ugui::PointerEventData& d) override {
         ++ends;
         endAt = d.position;

@@ -32,7 +32,8 @@ protected:
     static int inked(const render::Picture& pic, Rect r, std::uint32_t background = 0) {
         int n = 0;
         for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) n += pic.pixel(x, y) != background;
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
+                n += pic.pixel(x, y) != background;
         return n;
     }
 
@@ -172,9 +173,11 @@ TEST_F(PictureTest, PngWriterKeepsEveryPixel) {
     } cases[] = {
         {"noise", 37, 23, [](int, int, std::mt19937& r) { return static_cast<std::uint32_t>(r()) & 0xFFFFFF; }},
         {"flat, runs longer than a match", 700, 3, [](int, int, std::mt19937&) { return 0x123456u; }},
-        {"stripes and repeated rows", 64, 40, [](int x, int y, std::mt19937&) { return (x / 5 + y / 8) % 2 ? 0xFFFFFFu : 0u; }},
+        {"stripes and repeated rows", 64, 40,
+         [](int x, int y, std::mt19937&) { return (x / 5 + y / 8) % 2 ? 0xFFFFFFu : 0u; }},
         {"one column", 1, 300, [](int, int y, std::mt19937&) { return static_cast<std::uint32_t>(y * 0x010203); }},
-        {"bytes that repeat across pixels", 90, 2, [](int x, int, std::mt19937&) { return x < 45 ? 0x070707u : 0x070708u; }},
+        {"bytes that repeat across pixels", 90, 2,
+         [](int x, int, std::mt19937&) { return x < 45 ? 0x070707u : 0x070708u; }},
     };
     for (const auto& c : cases) {
         auto pic = render::Picture::create(c.w, c.h);
@@ -184,8 +187,7 @@ TEST_F(PictureTest, PngWriterKeepsEveryPixel) {
         unsigned char* data = cairo_image_surface_get_data(s);
         const int stride = cairo_image_surface_get_stride(s);
         for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x)
-                reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = c.pixel(x, y, rng);
+            for (int x = 0; x < c.w; ++x) reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = c.pixel(x, y, rng);
         cairo_surface_mark_dirty(s);
         const auto file = dir / "case.png";
         ASSERT_TRUE(pic->writePng(file)) << c.what;

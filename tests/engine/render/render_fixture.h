@@ -87,7 +87,8 @@ protected:
         auto* rt = ugui::rectOf(*g);
         const Rect p = ugui::rectOf(*parent)->screenRect();  // y up
         rt->setSizeDelta({r.width, r.height});
-        rt->setAnchoredPosition({r.x + r.width / 2 - (p.x + p.width / 2), kHeight - (r.y + r.height / 2) - (p.y + p.height / 2)});
+        rt->setAnchoredPosition(
+            {r.x + r.width / 2 - (p.x + p.width / 2), kHeight - (r.y + r.height / 2) - (p.y + p.height / 2)});
         return g;
     }
     ugui::Image* uguiImage(const std::string& name, GameObject* parent, Rect r, Color c) {

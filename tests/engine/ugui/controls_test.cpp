@@ -18,7 +18,7 @@ TEST_F(ControlsTest, ListenersChangedDuringAClickWaitOrStopAsRegistered) {
     ListenerId second = 0;
     b->onClick.AddListener([&] {
         journal.push_back("first");
-        b->onClick.RemoveListener(second);                             // not yet reached: skipped
+        b->onClick.RemoveListener(second);                            // not yet reached: skipped
         b->onClick.AddListener([&] { journal.push_back("added"); });  // waits for the next click
     });
     second = b->onClick.AddListener([&] { journal.push_back("second"); });
@@ -71,7 +71,8 @@ TEST_F(ControlsTest, TogglesOfAGroupTurnEachOtherOff) {
     auto* group = holder->AddComponent<ToggleGroup>();
     std::vector<Toggle*> toggles;
     for (int i = 0; i < 3; ++i) {
-        GameObject* g = makeRect("T" + std::to_string(i), holder, {-200.0f + 200.0f * static_cast<float>(i), 0}, {100, 100});
+        GameObject* g =
+            makeRect("T" + std::to_string(i), holder, {-200.0f + 200.0f * static_cast<float>(i), 0}, {100, 100});
         g->AddComponent<Image>();
         auto* t = g->AddComponent<Toggle>();
         t->SetIsOnWithoutNotify(i == 0);
@@ -139,7 +140,8 @@ TEST_F(InputFieldTest, ContentTypeAndLimitFilterTypedAndSetText) {
         {ContentType::Alphanumeric, 0, "a b_c9", "abc9"},
         {ContentType::EmailAddress, 0, "a b@c@d..e", "ab@cd.e"},
         {ContentType::Name, 0, "jOHN smith", "John Smith"},
-        {ContentType::Standard, 3, "\xe4\xbd\xa0\xe5\xa5\xbd\xe5\x90\x97\xe5\x91\xa2", "\xe4\xbd\xa0\xe5\xa5\xbd\xe5\x90\x97"},
+        {ContentType::Standard, 3, "\xe4\xbd\xa0\xe5\xa5\xbd\xe5\x90\x97\xe5\x91\xa2",
+         "\xe4\xbd\xa0\xe5\xa5\xbd\xe5\x90\x97"},
         {ContentType::Standard, 0, "line\nbreak", "linebreak"},
     };
     events.tap(screen({0, 0}));

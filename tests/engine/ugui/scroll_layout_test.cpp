@@ -93,9 +93,7 @@ protected:
         GameObject* canvas = makeCanvas();
         panel = makeRect("Panel", canvas, {0, 0}, {300, 400});
     }
-    RectTransform* child(const std::string& name, Vec2 size) {
-        return rectOf(*makeRect(name, panel, {0, 0}, size));
-    }
+    RectTransform* child(const std::string& name, Vec2 size) { return rectOf(*makeRect(name, panel, {0, 0}, size)); }
     // Offset of a child's top-left corner from the panel's top-left corner (x right, y down).
     Vec2 topLeft(RectTransform* r) const {
         Rect p = rectOf(*panel)->screenRect();

@@ -141,8 +141,12 @@ TEST_F(SimulationTest, ClipsPlayForTheirLength) {
 class TriggerLog : public Component, public ITriggerHandler2D {
 public:
     std::vector<std::string>* journal = nullptr;
-    void OnTriggerEnter2D(Collider2D& other) override { journal->push_back(gameObject().name() + "+" + other.gameObject().name()); }
-    void OnTriggerExit2D(Collider2D& other) override { journal->push_back(gameObject().name() + "-" + other.gameObject().name()); }
+    void OnTriggerEnter2D(Collider2D& other) override {
+        journal->push_back(gameObject().name() + "+" + other.gameObject().name());
+    }
+    void OnTriggerExit2D(Collider2D& other) override {
+        journal->push_back(gameObject().name() + "-" + other.gameObject().name());
+    }
 };
 
 TEST_F(SimulationTest, TriggersReportEnterOnceAndExit) {

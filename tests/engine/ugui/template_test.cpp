@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ugui_fixture.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/resources.h"
 #include "engine/template.h"
@@ -36,7 +36,8 @@ class TemplateTest : public UguiTest {
 protected:
     TemplateTest() {
         ComponentRegistry::global().add<ViewProbe>("ViewProbe", field("label", &ViewProbe::label),
-                                                   field("panel", &ViewProbe::panel), field("count", &ViewProbe::count));
+                                                   field("panel", &ViewProbe::panel),
+                                                   field("count", &ViewProbe::count));
     }
 
     static std::shared_ptr<const ObjectTemplate> parsed(const char* text) {
@@ -116,21 +117,29 @@ TEST_F(TemplateTest, BadTemplatesNameFileAndObject) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"unknown component", R"({"name": "Root", "children": [{"name": "A", "components": [{"type": "Imagee"}]}]})",
+        {"unknown component",
+         R"({"name": "Root", "children": [{"name": "A", "components": [{"type": "Imagee"}]}]})",
          {"view.json", "object 'Root/A'", "unknown component 'Imagee'"}},
-        {"unknown property", R"({"name": "Root", "components": [{"type": "Image", "colour": "#FFFFFF"}]})",
+        {"unknown property",
+         R"({"name": "Root", "components": [{"type": "Image", "colour": "#FFFFFF"}]})",
          {"view.json", "object 'Root'", "component 'Image'", "unknown property 'colour'"}},
-        {"inherited property of the wrong shape", R"({"name": "R", "components": [{"type": "Text", "color": "red"}]})",
+        {"inherited property of the wrong shape",
+         R"({"name": "R", "components": [{"type": "Text", "color": "red"}]})",
          {"object 'R'", "property 'color'", "expected"}},
-        {"wrong value type", R"({"name": "R", "children": [{"name": "T", "components": [{"type": "Text", "fontSize": "big"}]}]})",
+        {"wrong value type",
+         R"({"name": "R", "children": [{"name": "T", "components": [{"type": "Text", "fontSize": "big"}]}]})",
          {"object 'R/T'", "property 'fontSize'", "expected an integer"}},
-        {"number out of range", R"({"name": "R", "components": [{"type": "Text", "lineSpacing": 1e300}]})",
+        {"number out of range",
+         R"({"name": "R", "components": [{"type": "Text", "lineSpacing": 1e300}]})",
          {"property 'lineSpacing'", "out of range"}},
-        {"unknown enum member", R"({"name": "R", "components": [{"type": "Text", "alignment": "Middle"}]})",
+        {"unknown enum member",
+         R"({"name": "R", "components": [{"type": "Text", "alignment": "Middle"}]})",
          {"property 'alignment'", "MiddleCenter"}},
-        {"reference to a missing object", R"({"name": "R", "components": [{"type": "ScrollRect", "content": "Nope"}]})",
+        {"reference to a missing object",
+         R"({"name": "R", "components": [{"type": "ScrollRect", "content": "Nope"}]})",
          {"object 'R'", "property 'content'", "no object at path 'Nope'"}},
-        {"unknown object key", R"({"name": "R", "children": [{"name": "C", "colour": 1}]})",
+        {"unknown object key",
+         R"({"name": "R", "children": [{"name": "C", "colour": 1}]})",
          {"object 'R/C'", "unknown key \"colour\""}},
         {"abstract type", R"({"name": "R", "components": [{"type": "Graphic"}]})", {"'Graphic' is abstract"}},
         {"component without a type", R"({"name": "R", "components": [{"color": "#FFFFFF"}]})", {"needs a \"type\""}},
@@ -198,7 +207,8 @@ TEST_F(TemplateTest, ClonesLiveObjectsRemappingInnerReferences) {
 
 class TemplateFileTest : public TemplateTest {
 protected:
-    TemplateFileTest() : m_dir(std::filesystem::temp_directory_path() / ("ugui_templates_" + std::to_string(::getpid()))) {
+    TemplateFileTest()
+        : m_dir(std::filesystem::temp_directory_path() / ("ugui_templates_" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(m_dir / "views");
         m_res = std::make_unique<Resources>(m_dir);
         Resources::setCurrent(m_res.get());

@@ -77,8 +77,16 @@ TEST_F(DesignTablesTest, DefaultValuesBecomeIntegerLists) {
         const char* text;
         std::vector<int> list;
     } cases[] = {
-        {"3,8", {3, 8}}, {"5", {5}}, {"1.5", {0}}, {"", {0}}, {" 7 , -2", {7, -2}}, {"+4", {4}},
-        {"x,9", {0, 9}}, {"99999999999", {0}}, {"2147483647", {2147483647}}, {"-2147483648", {-2147483648}},
+        {"3,8", {3, 8}},
+        {"5", {5}},
+        {"1.5", {0}},
+        {"", {0}},
+        {" 7 , -2", {7, -2}},
+        {"+4", {4}},
+        {"x,9", {0, 9}},
+        {"99999999999", {0}},
+        {"2147483647", {2147483647}},
+        {"-2147483648", {-2147483648}},
     };
     for (const auto& c : cases) EXPECT_EQ(DesignTables::parseDefaultVal(c.text), c.list) << c.text;
 
@@ -139,11 +147,10 @@ TEST_F(DesignTablesTest, LanguageColumns) {
         const char* code;
         const char* text;
     } cases[] = {
-        {"en", "Hello"}, {"in", "Halo"}, {"idn", "Halo"},
-        {"fr", ""},      // an empty column shows as empty
-        {"de", ""},      // a column that is none shows as empty too
-        {"zz", "Hello"}, // a code with no column falls back to English
-        {"id", "hello"}, // "id" names the tag's own column
+        {"en", "Hello"}, {"in", "Halo"}, {"idn", "Halo"}, {"fr", ""},  // an empty column shows as empty
+        {"de", ""},                                                    // a column that is none shows as empty too
+        {"zz", "Hello"},                                               // a code with no column falls back to English
+        {"id", "hello"},                                               // "id" names the tag's own column
     };
     for (const auto& c : cases) EXPECT_EQ(hello->text(c.code), c.text) << c.code;
     EXPECT_EQ(hello->column("zz"), nullptr);
@@ -161,7 +168,8 @@ TEST_F(DesignTablesTest, BrokenTablesNameTheTableAndThePosition) {
         {"reward", nullptr, {"design table config/reward", "missing"}},
         {"weight", "{\n  \"w1\": {\"type\": 1,,}\n}", {"design table config/weight", "weight.json:2:"}},
         {"weight", R"({"w1": {"type": 1, "weight": "ten"}})", {"config/weight", "\"w1\"", "\"weight\"", "integer"}},
-        {"weight", R"({"w1": {"weight_attenuation": [{"type": 1, "val": [[0]]}]}})",
+        {"weight",
+         R"({"w1": {"weight_attenuation": [{"type": 1, "val": [[0]]}]}})",
          {"config/weight", "\"weight_attenuation\"", "pair"}},
         {"cat", R"({"1": "level one"})", {"design table config/cat", "record \"1\"", "object"}},
         {"language", R"({"hello": {"en": 5}})", {"config/language", "\"hello\"", "\"en\"", "text"}},
@@ -244,8 +252,7 @@ TEST(ShippedDesignTables, HoldEverythingTheGameNames) {
         EXPECT_GT(price, lastPrice) << level;
         // Prices climb faster than production: higher levels take longer to pay back.
         if (level > 1) {
-            EXPECT_GT(static_cast<double>(price) / produce,
-                      static_cast<double>(lastPrice) / lastProduce) << level;
+            EXPECT_GT(static_cast<double>(price) / produce, static_cast<double>(lastPrice) / lastProduce) << level;
         }
         lastProduce = produce;
         lastMerge = merge;
@@ -253,13 +260,51 @@ TEST(ShippedDesignTables, HoldEverythingTheGameNames) {
     }
 
     const char* tags[] = {
-        "no_coins", "no_seat", "new_kitty", "Buy success", "setting", "user_agreement", "pri_pol",
-        "slide_merge", "speed_up", "tips_buy", "guide2", "welcome_back", "earn_alot", "coin_double",
-        "double_coins", "auto-merge", "auto-merge-3mins", "more_seats", "withdraw_tip", "withdraw_contact_us",
-        "withdraw_empty_tip", "withdraw_date", "get", "redeem", "game", "games", "games_button", "email_enter",
-        "id_enter", "email_comfirm", "id_comfirm", "sub_emailc_heck", "submit_order", "withdraw_success_title",
-        "reward_ready", "thankyou", "boss_reward_title", "congratulation_get", "congratulation", "get_s",
-        "cube_reward", "signin_day", "signin_title", "new1", "new2",
+        "no_coins",
+        "no_seat",
+        "new_kitty",
+        "Buy success",
+        "setting",
+        "user_agreement",
+        "pri_pol",
+        "slide_merge",
+        "speed_up",
+        "tips_buy",
+        "guide2",
+        "welcome_back",
+        "earn_alot",
+        "coin_double",
+        "double_coins",
+        "auto-merge",
+        "auto-merge-3mins",
+        "more_seats",
+        "withdraw_tip",
+        "withdraw_contact_us",
+        "withdraw_empty_tip",
+        "withdraw_date",
+        "get",
+        "redeem",
+        "game",
+        "games",
+        "games_button",
+        "email_enter",
+        "id_enter",
+        "email_comfirm",
+        "id_comfirm",
+        "sub_emailc_heck",
+        "submit_order",
+        "withdraw_success_title",
+        "reward_ready",
+        "thankyou",
+        "boss_reward_title",
+        "congratulation_get",
+        "congratulation",
+        "get_s",
+        "cube_reward",
+        "signin_day",
+        "signin_title",
+        "new1",
+        "new2",
     };
     const char* columns[] = {"cn", "en", "idn", "es", "pt", "ms", "hi", "vi", "ru", "de", "fr", "th"};
     for (const char* tag : tags) {

@@ -145,11 +145,14 @@ TEST_F(TimerTest, ATimerWithAnOwnerEndsSilentlyOnceTheOwnerIsGone) {
 
 TEST_F(TimerTest, CallbacksMayScheduleAndRemoveDuringAPass) {
     int removedOne = 0;
-    GNode::doDelayCallBack(0.1f, [&](const std::any&) {
-        GNode::removeDelayCallBack("victim");
-        GNode::doDelayCallBack(0, note("chained"), "default");
-        fired.push_back({"first", eng->time().time});
-    }, "default");
+    GNode::doDelayCallBack(
+        0.1f,
+        [&](const std::any&) {
+            GNode::removeDelayCallBack("victim");
+            GNode::doDelayCallBack(0, note("chained"), "default");
+            fired.push_back({"first", eng->time().time});
+        },
+        "default");
     GNode::doDelayCallBack(0.1f, count(removedOne), "victim");
     step(0.1);
     ASSERT_EQ(fired.size(), 1u) << "a timer scheduled in a pass waits for the next pass";
@@ -161,7 +164,8 @@ TEST_F(TimerTest, CallbacksMayScheduleAndRemoveDuringAPass) {
 
 TEST_F(TimerTest, ATimerWithoutCallbackEndsQuietlyAndAThrowingOneIsLogged) {
     GNode::doDelayCallBack(0.1f, nullptr, "default");
-    GNode::doDelayCallBack(0.1f, [](const std::any&) { throw std::runtime_error("bad"); }, "boom");
+    GNode::doDelayCallBack(
+        0.1f, [](const std::any&) { throw std::runtime_error("bad"); }, "boom");
     int after = 0;
     GNode::doDelayCallBack(0.1f, count(after), "default");
     step(0.2);

@@ -74,9 +74,9 @@ TEST_F(EventBusTest, PassesThePayloadAndTheRegisteredNodesToTwoArgumentListeners
     std::vector<catmerge::GNode*> nodes;
     std::string payload;
     a->onEv(kGold, catmerge::CallBack([&](const std::any& obj, const std::any& param) {
-        nodes = std::any_cast<std::vector<catmerge::GNode*>>(obj);
-        payload = std::any_cast<std::string>(param);
-    }));
+                nodes = std::any_cast<std::vector<catmerge::GNode*>>(obj);
+                payload = std::any_cast<std::string>(param);
+            }));
     b->listen(kGold);
     push(kGold, std::string("tag"));
     EXPECT_EQ(payload, "tag");
@@ -110,7 +110,7 @@ TEST_F(EventBusTest, ChangesDuringAPushFollowTheRegistrationsOfItsMoment) {
         bus().removeEvents(kGold, b);  // removed: not called afterwards in this push
         c->listen(kGold, "c2");        // replaced: the new listener waits for the next push
         late = ear("late");
-        late->listen(kGold);           // added: hears the next push only
+        late->listen(kGold);  // added: hears the next push only
         a->hook = nullptr;
     };
     push();
@@ -125,14 +125,14 @@ TEST_F(EventBusTest, AListenerMayReplaceOrRemoveItselfWhileRunning) {
     auto* b = ear("b");
     int runs = 0;
     a->onEv(kGold, catmerge::CallBack2([&, a](const std::any&) {
-        ++runs;
-        // Replacing the running listener must not destroy it under its own feet.
-        a->onEv(kGold, catmerge::CallBack2([&](const std::any&) { journal.push_back("a-new"); }));
-    }));
+                ++runs;
+                // Replacing the running listener must not destroy it under its own feet.
+                a->onEv(kGold, catmerge::CallBack2([&](const std::any&) { journal.push_back("a-new"); }));
+            }));
     b->onEv(kGold, catmerge::CallBack2([&, b](const std::any&) {
-        journal.push_back("b");
-        bus().removeEvents(b);
-    }));
+                journal.push_back("b");
+                bus().removeEvents(b);
+            }));
     push();
     push();
     EXPECT_EQ(runs, 1);

@@ -145,9 +145,8 @@ TEST_F(LanguageTest, LooksTheTagUpInTheRootsLanguage) {
         const char* text;
     };
     const Case cases[] = {
-        {"en", "hello", "Hello"}, {"in", "hello", "Halo"},    {"idn", "hello", "Halo"},
-        {"fr", "hello", ""},      {"de", "hello", "Hallo"},   {"zz", "hello", "Hello"},
-        {"en", "noen", ""},       {"en", "missing", "strerror"},
+        {"en", "hello", "Hello"}, {"in", "hello", "Halo"},  {"idn", "hello", "Halo"}, {"fr", "hello", ""},
+        {"de", "hello", "Hallo"}, {"zz", "hello", "Hello"}, {"en", "noen", ""},       {"en", "missing", "strerror"},
     };
     for (const Case& c : cases) {
         root->Language = c.language;

@@ -24,10 +24,10 @@ public:
     void listen(catmerge::EventType type, std::string tag = {}) {
         if (tag.empty()) tag = gameObject().name();
         onEv(type, catmerge::CallBack2([this, tag](const std::any&) {
-            if (journal) journal->push_back(tag);
-            // A copy: the hook may replace itself.
-            if (auto h = hook) h();
-        }));
+                 if (journal) journal->push_back(tag);
+                 // A copy: the hook may replace itself.
+                 if (auto h = hook) h();
+             }));
     }
 };
 

@@ -53,8 +53,8 @@ TEST_F(UtilsTest, FormatDateCounter) {
     struct Case {
         int time;
         const char* text;
-    } cases[] = {{0, "00:00:00"},      {59, "00:00:59"},      {3599, "00:59:59"},      {3661, "01:01:01"},
-                 {35999, "09:59:59"},  {36000, "10:00:00"},   {360000, "100:00:00"},   {-5, "00:00:00"}};
+    } cases[] = {{0, "00:00:00"},     {59, "00:00:59"},    {3599, "00:59:59"},    {3661, "01:01:01"},
+                 {35999, "09:59:59"}, {36000, "10:00:00"}, {360000, "100:00:00"}, {-5, "00:00:00"}};
     for (const auto& c : cases) EXPECT_EQ(Utils::FormatDateCounter(c.time), c.text) << c.time;
 }
 
@@ -92,10 +92,9 @@ TEST_F(UtilsTest, ConvertNumToStrAndPatterns) {
         const char* format;
         const char* text;
     } cases[] = {
-        {99999, "0", "99999"},      {100000, "0", "100K"},       {10000000, "0", "10M"},
-        {5000000, "0", "5000K"},    {12.5f, "0.##", "12.5"},     {0.1f, "0.##", "0.1"},
-        {3.0f, "0.##", "3"},        {1234567, "0.##", "1234.57K"}, {2.345f, "0.##", "2.35"},
-        {0.5f, "0", "1"},           {1.005f, "#0.00", "1.01"},   {0.25f, "#.##", ".25"},
+        {99999, "0", "99999"},    {100000, "0", "100K"}, {10000000, "0", "10M"},    {5000000, "0", "5000K"},
+        {12.5f, "0.##", "12.5"},  {0.1f, "0.##", "0.1"}, {3.0f, "0.##", "3"},       {1234567, "0.##", "1234.57K"},
+        {2.345f, "0.##", "2.35"}, {0.5f, "0", "1"},      {1.005f, "#0.00", "1.01"}, {0.25f, "#.##", ".25"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utils::convertNumToStr(c.num, c.format), c.text) << c.num << " " << c.format;
 }
@@ -123,7 +122,7 @@ TEST_F(UtilsTest, DecimalExactArithmetic) {
     struct Text {
         float num;
         const char* text;
-    } texts[] = {{3.0f, "3"}, {0.1f, "0.1"}, {-2.5f, "-2.5"}, {0.0001f, "0.0001"},
+    } texts[] = {{3.0f, "3"},         {0.1f, "0.1"},    {-2.5f, "-2.5"},        {0.0001f, "0.0001"},
                  {0.00001f, "1E-05"}, {1e20f, "1E+20"}, {123456.7f, "123456.7"}};
     for (const auto& t : texts) EXPECT_EQ(Utils::floatText(t.num), t.text) << t.num;
 }
@@ -132,8 +131,8 @@ TEST_F(UtilsTest, LanguagesAndExchangeRate) {
     struct Case {
         const char* code;
         int value;
-    } cases[] = {{"vi", 39}, {"th", 36}, {"es", 34}, {"ru", 30}, {"fr", 14}, {"de", 15},
-                 {"pt", 28}, {"idn", 20}, {"en", 10}, {"ms", 10}, {"hi", 10}, {"in", 10}, {"", 10}};
+    } cases[] = {{"vi", 39},  {"th", 36}, {"es", 34}, {"ru", 30}, {"fr", 14}, {"de", 15}, {"pt", 28},
+                 {"idn", 20}, {"en", 10}, {"ms", 10}, {"hi", 10}, {"in", 10}, {"", 10}};
     for (const auto& c : cases) EXPECT_EQ(Utils::TransformLanguage(c.code), c.value) << c.code;
     EXPECT_EQ(Utils::ConvertExchangeRate(2.0f, "idn"), 28000.0f);
     EXPECT_EQ(Utils::ConvertExchangeRate(2.0f, "IDN"), 2.0f);

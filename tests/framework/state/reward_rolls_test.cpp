@@ -72,8 +72,8 @@ TEST_F(RewardRollsTest, WeightRulesTakeTheHighestThresholdReachedAndMultiply) {
         float distributed;
         int weight;
     } cases[] = {
-        {0, 0, 1000},      {9999, 0, 1000},  {10000, 0, 500}, {50000, 0, 500},
-        {100000, 0, 100},  {99000, 1000, 100}, {1e9f, 0, 100},
+        {0, 0, 1000},     {9999, 0, 1000},    {10000, 0, 500}, {50000, 0, 500},
+        {100000, 0, 100}, {99000, 1000, 100}, {1e9f, 0, 100},
     };
     for (const auto& c : cases) {
         balances[1] = c.gold;

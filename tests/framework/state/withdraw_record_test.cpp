@@ -27,9 +27,10 @@ TEST_F(WithdrawHistoryTest, AppendsInOrderAndSurvivesRestart) {
     WithdrawRecord second{1003, 0, "2026-12-27 11:00:00", 1003, "ui://Common/icon_b", "Fragment"};
     node()->AddWithdrawRecord(first);
     node()->AddWithdrawRecord(second);
-    EXPECT_EQ(store().GetWithdrawRecord(),
-              R"([{"type":22,"amount":5.5,"date":"2026-12-27 10:00:00","withdrawType":22,"icon":"ui://Common/icon_a","name":"Gift A"},)"
-              R"({"type":1003,"amount":0.0,"date":"2026-12-27 11:00:00","withdrawType":1003,"icon":"ui://Common/icon_b","name":"Fragment"}])");
+    EXPECT_EQ(
+        store().GetWithdrawRecord(),
+        R"([{"type":22,"amount":5.5,"date":"2026-12-27 10:00:00","withdrawType":22,"icon":"ui://Common/icon_a","name":"Gift A"},)"
+        R"({"type":1003,"amount":0.0,"date":"2026-12-27 11:00:00","withdrawType":1003,"icon":"ui://Common/icon_b","name":"Fragment"}])");
 
     m_node = nullptr;
     restart();

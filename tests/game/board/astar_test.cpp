@@ -98,9 +98,7 @@ TEST(AStarTest, EdgeCases) {
 
 TEST(AStarTest, TiesGoToTheLaterDiscoveryAndDuplicatesAreDiscoveredOnce) {
     AStar<int> a(0, 9);
-    a.astarGetAroundCallBack = [](const int& n) {
-        return n == 0 ? std::vector<int>{1, 2, 2, 1} : std::vector<int>{};
-    };
+    a.astarGetAroundCallBack = [](const int& n) { return n == 0 ? std::vector<int>{1, 2, 2, 1} : std::vector<int>{}; };
     a.aStarGetWeightCallBack = [](const int&, const int&, const int&) { return 5; };
     a.isEqual = [](const int& x, const int& y) { return x == y; };
     a.extendAdvList(0);

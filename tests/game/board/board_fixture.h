@@ -80,10 +80,9 @@ protected:
                   ",\"default_val\":\"" + offlineMulti + "\"}";
         writeResource("config/cat.json", cat + "}");
         writeResource("config/weight.json", weight + "}");
-        writeResource("config/reward.json",
-                      R"({"s300002":{"id":"s300002","weight_list":["born"]},)"
-                      R"("s300003":{"id":"s300003","weight_list":["refresh"]},)"
-                      R"("s300004":{"id":"s300004","weight_list":["offline"]}})");
+        writeResource("config/reward.json", R"({"s300002":{"id":"s300002","weight_list":["born"]},)"
+                                            R"("s300003":{"id":"s300003","weight_list":["refresh"]},)"
+                                            R"("s300004":{"id":"s300004","weight_list":["offline"]}})");
     }
 
     catmerge::GameModule* makeBoard() {

@@ -37,9 +37,9 @@ TEST(GamePackage, CellAndPanelCarryTheNamesTheBoardUses) {
     ASSERT_NE(panelObj, nullptr);
     auto* panel = panelObj->as<engine::gui::GComponent>();
     ASSERT_NE(panel, nullptr);
-    for (const char* path : {"n0.n42.n0", "n0.n41.toucher", "n0.n41.n0", "n0.n41.progress", "n0.n41.cdTxt",
-                             "n0.n43.n2", "n0.n43.n2.n3", "n0.n43.txtPrice", "n0.catcoinShower.n1",
-                             "n0.catcoinShower.n2", "n0.catcoinShower.n3", "n0.catcoinShower.endPoint", "n0.finger"})
+    for (const char* path : {"n0.n42.n0", "n0.n41.toucher", "n0.n41.n0", "n0.n41.progress", "n0.n41.cdTxt", "n0.n43.n2",
+                             "n0.n43.n2.n3", "n0.n43.txtPrice", "n0.catcoinShower.n1", "n0.catcoinShower.n2",
+                             "n0.catcoinShower.n3", "n0.catcoinShower.endPoint", "n0.finger"})
         EXPECT_NE(panel->getChildByPath(path), nullptr) << path;
     auto* gen = panel->getChildByPath("n0.n41")->as<engine::gui::GComponent>();
     ASSERT_NE(gen, nullptr);

@@ -14,8 +14,9 @@ using catmerge::CardModel;
 class CardTest : public MainTest {
 protected:
     CardTest()
-        : MainTest(R"({"s1": {"id": "s1", "type": 1003, "popDlg": 0, "name": "Piece", "model": "", "icon": "piece3"},)"
-                   R"( "s2": {"id": "s2", "type": 1, "popDlg": 0, "name": "Gold", "model": "", "icon": "icon_jinbi"}})") {
+        : MainTest(
+              R"({"s1": {"id": "s1", "type": 1003, "popDlg": 0, "name": "Piece", "model": "", "icon": "piece3"},)"
+              R"( "s2": {"id": "s2", "type": 1, "popDlg": 0, "name": "Gold", "model": "", "icon": "icon_jinbi"}})") {
         Card::registerExtension();
         gui::UIPackage::AddPackage(Card::kPackagePath);
         cell = gui::UIPackage::CreateObject(Card::kPackageName, Card::kCellItem)->as<gui::GComponent>();

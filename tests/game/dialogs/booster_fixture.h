@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "framework/ui/ui_layer.h"
-#include "game/dialogs/setting_dialog.h"
 #include "game/board/board_fixture.h"
+#include "game/dialogs/setting_dialog.h"
 #include "platform/analytics/report.h"
 #include "platform/bridge/bridge_fixture.h"
 #include "reward/core/ad_model.h"
@@ -36,8 +36,8 @@ inline constexpr const char* kBoosterTexts = R"({
 class BoosterTest : public boardtest::BoardTest {
 protected:
     BoosterTest() {
-        for (const char* file : {"dialog/img/dialog.json", "store/img/store.json", "common/img/Common.json",
-                                 "TurnCard/img/TurnCard.json"})
+        for (const char* file :
+             {"dialog/img/dialog.json", "store/img/store.json", "common/img/Common.json", "TurnCard/img/TurnCard.json"})
             copyResource(file);
         writeResource("config/language.json", kBoosterTexts);
         writeTables(0, "3", 0, 1, "1.5");  // offline earnings at 1.5 times the production

@@ -63,9 +63,8 @@ TEST_F(StoreDialogTest, RowsFollowTheBestCatOnTheBoard) {
         int level;
         const char* state;
     };
-    const Case cases[] = {{5, 1, "buyable"}, {5, 5, "buyable"}, {5, 6, "grey"},   {5, 7, "grey"},
-                          {5, 8, "hidden"},  {5, 35, "hidden"}, {0, 1, "grey"},   {0, 2, "grey"},
-                          {0, 3, "hidden"}};
+    const Case cases[] = {{5, 1, "buyable"}, {5, 5, "buyable"}, {5, 6, "grey"}, {5, 7, "grey"},  {5, 8, "hidden"},
+                          {5, 35, "hidden"}, {0, 1, "grey"},    {0, 2, "grey"}, {0, 3, "hidden"}};
     makeBoard();
     int shownFor = -1;
     StoreDialog* dlg = nullptr;
@@ -158,8 +157,7 @@ TEST_F(StoreDialogTest, WithOnlyTheAddSlotFreeTheBuyWaitsForTheExtraSeat) {
 }
 
 TEST_F(StoreDialogTest, ACompletelyFullBoardSaysNoSeat) {
-    for (int i = catmerge::DataPresenter_ConbineCat::kMinSeats; i < catmerge::DataPresenter_ConbineCat::kMaxSeats;
-         ++i)
+    for (int i = catmerge::DataPresenter_ConbineCat::kMinSeats; i < catmerge::DataPresenter_ConbineCat::kMaxSeats; ++i)
         catmerge::DataPresenter_ConbineCat::AddSeat(store());
     makeBoard();
     ASSERT_EQ(board->cellCount(), 16);

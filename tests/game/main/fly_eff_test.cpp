@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlightStepTest,
                                            StepCase{"OneHugeStep", {0.2f, 1000.0f}},
                                            StepCase{"HalfSecondSteps", std::vector<float>(12, 0.5f)},
                                            StepCase{"HugeStepAtOnce", {1000.0f, 1000.0f}},
-                                           StepCase{"HugeStepMidFlight", [] {
+                                           StepCase{"HugeStepMidFlight",
+                                                    [] {
                                                         std::vector<float> t(72, 1.0f / 60);
                                                         t.push_back(1000.0f);
                                                         return t;
@@ -171,7 +172,8 @@ TEST_F(FlyTest, AttractorLandsAParticleThatWouldOvershoot) {
     auto* mark = engine::GameObject::create("target");
     mark->transform().setPosition({100, 0, 0});
     int landed = 0;
-    attractor->play(mark, [&landed](const std::any&) { ++landed; }, "");
+    attractor->play(
+        mark, [&landed](const std::any&) { ++landed; }, "");
     engine::ugui::Particle p;
     p.startLifetime = 10;
     p.remainingLifetime = 8;  // 2 s old: steered
@@ -204,7 +206,8 @@ TEST_F(FlyTest, IconFlightEndsOnceAfterTheLastIconAndTheTransition) {
     ASSERT_EQ(model->m_tagList.size(), 10u);
     int calls = 0;
     const engine::Ref<gui::GComponent> ref(node);
-    model->starFly(1, 1, {100, 100, 0}, "ui://Common/icon_jinbi", 3, [&calls](const std::any&) { ++calls; }, nullptr);
+    model->starFly(
+        1, 1, {100, 100, 0}, "ui://Common/icon_jinbi", 3, [&calls](const std::any&) { ++calls; }, nullptr);
     // The last icon: created a frame later, waits 0.2 s, spreads 0.6 s, flies 1 s.
     step(1.7);
     EXPECT_EQ(calls, 0);
@@ -223,7 +226,8 @@ TEST_F(FlyTest, IconFlightOfAnExistingObject) {
     auto* icon = gui::make<gui::GGraph>();
     icon->setSize(50, 50);
     int calls = 0;
-    model->starFly(1, 1, {10, 10, 0}, "", 1, [&calls](const std::any&) { ++calls; }, icon);
+    model->starFly(
+        1, 1, {10, 10, 0}, "", 1, [&calls](const std::any&) { ++calls; }, icon);
     EXPECT_EQ(icon->parent(), node);
     step(2.0);  // shrink 0.3 s, fly 0.3 s; the node's transition lasts 1.2 s
     EXPECT_EQ(calls, 1);

@@ -30,10 +30,10 @@ protected:
     explicit MainTest(const std::string& itemTable = {}) {
         catmerge::DataPresenter_ConbineCat::resetForTests();
         if (!itemTable.empty()) writeResource("config/item.json", itemTable);
-        for (const char* file : {"main/img/Main.json", "common/img/Common.json", "game/img/Game.json",
-                                 "dialog/img/dialog.json", "effect/img/effect.json", "setting/img/Setting.json",
-                                 "main/effect/MoneyFlyEff_4.json", "main/effect/MoneyFlyEff_3.json",
-                                 "TurnCard/img/TurnCard.json", "effect/card/cardEffect.json"})
+        for (const char* file :
+             {"main/img/Main.json", "common/img/Common.json", "game/img/Game.json", "dialog/img/dialog.json",
+              "effect/img/effect.json", "setting/img/Setting.json", "main/effect/MoneyFlyEff_4.json",
+              "main/effect/MoneyFlyEff_3.json", "TurnCard/img/TurnCard.json", "effect/card/cardEffect.json"})
             copyResource(file);
         stage = std::make_unique<engine::gui::Stage>(*eng);
         eng->wallClock().set(kNow);

@@ -49,15 +49,14 @@ TEST_P(ResumeTest, DoubleCoinsLoseTheTimeAwayAutoMergeDoesNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResumeTest,
-    ::testing::Values(ResumeCase{"DoubleUsedUpWhileAway", 3000, 0, -4000, 0, 0},
-                      ResumeCase{"DoublePartlyUsed", 3000, 0, -1000, 1999, 0},
-                      ResumeCase{"AutoKeepsItsSecondsForADay", 0, 100, -86400, 0, 99},
-                      ResumeCase{"FirstStartSubtractsNothing", 50, 0, std::nullopt, 49, 0},
-                      // The device clock set back: the stamp lies ahead of now.
-                      ResumeCase{"ClockSetBackDoesNotGrowDouble", 3000, 0, 5000, 2999, 0}),
-    [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ResumeTest,
+                         ::testing::Values(ResumeCase{"DoubleUsedUpWhileAway", 3000, 0, -4000, 0, 0},
+                                           ResumeCase{"DoublePartlyUsed", 3000, 0, -1000, 1999, 0},
+                                           ResumeCase{"AutoKeepsItsSecondsForADay", 0, 100, -86400, 0, 99},
+                                           ResumeCase{"FirstStartSubtractsNothing", 50, 0, std::nullopt, 49, 0},
+                                           // The device clock set back: the stamp lies ahead of now.
+                                           ResumeCase{"ClockSetBackDoesNotGrowDouble", 3000, 0, 5000, 2999, 0}),
+                         [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
 
 // ---- ticks ----
 
@@ -144,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OfflineTest,
                          ::testing::Values(OfflineCase{"Exactly600", 600, true}, OfflineCase{"Only599", 599, false},
                                            OfflineCase{"FirstStart", std::nullopt, false},
                                            OfflineCase{"ClockSetBack", -3600, false}),
-                         [](const ::testing::TestParamInfo<OfflineCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OfflineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(MainTest, TimeAwayIsTheOneCapturedAtStartWhileTheOfferWaitsInTheQueue) {
     store().SetLevelGameDate(stampNow() - 1800);

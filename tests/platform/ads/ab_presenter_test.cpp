@@ -82,23 +82,35 @@ std::vector<RuleCase> ruleCases() {
     auto none = [](const catmerge::CommonAdCtg&) { return std::optional<SpecialAdCtg>(); };
     return {
         // trigger 2, free 2, common gap 60 s
-        {"GiftEggEverySecondChanceUnderTheCommonGap", nullptr, giftEgg, ABType::GIFT_EGG,
+        {"GiftEggEverySecondChanceUnderTheCommonGap",
+         nullptr,
+         giftEgg,
+         ABType::GIFT_EGG,
          {{0, false}, {0, true}, {100, false}, {61, true}, {0, false}, {30, false}, {100, true}}},
         // trigger 2, free 3: the first two refused whatever the gap
-        {"QipanFirstTwoChancesOfALifeAreFree", nullptr, qipan, ABType::ACHIEVEMENT,
+        {"QipanFirstTwoChancesOfALifeAreFree",
+         nullptr,
+         qipan,
+         ABType::ACHIEVEMENT,
          {{1000, false}, {1000, false}, {1000, true}}},
         {"OwnGapWhenNotOnTheCommonClock",
          R"({"ctl":{"timeGapAd":0,"giftEgg":{"commonInterCtl":0,"timeGapAd":100,"triggerInterAdTimes":1,)"
          R"("firstFreeInterAdTimes":1}}})",
-         giftEgg, ABType::GIFT_EGG, {{0, true}, {50, false}, {51, true}}},
+         giftEgg,
+         ABType::GIFT_EGG,
+         {{0, true}, {50, false}, {51, true}}},
         // Scenes share the COMMON counter with one free chance.
         {"SharedCounterAfterTheFreeAllowance",
          R"({"ctl":{"timeGapAd":0,"isUserSameFreeInterAdEnter":1,"commonFreeInterAdCount":1,)"
          R"("giftEgg":{"firstFreeInterAdTimes":2}}})",
-         giftEgg, ABType::GIFT_EGG, {{0, false}, {0, false}, {0, true}, {0, false}, {0, true}}},
-        {"NoSectionOnlyTheCommonGapApplies", nullptr, none, ABType::GIFT_EGG,
-         {{0, true}, {10, false}, {50, true}}},
-        {"ConfigurationWithoutCtlLetsEveryChanceThrough", R"({"userTag":"B"})", none, ABType::COMBINE,
+         giftEgg,
+         ABType::GIFT_EGG,
+         {{0, false}, {0, false}, {0, true}, {0, false}, {0, true}}},
+        {"NoSectionOnlyTheCommonGapApplies", nullptr, none, ABType::GIFT_EGG, {{0, true}, {10, false}, {50, true}}},
+        {"ConfigurationWithoutCtlLetsEveryChanceThrough",
+         R"({"userTag":"B"})",
+         none,
+         ABType::COMBINE,
          {{0, true}, {0, true}, {0, true}}},
     };
 }
@@ -213,18 +225,18 @@ TEST_P(CorruptStoredData, FallsBackWithALogLine) {
     EXPECT_EQ(storedTotals().value("9", 0.0), 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pacing, CorruptStoredData,
-    ::testing::Values(CorruptCase{"ConfigNotJson", ABPresenter::kDefaultAbCtgKey, "{\"ctl\":"},
-                      CorruptCase{"ConfigNotAnObject", ABPresenter::kDefaultAbCtgKey, "[1,2]"},
-                      CorruptCase{"ConfigMemberOfWrongType", ABPresenter::kDefaultAbCtgKey,
-                                  R"({"ctl":{"timeGapAd":"sixty"}})"},
-                      CorruptCase{"ConfigSectionOfWrongType", ABPresenter::kDefaultAbCtgKey,
-                                  R"({"ctl":{"giftEgg":[2]}})"},
-                      CorruptCase{"TotalsNotJson", ABPresenter::kTotalTimesKey, "9=3"},
-                      CorruptCase{"TotalsNotAnObject", ABPresenter::kTotalTimesKey, "[3]"},
-                      CorruptCase{"TotalsMemberNotANumber", ABPresenter::kTotalTimesKey, R"({"9":"3"})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pacing, CorruptStoredData,
+                         ::testing::Values(CorruptCase{"ConfigNotJson", ABPresenter::kDefaultAbCtgKey, "{\"ctl\":"},
+                                           CorruptCase{"ConfigNotAnObject", ABPresenter::kDefaultAbCtgKey, "[1,2]"},
+                                           CorruptCase{"ConfigMemberOfWrongType", ABPresenter::kDefaultAbCtgKey,
+                                                       R"({"ctl":{"timeGapAd":"sixty"}})"},
+                                           CorruptCase{"ConfigSectionOfWrongType", ABPresenter::kDefaultAbCtgKey,
+                                                       R"({"ctl":{"giftEgg":[2]}})"},
+                                           CorruptCase{"TotalsNotJson", ABPresenter::kTotalTimesKey, "9=3"},
+                                           CorruptCase{"TotalsNotAnObject", ABPresenter::kTotalTimesKey, "[3]"},
+                                           CorruptCase{"TotalsMemberNotANumber", ABPresenter::kTotalTimesKey,
+                                                       R"({"9":"3"})"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PacingTest, ReadableTotalsBesideABadMemberAreKept) {
     prefs->SetString(ABPresenter::kTotalTimesKey, R"({"9":"x","3":2})");

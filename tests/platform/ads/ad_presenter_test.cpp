@@ -226,8 +226,8 @@ TEST_F(AdPresenterTest, ARefusedInterstitialChanceCountsAndCallsNothing) {
 
 TEST_F(AdPresenterTest, TheItemFragmentRuleReportsEachDecision) {
     // itemFragment: trigger 2, free 3; the third chance may show.
-    auto rule = std::make_shared<catmerge::ABSpecialCtl>(
-        root->ABPstr.get(), root->ABPstr->commonAdCtg.itemFragment, ABType::ITEM_FRAGMENT);
+    auto rule = std::make_shared<catmerge::ABSpecialCtl>(root->ABPstr.get(), root->ABPstr->commonAdCtg.itemFragment,
+                                                         ABType::ITEM_FRAGMENT);
     Asker a;
     std::vector<bool> played;
     for (int i = 0; i < 3; ++i)

@@ -76,8 +76,10 @@ TEST_F(ReportTest, OperationsWithoutAnEventSendNothing) {
 
 TEST_F(ReportTest, DoReportLogsAndConfirmsOnlyOnAYes) {
     int successes = 0, fails = 0;
-    Report::DoReport("x", {{"a", "1"}}, [&] { ++successes; }, [&] { ++fails; });
-    Report::DoReport("y", {}, [&] { ++successes; }, [&] { ++fails; });
+    Report::DoReport(
+        "x", {{"a", "1"}}, [&] { ++successes; }, [&] { ++fails; });
+    Report::DoReport(
+        "y", {}, [&] { ++successes; }, [&] { ++fails; });
     auto calls = bridge->callsOf("ReportEvent");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(logged("准备上报事件：x 属性：{\"a\":\"1\"}"));
@@ -125,8 +127,8 @@ TEST_F(ReportTest, TheDayStartsFromItsStoredSecondsAndStopsAt700) {
     for (int i = 0; i < 700; ++i) Report::ReportDayGameTime(1, 95, keep);
     std::vector<std::string> records;
     for (auto& [name, values] : sent()) records.push_back(values.at("records"));
-    const std::vector<std::string> expected{"3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15",
-                                            "16", "17"};
+    const std::vector<std::string> expected{"3",  "4",  "5",  "6",  "7",  "8",  "9", "10",
+                                            "11", "12", "13", "14", "15", "16", "17"};
     EXPECT_EQ(records, expected);
     EXPECT_GE(Report::gameDayTime, 700);
     float stopped = Report::gameDayTime;

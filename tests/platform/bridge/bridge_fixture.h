@@ -31,14 +31,39 @@ inline constexpr const char* kActivity = "com.test.Activity";
 
 // Every method name the helper class carries.
 inline const std::vector<std::string>& helperMethods() {
-    static const std::vector<std::string> names = {
-        "copyToClipBoard", "loginAgain",      "sdkInit",          "playAd",           "getCoinConfigList",
-        "getUserCoinInfo", "getUserCoinInfoSysCode", "generateCoinSysCode", "addUserScore", "subUserScore",
-        "reportEvent",     "reportAFEvent",   "reportUserProfile", "openWithdraw",    "getLanguagesAndCountry",
-        "showMediationDebugger", "initApplovinMax", "getVersionCode", "composeEmail",  "startVibrate",
-        "isVpnConnected",  "isWifiProxyConnect", "share",          "getAdId",          "getLazadaMacro",
-        "openLazada",      "openGame",        "initOKSpin",       "isOKSpinReady",    "openOKSpin",
-        "showBanner",      "hideBanner",      "isInstalled"};
+    static const std::vector<std::string> names = {"copyToClipBoard",
+                                                   "loginAgain",
+                                                   "sdkInit",
+                                                   "playAd",
+                                                   "getCoinConfigList",
+                                                   "getUserCoinInfo",
+                                                   "getUserCoinInfoSysCode",
+                                                   "generateCoinSysCode",
+                                                   "addUserScore",
+                                                   "subUserScore",
+                                                   "reportEvent",
+                                                   "reportAFEvent",
+                                                   "reportUserProfile",
+                                                   "openWithdraw",
+                                                   "getLanguagesAndCountry",
+                                                   "showMediationDebugger",
+                                                   "initApplovinMax",
+                                                   "getVersionCode",
+                                                   "composeEmail",
+                                                   "startVibrate",
+                                                   "isVpnConnected",
+                                                   "isWifiProxyConnect",
+                                                   "share",
+                                                   "getAdId",
+                                                   "getLazadaMacro",
+                                                   "openLazada",
+                                                   "openGame",
+                                                   "initOKSpin",
+                                                   "isOKSpinReady",
+                                                   "openOKSpin",
+                                                   "showBanner",
+                                                   "hideBanner",
+                                                   "isInstalled"};
     return names;
 }
 

@@ -29,11 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, CallbackMessageSplit,
     ::testing::Values(MessageCase{"5|a|b|c", "5", "a|b|c"},
                       // Pieces after the fourth are dropped.
-                      MessageCase{"5|a|b|c|d", "5", "a|b|c"},
-                      MessageCase{"5", "5", ""},
-                      MessageCase{"5|", "5", ""},
-                      MessageCase{"", "", ""},
-                      MessageCase{"7|loadShow", "7", "loadShow"},
+                      MessageCase{"5|a|b|c|d", "5", "a|b|c"}, MessageCase{"5", "5", ""}, MessageCase{"5|", "5", ""},
+                      MessageCase{"", "", ""}, MessageCase{"7|loadShow", "7", "loadShow"},
                       MessageCase{"3|1|{\"a\":1}|{\"h\":2}", "3", "1|{\"a\":1}|{\"h\":2}"},
                       // A raw bar inside a JSON string does not shift the header out of the payload.
                       MessageCase{"3|1|{\"name\":\"x|y|z\"}|{\"sig\":\"s\"}", "3",
@@ -80,7 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
         // A plain header line.
         MaskCase{"POST /x Authorization: {\"sig\":1}\nnext", "POST /x Authorization: ***\nnext"},
         // A secret name as a value, not a key, stays.
-        MaskCase{"{\"name\":\"accessToken\"}", "{\"name\":\"accessToken\"}"},
-        MaskCase{"7|loadShow", "7|loadShow"}));
+        MaskCase{"{\"name\":\"accessToken\"}", "{\"name\":\"accessToken\"}"}, MaskCase{"7|loadShow", "7|loadShow"}));
 
 }  // namespace

@@ -105,16 +105,14 @@ TEST_P(CoinAnswers, AsADeviceWouldAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, CoinAnswers,
-    ::testing::Values(
-        CoinCase{R"({"code":0,"msg":"success","data":{"userCoin":{"coin":2.5,"sysCode":"S"}}})", "userCoin",
-                 R"(1|{"coin":2.5,"sysCode":"S"})"},
-        CoinCase{R"({"code":0,"data":{"configList":[{"sysCode":"a|b"}]}})", "configList",
-                 R"(1|[{"sysCode":"a\u007cb"}])"},
-        CoinCase{R"({"code":0,"data":{"coin":1}})", "", R"(1|{"coin":1})"},
-        CoinCase{R"({"code":1,"msg":"no such coin","data":{}})", "userCoin", "0"},
-        CoinCase{R"({"code":0,"data":{}})", "userCoin", "0"},
-        CoinCase{R"({"code":"0"})", "userCoin", "0"},
-        CoinCase{"<html>busy</html>", "userCoin", "0"}));
+    ::testing::Values(CoinCase{R"({"code":0,"msg":"success","data":{"userCoin":{"coin":2.5,"sysCode":"S"}}})",
+                               "userCoin", R"(1|{"coin":2.5,"sysCode":"S"})"},
+                      CoinCase{R"({"code":0,"data":{"configList":[{"sysCode":"a|b"}]}})", "configList",
+                               R"(1|[{"sysCode":"a\u007cb"}])"},
+                      CoinCase{R"({"code":0,"data":{"coin":1}})", "", R"(1|{"coin":1})"},
+                      CoinCase{R"({"code":1,"msg":"no such coin","data":{}})", "userCoin", "0"},
+                      CoinCase{R"({"code":0,"data":{}})", "userCoin", "0"},
+                      CoinCase{R"({"code":"0"})", "userCoin", "0"}, CoinCase{"<html>busy</html>", "userCoin", "0"}));
 
 TEST_F(DefaultBridgeTest, ACoinQueryFailureLogsTheServersMessage) {
     PlatformUtilDefault::CoinAnswer(R"({"code":2002,"msg":"unknown coin"})", "userCoin");

@@ -71,8 +71,9 @@ TEST_F(SDKGamingTest, AnAnswerAfterItsCallEndedIsDroppedWithAWarning) {
 TEST_F(SDKGamingTest, TheAnswerLogLineMasksTheLoginsSecrets) {
     std::vector<std::string> a;
     std::string id = bind(a, "sdkInit");
-    answer(id, "1|{\"accountDto\":{\"accessToken\":\"tok-9\",\"email\":\"p@x.y\",\"countryCode\":\"ID\"}}|"
-               "{\"prdId\":\"40726\",\"deviceId\":\"dev-7\",\"signature\":\"c0ffee\"}");
+    answer(id,
+           "1|{\"accountDto\":{\"accessToken\":\"tok-9\",\"email\":\"p@x.y\",\"countryCode\":\"ID\"}}|"
+           "{\"prdId\":\"40726\",\"deviceId\":\"dev-7\",\"signature\":\"c0ffee\"}");
     ASSERT_EQ(a.size(), 1u);
     EXPECT_NE(a[0].find("tok-9"), std::string::npos);  // the callback gets the answer unmasked
     ASSERT_EQ(logsContaining("Sdk回调=" + id + "|1|"), 1);

@@ -94,9 +94,9 @@ TEST_F(GlueTest, MergeMilestonesFireAtExactCounts) {
         Milestones extra;
     };
     const Milestones boxes{"NoviceChest", "FloatChest", "BubbleChest", "PopupChest"};
-    for (const Case& c : {Case{1, false, {}}, Case{2, false, {}}, Case{3, false, {"NewcomerWelfare"}},
-                          Case{4, false, {}}, Case{5, false, {"EntranceGuide:PointsMall"}}, Case{6, false, {}},
-                          Case{7, true, {"NewWheel"}}}) {
+    for (const Case& c :
+         {Case{1, false, {}}, Case{2, false, {}}, Case{3, false, {"NewcomerWelfare"}}, Case{4, false, {}},
+          Case{5, false, {"EntranceGuide:PointsMall"}}, Case{6, false, {}}, Case{7, true, {"NewWheel"}}}) {
         SCOPED_TRACE(c.count);
         store().AddCombineCatCount(1);
         ASSERT_EQ(store().GetCombineCatCount(), c.count);

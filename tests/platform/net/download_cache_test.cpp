@@ -48,7 +48,8 @@ TEST(PathToolsTest, TheHashIsFixedAcrossRunsAndVersions) {
     // loses its cache.
     EXPECT_EQ(PathTools::HashName(""), static_cast<std::int32_t>(2166136261u));
     EXPECT_EQ(PathTools::HashName("a"), static_cast<std::int32_t>(0xE40C292Cu));
-    EXPECT_EQ(PathTools::HashName("https://cdn.example/banner.png"), PathTools::HashName("https://cdn.example/banner.png"));
+    EXPECT_EQ(PathTools::HashName("https://cdn.example/banner.png"),
+              PathTools::HashName("https://cdn.example/banner.png"));
     EXPECT_NE(PathTools::HashName("https://cdn.example/a.png"), PathTools::HashName("https://cdn.example/b.png"));
 }
 
@@ -229,7 +230,8 @@ TEST_F(DownloadCacheTest, TextFilesAreCachedUnderTheAddressAndSuffix) {
     std::string url = server.url("/cfg");
     std::vector<float> progress;
     std::string text;
-    WebUtils::LoadFile(url, ".json", [&](const std::string& t) { text = t; }, [&](float p) { progress.push_back(p); });
+    WebUtils::LoadFile(
+        url, ".json", [&](const std::string& t) { text = t; }, [&](float p) { progress.push_back(p); });
     ASSERT_TRUE(pumpUntil([&] { return !text.empty(); }));
     EXPECT_EQ(text, R"({"a":1})");
     ASSERT_FALSE(progress.empty());

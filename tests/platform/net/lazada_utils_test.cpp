@@ -102,8 +102,7 @@ TEST(LazadaSettingsTest, ThePackagedTableListsTheTwelveCampaignsInOrder) {
 
 TEST_F(LazadaTest, TheRequestCarriesTheEscapedSignedQueryAndNoAuthorization) {
     login();
-    server.answer("/rest/marketing/rta/adrequest",
-                  Reply{200, R"({"code":"0","data":{"target_list":[],"token":"t"}})"});
+    server.answer("/rest/marketing/rta/adrequest", Reply{200, R"({"code":"0","data":{"target_list":[],"token":"t"}})"});
     auto bean = request("gaid-1", "TH");
     ASSERT_TRUE(bean);
     EXPECT_FALSE(bean->show);
@@ -132,19 +131,28 @@ TEST_F(LazadaTest, RepliesBecomeOneResult) {
         {"first targeted wins",
          {200, R"({"code":"0","data":{"target_list":[{"campaign_id":"11040000832475","tips":"","target":false},)"
                R"({"campaign_id":"11040000833417","tips":null,"target":true}],"token":"tok"}})"},
-         true, "11040000833417"},
+         true,
+         "11040000833417"},
         {"empty list", {200, R"({"code":"0","data":{"target_list":[],"token":"t"}})"}, false, ""},
         {"refusal", {200, R"({"code":"IncompleteSignature","type":"ISV"})"}, false, ""},
-        {"numeric code", {200, R"({"code":0,"data":{"target_list":[{"campaign_id":"11040000832475","target":true}]}})"},
-         false, ""},
-        {"unknown campaign", {200, R"({"code":"0","data":{"target_list":[{"campaign_id":"9","target":true}]}})"}, false,
+        {"numeric code",
+         {200, R"({"code":0,"data":{"target_list":[{"campaign_id":"11040000832475","target":true}]}})"},
+         false,
          ""},
-        {"null target", {200, R"({"code":"0","data":{"target_list":[{"campaign_id":"11040000832475","target":null}]}})"},
-         false, ""},
+        {"unknown campaign",
+         {200, R"({"code":"0","data":{"target_list":[{"campaign_id":"9","target":true}]}})"},
+         false,
+         ""},
+        {"null target",
+         {200, R"({"code":"0","data":{"target_list":[{"campaign_id":"11040000832475","target":null}]}})"},
+         false,
+         ""},
         {"no data", {200, R"({"code":"0"})"}, false, ""},
         {"not json", {200, "<html>"}, false, ""},
-        {"server error", {500, R"({"code":"0","data":{"target_list":[{"campaign_id":"11040000832475","target":true}]}})"},
-         false, ""},
+        {"server error",
+         {500, R"({"code":"0","data":{"target_list":[{"campaign_id":"11040000832475","target":true}]}})"},
+         false,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

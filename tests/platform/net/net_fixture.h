@@ -34,7 +34,7 @@ namespace nettest {
 struct Seen {
     std::string method;
     std::string path;
-    std::string target;  // path and raw query as sent
+    std::string target;                         // path and raw query as sent
     std::map<std::string, std::string> params;  // decoded query
     bool hasAuthorization = false;
     std::string authorization;
@@ -54,8 +54,14 @@ class TestServer {
 public:
     TestServer() {
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-            Seen seen{req.method, req.path, req.target, {}, req.has_header("Authorization"),
-                      req.get_header_value("Authorization"), req.get_header_value("Content-Type"), req.body,
+            Seen seen{req.method,
+                      req.path,
+                      req.target,
+                      {},
+                      req.has_header("Authorization"),
+                      req.get_header_value("Authorization"),
+                      req.get_header_value("Content-Type"),
+                      req.body,
                       req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"};
             for (const auto& [k, v] : req.params) seen.params[k] = v;
             std::optional<Reply> reply;

@@ -93,8 +93,8 @@ TEST_F(SDKToolTest, FailureStatusesReachFailWithTheBodyOrTheErrorText) {
         std::string body;
         bool expectBody;
     };
-    for (const Case& c : {Case{500, R"({"code":500,"msg":"boom"})", true}, Case{404, "", false},
-                          Case{204, "", false}}) {
+    for (const Case& c :
+         {Case{500, R"({"code":500,"msg":"boom"})", true}, Case{404, "", false}, Case{204, "", false}}) {
         SCOPED_TRACE(c.status);
         server.answer("/f", Reply{c.status, c.body});
         Outcome out;
@@ -267,7 +267,8 @@ TEST(SDKToolPieces, HexToColorAndPhoneShape) {
         int w, h;
         bool phone;
     };
-    for (const Case& k : {Case{1080, 1920, true}, Case{1536, 2048, false}, Case{1000, 1500, false}, Case{0, 10, false}}) {
+    for (const Case& k :
+         {Case{1080, 1920, true}, Case{1536, 2048, false}, Case{1000, 1500, false}, Case{0, 10, false}}) {
         eng.screen().width = k.w;
         eng.screen().height = k.h;
         EXPECT_EQ(SDKTool::IsPhone(), k.phone) << k.w << "x" << k.h;

@@ -91,9 +91,9 @@ TEST_F(AdModelTest, BannerCountAndCalls) {
         int hides;
     };
     const std::vector<Step> steps = {
-        {true, "Withdraw", 1, 1, 0},  {true, "Withdraw", 1, 2, 0}, {false, "Withdraw", 0, 2, 1},
+        {true, "Withdraw", 1, 1, 0},   {true, "Withdraw", 1, 2, 0}, {false, "Withdraw", 0, 2, 1},
         {false, "Withdraw", -1, 2, 2}, {true, "Withdraw", 0, 2, 2}, {true, "Withdraw", 1, 3, 2},
-        {true, "Loading", 1, 3, 2},   {false, "AdLoad", 1, 3, 2},  {false, "Log", 1, 3, 2},
+        {true, "Loading", 1, 3, 2},    {false, "AdLoad", 1, 3, 2},  {false, "Log", 1, 3, 2},
     };
     login(1);
     for (std::size_t i = 0; i < steps.size(); ++i) {

@@ -67,7 +67,8 @@ public:
     void RequestIDFA(catmerge::BridgeCallback cb) override { record("RequestIDFA", {}, std::move(cb)); }
     void LoginAgain(catmerge::BridgeCallback cb) override { record("LoginAgain", {}, std::move(cb)); }
     void SDKInit(catmerge::BridgeCallback cb) override { record("SDKInit", {}, std::move(cb)); }
-    void PlayAd(const std::string& p, const std::string& t, const std::string& b, catmerge::BridgeCallback cb) override {
+    void PlayAd(const std::string& p, const std::string& t, const std::string& b,
+                catmerge::BridgeCallback cb) override {
         record("PlayAd", {p, t, b}, std::move(cb));
     }
     void GetCoinConfigList(catmerge::BridgeCallback cb) override { record("GetCoinConfigList", {}, std::move(cb)); }
@@ -114,7 +115,8 @@ public:
     std::string GetAdId() override { return "ad-id"; }
     std::string GetLazadaMacro(const std::string&, const std::string&) override { return {}; }
     void OpenLazada(const std::string& d, const std::string& c) override { record("OpenLazada", {d, c}); }
-    void OpenGame(const std::string& p, const std::string& c, const std::string& l, catmerge::BridgeCallback cb) override {
+    void OpenGame(const std::string& p, const std::string& c, const std::string& l,
+                  catmerge::BridgeCallback cb) override {
         record("OpenGame", {p, c, l}, std::move(cb));
     }
     void InitOKSpin(const std::string& key, const std::vector<std::string>& ids) override {
@@ -199,8 +201,8 @@ protected:
 private:
     static std::filesystem::path freshDir() {
         std::random_device rd;
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("catmerge-reward-" + std::to_string(rd()) + std::to_string(rd()));
+        auto dir =
+            std::filesystem::temp_directory_path() / ("catmerge-reward-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(dir);
         return dir;
     }

@@ -53,18 +53,10 @@ TEST(ToCurrencyString, EveryBand) {
 
 TEST(ToIDRString, EveryBand) {
     const Case cases[] = {
-        {0.5, "0.5"},
-        {0.1234567, "0.123457"},
-        {1, "1"},
-        {999.9, "999"},
-        {15000, "15,000"},
-        {999999.99, "999,999"},
-        {1e6, "1juta"},
-        {2.5e6, "2.5juta"},
-        {123456789, "123.45juta"},
-        {1e9, "1milyar"},
-        {1.239e9, "1.23milyar"},
-        {2.5e12, "2500milyar"},
+        {0.5, "0.5"},     {0.1234567, "0.123457"}, {1, "1"},
+        {999.9, "999"},   {15000, "15,000"},       {999999.99, "999,999"},
+        {1e6, "1juta"},   {2.5e6, "2.5juta"},      {123456789, "123.45juta"},
+        {1e9, "1milyar"}, {1.239e9, "1.23milyar"}, {2.5e12, "2500milyar"},
     };
     for (const auto& c : cases) EXPECT_EQ(DoubleExtensions::ToIDRString(c.amount), c.text) << c.amount;
 }

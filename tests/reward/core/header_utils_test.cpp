@@ -33,8 +33,10 @@ TEST(UrlEncode, KeepsTheUnreservedSetAndEscapesEveryOtherByteInUpperCase) {
         {"a=b&c d", "a%3Db%26c d"},
         {"/", "%2F"},
         {"@&;:<>=?\"'\\!#%+$,{}|^[]`", "%40%26%3B%3A%3C%3E%3D%3F%22%27%5C%21%23%25%2B%24%2C%7B%7D%7C%5E%5B%5D%60"},
-        {"\xC3\xA9", "%C3%A9"},                  // é: one escape per UTF-8 byte
-        {"\xE2\x82\xAC" "1", "%E2%82%AC1"},      // €
+        {"\xC3\xA9", "%C3%A9"},  // é: one escape per UTF-8 byte
+        {"\xE2\x82\xAC"
+         "1",
+         "%E2%82%AC1"},  // €
         {"\t\x7F", "%09%7F"},
         {"", ""},
     };
@@ -49,17 +51,16 @@ TEST(ToMD5, DigestsTheEscapedText) {
 }
 
 TEST(SignHeader, SignsAKnownHeaderAndKeepsOtherMembersInOrder) {
-    auto out = HeaderUtils::SignHeader(R"({"prdId":"40726","deviceId":"dev-1","userId":"10000001"})", 1700000000,
-                                       kTestKey);
+    auto out =
+        HeaderUtils::SignHeader(R"({"prdId":"40726","deviceId":"dev-1","userId":"10000001"})", 1700000000, kTestKey);
     ASSERT_TRUE(out);
-    EXPECT_EQ(*out,
-              R"({"prdId":"40726","deviceId":"dev-1","userId":"10000001","timestamp":"1700000000",)"
-              R"("signature":"f23817533f436de4bb153c24102b3bcc"})");
+    EXPECT_EQ(*out, R"({"prdId":"40726","deviceId":"dev-1","userId":"10000001","timestamp":"1700000000",)"
+                    R"("signature":"f23817533f436de4bb153c24102b3bcc"})");
 }
 
 TEST(SignHeader, ReplacesAnOldStampInPlace) {
-    auto out = HeaderUtils::SignHeader(
-        R"({"timestamp":"1","prdId":"40726","signature":"old","deviceId":"dev-1"})", 1700000061, kTestKey);
+    auto out = HeaderUtils::SignHeader(R"({"timestamp":"1","prdId":"40726","signature":"old","deviceId":"dev-1"})",
+                                       1700000061, kTestKey);
     ASSERT_TRUE(out);
     EXPECT_EQ(*out, R"({"timestamp":"1700000061","prdId":"40726","signature":"b748c6ea2df3e58844d9da744dbc75da",)"
                     R"("deviceId":"dev-1"})");

@@ -37,9 +37,9 @@ protected:
 TEST_F(LanguagesToolTest, EveryCodeReadsItsColumn) {
     auto& tool = LanguagesTool::Ins();
     const std::pair<int, const char*> cases[] = {
-        {0, "Get"},      {1, "Получить"}, {2, "Kunin"},  {3, "받기"},    {4, "Dapatkan"},
+        {0, "Get"},      {1, "Получить"}, {2, "Kunin"}, {3, "받기"},    {4, "Dapatkan"},
         {5, "Pegar"},    {6, "受け取る"}, {7, "รับ"},    {8, "Obtener"}, {9, "Obtener"},
-        {10, "Obtener"}, {11, "Ambil"},   {12, "Nhận"},  {13, "领取"},   {14, "Get"},
+        {10, "Obtener"}, {11, "Ambil"},   {12, "Nhận"}, {13, "领取"},   {14, "Get"},
     };
     for (auto [code, text] : cases) {
         tool.ChangeLanguages(code);
@@ -65,7 +65,7 @@ TEST_F(LanguagesToolTest, AnEnglishDeviceTakesItsCodeFromTheLocale) {
     EXPECT_EQ(tool.GetCountryCode(), ECountryCode::NONE);
     ASSERT_EQ(localeQueries(), 1u);
     const std::pair<const char*, ECountryCode> cases[] = {
-        {"en-PH", ECountryCode::PH}, {"ms-MY", ECountryCode::MY}, {"ms", ECountryCode::MY},
+        {"en-PH", ECountryCode::PH},   {"ms-MY", ECountryCode::MY}, {"ms", ECountryCode::MY},
         {"en-US", ECountryCode::NONE}, {"", ECountryCode::NONE},
     };
     for (auto [locale, code] : cases) {

@@ -123,7 +123,8 @@ TEST_F(QZLogTest, CopiedLogsSpanOpeningsWhileRowsStartEmpty) {
 TEST_F(QZLogTest, ConfigurationTextMasksEverySecretAndPersonalField) {
     EXPECT_NE(QZLog::BuildConfigText().find("<color=#FF0000>未登录或登陆失败</color>\n"), std::string::npos);
     std::string text = QZLog::BuildConfigText();
-    EXPECT_EQ(text.substr(text.size() - std::string("未登录或登陆失败</color>\n").size()), "未登录或登陆失败</color>\n");
+    EXPECT_EQ(text.substr(text.size() - std::string("未登录或登陆失败</color>\n").size()),
+              "未登录或登陆失败</color>\n");
 
     login();
     catmerge::SDKConfig::Instance().loginConfig.ascribeKey = "ascribe-secret";

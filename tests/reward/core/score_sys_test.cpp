@@ -14,9 +14,8 @@ class ScoreTest : public RewardCoreTest {
 protected:
     std::vector<std::pair<std::string, double>> heard;
     ScoreTest() {
-        ScoreInfoSys::scoreSyncListener.add([this](const std::string& code, double coin) {
-            heard.emplace_back(code, coin);
-        });
+        ScoreInfoSys::scoreSyncListener.add(
+            [this](const std::string& code, double coin) { heard.emplace_back(code, coin); });
     }
 };
 
@@ -45,8 +44,8 @@ TEST_F(ScoreTest, BalancesAreCachedUnderTheAnswersOwnCodeAndAnnounced) {
 TEST_F(ScoreTest, AnswersChooseTheCallbackAndUnreadableJsonFails) {
     std::string seen;
     auto ask = [&] {
-        ScoreSysModel::GetUserCoinInfo("item_1", [&](const catmerge::SceneAdSdkCoinModel&) { seen += "s"; },
-                                       [&] { seen += "f"; });
+        ScoreSysModel::GetUserCoinInfo(
+            "item_1", [&](const catmerge::SceneAdSdkCoinModel&) { seen += "s"; }, [&] { seen += "f"; });
     };
     for (const char* answer : {"1|{\"coin\":1}", "0", "1|{\"coin\":\"lots\"}", "1|nope", "2|{}", ""}) {
         ask();
@@ -75,9 +74,8 @@ TEST_F(ScoreTest, CoinCountsGoToJavaInOneFixedForm) {
     ScoreSysModel::SubUserScore("item_2", "10220", "memo", 1e6);
     EXPECT_EQ(bridge->callsOf("AddUserScore")[0]->args, (std::vector<std::string>{"item_2", "10220", "memo", "2.5"}));
     EXPECT_EQ(bridge->callsOf("SubUserScore")[0]->args[3], "1000000");
-    bridge->answer("AddUserScore",
-                   R"(1|{"optCoin":2.5,"userCoin":{"sysCode":"item_2","coin":12.5},)"
-                   R"("userCoinDetail":{"requestNo":"r1","beforeCoin":10,"actualCoin":12.5}})");
+    bridge->answer("AddUserScore", R"(1|{"optCoin":2.5,"userCoin":{"sysCode":"item_2","coin":12.5},)"
+                                   R"("userCoinDetail":{"requestNo":"r1","beforeCoin":10,"actualCoin":12.5}})");
     ASSERT_TRUE(credit);
     EXPECT_EQ(credit->userCoinDetail.actualCoin, 12.5);
     EXPECT_EQ(credit->userCoin.sysCode, "item_2");

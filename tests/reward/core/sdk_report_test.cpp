@@ -14,8 +14,8 @@ using catmerge::TrackModel;
 TEST(NumberText, OneFixedFormOnEveryDevice) {
     using namespace catmerge::number_text;
     const std::pair<double, const char*> two[] = {
-        {1.5, "1.50"}, {0, "0.00"}, {1.005, "1.01"}, {1234.567, "1234.57"}, {-0.004, "0.00"},
-        {-2.5, "-2.50"}, {9.999, "10.00"}, {1e7, "10000000.00"},
+        {1.5, "1.50"},    {0, "0.00"},     {1.005, "1.01"},  {1234.567, "1234.57"},
+        {-0.004, "0.00"}, {-2.5, "-2.50"}, {9.999, "10.00"}, {1e7, "10000000.00"},
     };
     for (auto [v, text] : two) EXPECT_EQ(fixed2(v), text) << v;
     const std::pair<double, const char*> shortest[] = {
@@ -73,17 +73,20 @@ TEST_F(SDKReportTest, GamePassPutsTheLevelIntoTheCallersMap) {
 TEST_F(SDKReportTest, TheJavaAnswerChoosesTheCallback) {
     std::string heard;
     auto report = [&] {
-        TrackModel::ReportEvent("e", {}, [&] { heard += "s"; }, [&] { heard += "f"; });
+        TrackModel::ReportEvent(
+            "e", {}, [&] { heard += "s"; }, [&] { heard += "f"; });
     };
     for (const char* answer : {"1", "0", "2", "", "1|extra"}) {
         report();
         bridge->answer("ReportEvent", answer);
     }
     EXPECT_EQ(heard, "sfs");
-    TrackModel::ReportUserProfile({{"userTag", "t"}}, [&] { heard += "S"; }, [&] { heard += "F"; });
+    TrackModel::ReportUserProfile(
+        {{"userTag", "t"}}, [&] { heard += "S"; }, [&] { heard += "F"; });
     bridge->answer("ReportUserProfile", "0");
     EXPECT_EQ(heard, "sfsF");
-    TrackModel::ReportAFEvent("af", {}, [&] { heard += "x"; }, [&] { heard += "x"; });
+    TrackModel::ReportAFEvent(
+        "af", {}, [&] { heard += "x"; }, [&] { heard += "x"; });
     EXPECT_EQ(heard, "sfsF");
 }
 

@@ -45,9 +45,9 @@ TEST_F(TimeMgrTest, TheFirstDayEndsAtTheNextCalendarDay) {
         std::int64_t now;
         bool firstDayOver;
     } cases[] = {
-        {kJan1At20Utc + 3 * 3600, false},         // 23:00 the same day
-        {kJan1At20Utc + 4 * 3600, true},          // midnight
-        {kJan1At20Utc + 365 * 86400, false},      // a year later, the same day of the year
+        {kJan1At20Utc + 3 * 3600, false},     // 23:00 the same day
+        {kJan1At20Utc + 4 * 3600, true},      // midnight
+        {kJan1At20Utc + 365 * 86400, false},  // a year later, the same day of the year
         {kJan1At20Utc + 366 * 86400, true},
     };
     for (const auto& c : cases) {

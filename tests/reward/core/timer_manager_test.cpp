@@ -147,7 +147,7 @@ TEST_F(TimerManagerTest, ActionsMayDeleteAndAddTimersDuringAPass) {
     timers.CallActionDelta(
         [&] {
             order.push_back("first");
-            timers.DeleteTimer(second);  // due in this pass too, but gone
+            timers.DeleteTimer(second);                                                // due in this pass too, but gone
             timers.CallActionDelta([&] { order.push_back("added"); }, 0.001f, 1, -1);  // due, but next pass
         },
         1, 1, 0);

@@ -19,11 +19,11 @@ using Json = nlohmann::ordered_json;
 
 std::string loginJson(const std::string& country, int scratch = 1, int offline = 2, int clientJson = 0) {
     Json j;
-    j["accountDto"] = {{"accessToken", "tok"}, {"countryCode", country}, {"userId", 10000001},
-                       {"inviteCode", "AB12CD34"}, {"currency", "USD"}, {"symbol", "$"}};
-    j["configDto"] = {{"mstatus", false},
-                      {"gameScenesMap",
-                       {{"LuckyScratch", scratch}, {"Openbox__offline", offline}, {"client_json", clientJson}}}};
+    j["accountDto"] = {{"accessToken", "tok"},     {"countryCode", country}, {"userId", 10000001},
+                       {"inviteCode", "AB12CD34"}, {"currency", "USD"},      {"symbol", "$"}};
+    j["configDto"] = {
+        {"mstatus", false},
+        {"gameScenesMap", {{"LuckyScratch", scratch}, {"Openbox__offline", offline}, {"client_json", clientJson}}}};
     return j.dump();
 }
 
@@ -42,15 +42,16 @@ protected:
     LoginProbe probe;
 
     void login(bool autoInit = true) {
-        ZOZIV::SDKInit([this](const LoginInfo& info) {
-                           ++probe.successes;
-                           probe.received = info;
-                       },
-                       [this] {
-                           ++probe.failures;
-                           probe.reportsBeforeFail = reported("sdk_login").size();
-                       },
-                       autoInit);
+        ZOZIV::SDKInit(
+            [this](const LoginInfo& info) {
+                ++probe.successes;
+                probe.received = info;
+            },
+            [this] {
+                ++probe.failures;
+                probe.reportsBeforeFail = reported("sdk_login").size();
+            },
+            autoInit);
     }
     bool answer(const std::string& text) { return bridge->answer("SDKInit", text); }
 };
@@ -121,8 +122,8 @@ TEST_F(LoginTest, AnUnreadableLoginIsAFailedLoginAndKeepsNothingOfIt) {
         "1|",
         "1|{\"accountDto\":",
         "1|[1,2]",
-        "1|{\"configDto\":{}}",                                        // no account
-        "1|{\"accountDto\":{\"userId\":\"ten\"},\"configDto\":{}}",    // wrong type
+        "1|{\"configDto\":{}}",                                                     // no account
+        "1|{\"accountDto\":{\"userId\":\"ten\"},\"configDto\":{}}",                 // wrong type
         "1|{\"accountDto\":{},\"configDto\":{\"gameScenesMap\":{\"Slot\":1e12}}}",  // out of range
     };
     for (const auto& text : unreadable) {
@@ -186,9 +187,12 @@ TEST_F(LoginTest, SceneEntranceForEveryKey) {
     // Every switch on: only the six keys with a switch pass.
     for (auto name : catmerge::GameScenesMap::names()) s.set(name, 1);
     const std::map<SceneType, const char*> switched = {
-        {SceneType::FloatBox, "Openbox__float"},   {SceneType::BubbleBox, "Openbox__bubble"},
-        {SceneType::PopupBox, "Openbox__popup"},   {SceneType::OfflineBox, "Openbox__offline"},
-        {SceneType::Slot, "Slot"},                 {SceneType::ScratchCard, "LuckyScratch"},
+        {SceneType::FloatBox, "Openbox__float"},
+        {SceneType::BubbleBox, "Openbox__bubble"},
+        {SceneType::PopupBox, "Openbox__popup"},
+        {SceneType::OfflineBox, "Openbox__offline"},
+        {SceneType::Slot, "Slot"},
+        {SceneType::ScratchCard, "LuckyScratch"},
     };
     for (int k = 0; k < catmerge::kSceneTypeCount; ++k) {
         auto type = static_cast<SceneType>(k);

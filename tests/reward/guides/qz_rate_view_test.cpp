@@ -19,8 +19,7 @@ using catmerge::SceneCommonType;
 class QZRateViewTest : public RewardViewTest {
 protected:
     // A reply of the rating configuration; FakeBridge's version code is 1.
-    static std::string reply(int dayLimit, int totalLimit, const std::string& versionLimit = "",
-                             int status = 1) {
+    static std::string reply(int dayLimit, int totalLimit, const std::string& versionLimit = "", int status = 1) {
         return R"({"code": 0, "msg": "success", "data": {"prdId": "40726", "appleId": "com.catmerge.game",
             "title": "Enjoying the cats?", "content": "Rate us!", "versionLimit": ")" +
                versionLimit + R"(", "dayLimit": )" + std::to_string(dayLimit) + R"(, "totalLimit": )" +
@@ -113,8 +112,8 @@ TEST_F(QZRateViewTest, ConfirmingEndsThePromptForGoodAndHighRatingsOpenTheStore)
         frame();
         EXPECT_EQ(prompt(), nullptr);
         EXPECT_EQ(prefs->GetInt(QZRateView::kRatedKey, -1), 1);
-        EXPECT_EQ(engine::Browser::opened(),
-                  c.store ? std::vector<std::string>{"market://details?id=com.catmerge.game"} : std::vector<std::string>{})
+        EXPECT_EQ(engine::Browser::opened(), c.store ? std::vector<std::string>{"market://details?id=com.catmerge.game"}
+                                                     : std::vector<std::string>{})
             << c.stars;
         EXPECT_EQ(catmerge::QZToastView::Instance()->contentText->text(), QZRateView::kThanks);
     }

@@ -99,8 +99,8 @@ TEST_F(OverlaysTest, AdLoadingDotsCycleEveryHalfSecond) {
         frame(0.5f);
         seen.push_back(view->text->text());
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"ad loading", "ad loading.", "ad loading..", "ad loading...",
-                                              "ad loading"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"ad loading", "ad loading.", "ad loading..", "ad loading...", "ad loading"}));
     // Shown again after a hide, it starts over.
     views().HideView(catmerge::SceneType::AdLoad);
     views().ShowView(catmerge::SceneType::AdLoad, nullptr);
@@ -124,8 +124,8 @@ TEST(QZViewAdjustTest, MatchesHeightOnWideScreensAndWidthOnNarrowOnes) {
         int width, height;
         float match;
     };
-    for (const Case& c : {Case{1080, 1920, 1}, Case{750, 1334, 1}, Case{720, 1560, 0}, Case{1080, 2400, 0},
-                          Case{1080, 0, 1}})
+    for (const Case& c :
+         {Case{1080, 1920, 1}, Case{750, 1334, 1}, Case{720, 1560, 0}, Case{1080, 2400, 0}, Case{1080, 0, 1}})
         EXPECT_EQ(catmerge::QZViewAdjust::MatchFor(c.width, c.height), c.match) << c.width << "x" << c.height;
 }
 

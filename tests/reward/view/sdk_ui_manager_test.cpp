@@ -31,8 +31,10 @@ protected:
         writeResource("test/View.json", R"({"name": "TestView",
             "components": [{"type": "Canvas"}, {"type": "QZView"}],
             "children": [{"name": "Fx", "components": [{"type": "ParticleSystem", "sortingLayerName": "Default"}]}]})");
-        writeResource("test/Common.json", R"({"name": "Common", "components": [{"type": "Canvas"}, {"type": "QZCommonView"}]})");
-        writeResource("test/Page.json", R"({"name": "Page", "components": [{"type": "Canvas"}, {"type": "QZExtendsView"}]})");
+        writeResource("test/Common.json",
+                      R"({"name": "Common", "components": [{"type": "Canvas"}, {"type": "QZCommonView"}]})");
+        writeResource("test/Page.json",
+                      R"({"name": "Page", "components": [{"type": "Canvas"}, {"type": "QZExtendsView"}]})");
         writeResource("test/NoView.json", R"({"name": "NoView", "components": [{"type": "Canvas"}]})");
         // A row for every key, so the mirror rule can be seen for each.
         std::string rows;
@@ -196,10 +198,7 @@ TEST_F(SDKUIManagerTest, RefusedOpensTellFailAndRegisterNothing) {
         {"no view component", [] {},
          [this](const catmerge::ViewListener& l) { views().ShowView(SceneCommonType::Withdraw, l); },
          "OnFail:view component missing"},
-        {"log view switched off",
-         [this] {
-             catmerge::SDKResConfig::Instance().logViewEnabled = false;
-         },
+        {"log view switched off", [this] { catmerge::SDKResConfig::Instance().logViewEnabled = false; },
          [this](const catmerge::ViewListener& l) { views().ShowView(SceneType::Log, l); },
          "OnFail:the log view is off"},
     };
@@ -301,7 +300,10 @@ TEST_F(ViewBaseTest, QuitEventsCarryThePageNameAndKeysWithoutOneSendNothing) {
     EXPECT_EQ(reported("buttom_click_cancel"), (std::vector<catmerge::BridgeValues>{{{"page_name", "slot"}}}));
 
     views().ShowView(ExtendsSceneType::PointsMall, nullptr);
-    views().GetExtendsView(ExtendsSceneType::PointsMall)->GetComponent<catmerge::QZExtendsView>()->ReportEvent_pageQuitClick();
+    views()
+        .GetExtendsView(ExtendsSceneType::PointsMall)
+        ->GetComponent<catmerge::QZExtendsView>()
+        ->ReportEvent_pageQuitClick();
     EXPECT_EQ(reported("page_quit_click").back(), (catmerge::BridgeValues{{"page_name", "PointsMall"}}));
 }
 
