@@ -264,7 +264,7 @@ int hostMain(int argc, char** argv) {
     auto* playCmd = cli.add_subcommand("play", "real time, with commands typed at a prompt");
     shared(playCmd, play, "default: ./data");
     BackendServiceOptions service;
-    service.configFile = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources" / "backend" / "config.json";
+    service.configFile = engine::Resources::defaultRoot() / "backend" / "config.json";
     std::string serviceData, serviceConfig;
     auto* backendCmd = cli.add_subcommand(
         "backend", "the stand-in back end alone, until SIGINT, SIGTERM or the end of standard input");

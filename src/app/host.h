@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/driver.h"
 #include "app/session.h"
+#include "engine/resources.h"
 
 namespace app {
 
@@ -32,7 +33,7 @@ struct HostOptions {
     std::optional<std::uint64_t> seed;
     std::string screen = "1080x1920";
     std::optional<double> startTime;
-    std::filesystem::path resources = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources";
+    std::filesystem::path resources = engine::Resources::defaultRoot();
     // run only: standard input when not given.
     std::optional<std::filesystem::path> script;
     // Copy every log line to standard error (they are always kept for `log`).

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "framework/state/support_game.h"
 
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 
 namespace catmerge {
 

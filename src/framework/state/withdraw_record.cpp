@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "framework/state/withdraw_record.h"
 
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 
 namespace catmerge {
 

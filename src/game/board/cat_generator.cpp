@@ -11,7 +11,7 @@
 #include "game/board/game_module.h"
 #include "game/guide/guide.h"
 #include "platform/analytics/report.h"
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 
 namespace catmerge {
 

@@ -23,7 +23,7 @@
 #include "game/guide/new_people_guide.h"
 #include "platform/analytics/report.h"
 #include "platform/glue/sdk_game_module.h"
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 
 namespace catmerge {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/config_model.h"
 
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 
 namespace catmerge {
 

@@ -11,7 +11,7 @@
 #include "engine/ugui/graphic.h"
 #include "framework/app/player.h"
 #include "platform/bridge/platform_util.h"
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 
 namespace catmerge {
 

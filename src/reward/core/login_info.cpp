@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/login_info.h"
 
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 
 namespace catmerge {
 

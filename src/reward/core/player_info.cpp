@@ -4,7 +4,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "platform/bridge/platform_util.h"
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 
 namespace catmerge {
 

@@ -4,7 +4,7 @@
 #include "engine/log.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 #include "reward/core/number_text.h"
 #include "reward/core/sdk_config.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 
 namespace catmerge {
 

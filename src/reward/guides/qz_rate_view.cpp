@@ -14,7 +14,7 @@
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
 #include "reward/core/frame_const.h"
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_res_config.h"
 #include "reward/view/sdk_ui_manager.h"

@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
-#include "reward/core/json_fields.h"
+#include "common/json_fields.h"
 
 namespace catmerge {
 
