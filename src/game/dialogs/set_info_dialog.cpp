@@ -31,6 +31,8 @@ void SetInfoDialog::doInit(const std::any& param) {
         throw std::invalid_argument("details form: the parameter must be a CommonParam1 with a form selector");
     m_param = *p;
 
+    // The exchange pages have loaded the package; loading it again costs nothing.
+    loadModule(exchange::kPackagePath);
     gui::GComponent* ui = boundUI(exchange::kPackage, "SetInfoDialog");
     if (ui == nullptr) throw std::runtime_error("the details form component 'withdrawash/SetInfoDialog' is missing");
     if (UIWindow* win = m_window.get()) win->setName("SetInfoDialog");
