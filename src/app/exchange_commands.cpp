@@ -379,7 +379,7 @@ void addExchangeCommands(Driver& driver, Session& session) {
         } else {
             catmerge::GNode::openDialog<RecordListDialog>(std::any{}, false, true, "default");
         }
-        app.engine().advance(0.1);
+        app.engine().advance(kOpenSeconds);
         return historyJson();
     });
 
