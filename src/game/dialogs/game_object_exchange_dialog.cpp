@@ -29,10 +29,6 @@ namespace {
 constexpr const char* kMainPackagePath = "main/img/Main";
 constexpr const char* kFlightIcon = "ui://Common/icon_skill1";
 
-void setLoader(gui::GObject* obj, const std::string& url) {
-    if (auto* loader = obj ? obj->as<gui::GLoader>() : nullptr) loader->setURL(url);
-}
-
 std::pair<float, float> screenSize() {
     engine::Engine* e = engine::Engine::current();
     if (e == nullptr) return {1080, 1920};
@@ -85,15 +81,9 @@ void GameObjectExchangeDialog::doInit(const std::any& param) {
 
     // The second game's page, where there is a second game.
     m_type = m_user_choose_game.size() >= 2 ? 1 : 0;
-    if (gui::GList* tabs = m_head_tab.get()) {
-        tabs->setItemRenderer([this](int index, gui::GObject* obj) { TabRenderer(index, obj); });
-        tabs->setNumItems(static_cast<int>(m_user_choose_game.size()));
-        tabs->setSelectedIndex(m_type);
-        tabs->onClickItem().add([this] {
-            AudioAnNiu();
-            setExchangeList(m_head_tab ? m_head_tab->selectedIndex() : 0);
-        });
-    }
+    exchange::fillTabs(
+        m_head_tab.get(), static_cast<int>(m_user_choose_game.size()), m_type,
+        [this](int index, gui::GObject* obj) { TabRenderer(index, obj); }, [this](int tab) { setExchangeList(tab); });
     const ConfigMgr* tables = config();
     if (tables != nullptr && m_type < static_cast<int>(m_user_choose_game.size()))
         m_exchange_tools_list =
@@ -125,13 +115,7 @@ void GameObjectExchangeDialog::setExchangeList(int type) {
     gui::ScrollPane* pane = list ? list->scrollPane() : nullptr;
     if (pane == nullptr) return;
     exchange::scrollToPage(list, type);
-    pane->onScrollEnd().set([this] {
-        const int resting = exchange::restingPage(m_content_list.get());
-        if (resting >= 0 && resting <= 2 && resting != m_type) {
-            m_type = resting;
-            if (gui::GList* tabs = m_head_tab.get()) tabs->setSelectedIndex(resting);
-        }
-    });
+    pane->onScrollEnd().set([this] { exchange::followRestingPage(m_content_list.get(), m_head_tab.get(), m_type); });
 }
 
 void GameObjectExchangeDialog::updateCoinAndDiamond() {
@@ -141,7 +125,7 @@ void GameObjectExchangeDialog::updateCoinAndDiamond() {
     if (gui::GTextField* diamond = m_diamond.get())
         diamond->setText(DoubleExtensions::ToCurrencyString(store ? store->GetMoney() : 0, true));
     if (gui::GComponent* ui = m_dialogUI.get())
-        setLoader(ui->getChildByPath("diamond.icon"), "ui://Common/icon_meijin");
+        exchange::setLoader(ui->getChildByPath("diamond.icon"), "ui://Common/icon_meijin");
 }
 
 std::string GameObjectExchangeDialog::getMinute(int date) {
@@ -167,25 +151,17 @@ void GameObjectExchangeDialog::startCountDown() {
 }
 
 void GameObjectExchangeDialog::TabRenderer(int index, gui::GObject* obj) {
-    auto* tab = obj ? obj->as<gui::GComponent>() : nullptr;
-    if (tab == nullptr || index < 0 || index >= static_cast<int>(m_user_choose_game.size())) return;
-    setLoader(tab->getChild("n6"), "ui://withdrawash/" + m_user_choose_game[static_cast<std::size_t>(index)].tabIcon);
+    exchange::renderTab(obj, m_user_choose_game, index);
 }
 
 void GameObjectExchangeDialog::RenderExchange(int index, gui::GObject* obj) {
-    auto* page = obj ? obj->as<gui::GComponent>() : nullptr;
-    auto* rows = page ? page->getChildAs<gui::GList>("n0") : nullptr;
-    if (rows == nullptr || index < 0 || index >= static_cast<int>(m_user_choose_game.size())) return;
+    if (index < 0 || index >= static_cast<int>(m_user_choose_game.size())) return;
     const ConfigMgr* tables = config();
-    std::vector<GameObjectExchange> items =
+    exchange::fillPageRows(
+        obj,
         tables ? tables->GetGameObjectsByGameId(m_user_choose_game[static_cast<std::size_t>(index)].gameId)
-               : std::vector<GameObjectExchange>{};
-    // Each page's rows render from its own items whenever the list draws them.
-    rows->setItemRenderer([this, items](int row, gui::GObject* rowObj) {
-        m_exchange_tools_list = items;
-        RenderExchangeContent(row, rowObj);
-    });
-    rows->setNumItems(static_cast<int>(items.size()));
+               : std::vector<GameObjectExchange>{},
+        m_exchange_tools_list, [this](int row, gui::GObject* rowObj) { RenderExchangeContent(row, rowObj); });
 }
 
 void GameObjectExchangeDialog::RenderExchangeContent(int index, gui::GObject* obj) {
@@ -196,20 +172,20 @@ void GameObjectExchangeDialog::RenderExchangeContent(int index, gui::GObject* ob
     const float need = static_cast<float>(item.amount);
 
     if (gui::GObject* name = row->getChild("name")) name->setText(item.gameName);
-    setLoader(row->getChild("icon"), "ui://Common/" + item.icon);
+    exchange::setLoader(row->getChild("icon"), "ui://Common/" + item.icon);
     static constexpr const char* kFrames[] = {"ui://TurnCard/card_gold", "ui://TurnCard/card_red",
                                               "ui://TurnCard/card_purple"};
-    if (item.cardLevel >= 0 && item.cardLevel <= 2) setLoader(row->getChild("n0"), kFrames[item.cardLevel]);
+    if (item.cardLevel >= 0 && item.cardLevel <= 2) exchange::setLoader(row->getChild("n0"), kFrames[item.cardLevel]);
     if (gui::GObject* progressText = row->getChild("progressText"))
         progressText->setText(Utils::floatText(have) + "/" + std::to_string(item.amount));
     if (auto* bar = row->getChildAs<gui::GProgressBar>("progress")) {
         bar->setMax(need);
         bar->setValue(have);
     }
-    setLoader(row->getChild("needIcon"), "ui://Common/GameDebris");
+    exchange::setLoader(row->getChild("needIcon"), "ui://Common/GameDebris");
     if (gui::GObject* hot = row->getChild("hotLogo")) hot->setVisible(item.isHot == 1);
-    setLoader(row->getChild("levelLogo"), "ui://Common/level_" + std::to_string(item.cardLevel));
-    setLoader(row->getChild("logo"), "ui://Common/logo_" + std::to_string(item.gameId));
+    exchange::setLoader(row->getChild("levelLogo"), "ui://Common/level_" + std::to_string(item.cardLevel));
+    exchange::setLoader(row->getChild("logo"), "ui://Common/logo_" + std::to_string(item.gameId));
 
     auto* button = row->getChildAs<gui::GComponent>("exchange");
     gui::GTextField* label = labelOf(row);
@@ -233,10 +209,7 @@ void GameObjectExchangeDialog::RenderExchangeContent(int index, gui::GObject* ob
     }
 }
 
-SetInfoDialog* GameObjectExchangeDialog::openForm() const {
-    SetInfoDialog* form = m_form.get();
-    return form != nullptr && !form->hasDestroy ? form : nullptr;
-}
+SetInfoDialog* GameObjectExchangeDialog::openForm() const { return exchange::openForm(m_form); }
 
 void GameObjectExchangeDialog::onClaimPress(gui::GComponent* row, const GameObjectExchange& item) {
     if (openForm() != nullptr) return;
@@ -258,22 +231,16 @@ void GameObjectExchangeDialog::onRedeemPress(gui::GComponent* row, const GameObj
     AudioAnNiu();
     m_clickItem = engine::Ref<gui::GComponent>(row);
     m_clickData = item;
-    auto formRef = std::make_shared<engine::Ref<SetInfoDialog>>();
     const engine::Ref<GameObjectExchangeDialog> self(this);
-    SetInfoDialog* form = exchange::openDetailsForm("", [self, item, formRef] {
+    m_form = engine::Ref<SetInfoDialog>(exchange::openDetailsForm("", [self, item] {
         GameObjectExchangeDialog* dlg = self.get();
-        if (dlg == nullptr || !dlg->writeToLocal(item)) {
-            exchange::toast("exchange_short");
-            if (SetInfoDialog* f = formRef->get()) f->closeDialog();
-            return;
-        }
+        if (dlg == nullptr || !dlg->writeToLocal(item)) return false;
         dlg->setExchangeList(dlg->m_type);
         dlg->updateCoinAndDiamond();
         dlg->redrawPages();
         exchange::countRedemption();
-    });
-    *formRef = engine::Ref<SetInfoDialog>(form);
-    m_form = engine::Ref<SetInfoDialog>(form);
+        return true;
+    }));
 }
 
 bool GameObjectExchangeDialog::writeToLocal(const GameObjectExchange& gameObjectExchange) {

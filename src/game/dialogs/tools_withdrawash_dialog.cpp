@@ -36,10 +36,6 @@ int positionIn(const std::string& text, std::size_t size) {
     return value;
 }
 
-void setLoader(gui::GObject* obj, const std::string& url) {
-    if (auto* loader = obj ? obj->as<gui::GLoader>() : nullptr) loader->setURL(url);
-}
-
 }  // namespace
 
 void ToolsWithdrawashDialog::doInit(const std::any& param) {
@@ -74,17 +70,13 @@ void ToolsWithdrawashDialog::doInit(const std::any& param) {
     // The page opens on the second tab, where there is one.
     m_type = m_user_choose_game.size() >= 2 && pageCount >= 2 ? 1 : 0;
 
-    if (gui::GList* tabs = m_head_tab.get()) {
-        tabs->setItemRenderer([this](int index, gui::GObject* obj) { TabRenderer(index, obj); });
-        tabs->setNumItems(static_cast<int>(m_user_choose_game.size()));
-        tabs->setSelectedIndex(m_type);
-        tabs->onClickItem().add([this] {
-            AudioAnNiu();
-            const int selected = m_head_tab ? m_head_tab->selectedIndex() : 0;
-            Report::ExchangeFree(3, selected + 1);
-            setExchangeList(selected, nullptr);
+    exchange::fillTabs(
+        m_head_tab.get(), static_cast<int>(m_user_choose_game.size()), m_type,
+        [this](int index, gui::GObject* obj) { TabRenderer(index, obj); },
+        [this](int tab) {
+            Report::ExchangeFree(3, tab + 1);
+            setExchangeList(tab, nullptr);
         });
-    }
     if (gui::GComponent* close = m_close.get()) close->onClick().add([this] { onClose(); });
     if (gui::GButton* record = m_record.get())
         record->onClick().add([this] {
@@ -115,8 +107,8 @@ void ToolsWithdrawashDialog::updateCoinAndDiamond() {
     const float money = store ? store->GetMoney() : 0;
     if (gui::GTextField* coin = m_coin.get()) coin->setText(Utils::convertNumToStr(gold, "0"));
     if (gui::GTextField* diamond = m_diamond.get()) diamond->setText(Utils::convertNumToStr(money, "0.##"));
-    setLoader(diamondIcon.get(), "ui://Common/icon_meijin");
-    setLoader(goldIcon.get(), "ui://Common/icon_jinbi");
+    exchange::setLoader(diamondIcon.get(), "ui://Common/icon_meijin");
+    exchange::setLoader(goldIcon.get(), "ui://Common/icon_jinbi");
 }
 
 void ToolsWithdrawashDialog::setList() {
@@ -139,12 +131,7 @@ void ToolsWithdrawashDialog::setExchangeList(int type, CallBack2 scrollEndEv) {
     if (pane == nullptr) return;
     exchange::scrollToPage(list, type);
     pane->onScrollEnd().set([this, scrollEndEv] {
-        const int resting = exchange::restingPage(m_content_list.get());
-        // The tabs follow a page the player scrolled to (the first three).
-        if (resting >= 0 && resting <= 2 && resting != m_type) {
-            m_type = resting;
-            if (gui::GList* tabs = m_head_tab.get()) tabs->setSelectedIndex(resting);
-        }
+        exchange::followRestingPage(m_content_list.get(), m_head_tab.get(), m_type);
         if (scrollEndEv) scrollEndEv(std::any{});
     });
 }
@@ -194,26 +181,18 @@ void ToolsWithdrawashDialog::checkGuide() {
 }
 
 void ToolsWithdrawashDialog::TabRenderer(int index, gui::GObject* obj) {
-    auto* tab = obj ? obj->as<gui::GComponent>() : nullptr;
-    if (tab == nullptr || index < 0 || index >= static_cast<int>(m_user_choose_game.size())) return;
-    setLoader(tab->getChild("n6"), "ui://withdrawash/" + m_user_choose_game[static_cast<std::size_t>(index)].tabIcon);
+    exchange::renderTab(obj, m_user_choose_game, index);
 }
 
 void ToolsWithdrawashDialog::RenderExchange(int index, gui::GObject* obj) {
-    auto* page = obj ? obj->as<gui::GComponent>() : nullptr;
-    auto* rows = page ? page->getChildAs<gui::GList>("n0") : nullptr;
-    if (rows == nullptr) return;
     const ConfigMgr* tables = config();
     const std::vector<WithdrawConfig>* offers =
         tables ? tables->getExchangeToolsByType(std::to_string(index)) : nullptr;
-    std::vector<WithdrawConfig> pageOffers = offers ? *offers : std::vector<WithdrawConfig>{};
-    // Each page's rows render from its own offers whenever the list draws them.
-    rows->setItemRenderer([this, index, pageOffers](int row, gui::GObject* rowObj) {
-        m_exchange_tools_list = pageOffers;
-        m_renderPage = index;
-        RenderExchangeContent(row, rowObj);
-    });
-    rows->setNumItems(static_cast<int>(pageOffers.size()));
+    exchange::fillPageRows(obj, offers ? *offers : std::vector<WithdrawConfig>{}, m_exchange_tools_list,
+                           [this, index](int row, gui::GObject* rowObj) {
+                               m_renderPage = index;
+                               RenderExchangeContent(row, rowObj);
+                           });
 }
 
 void ToolsWithdrawashDialog::RenderExchangeContent(int index, gui::GObject* obj) {
@@ -237,19 +216,17 @@ void ToolsWithdrawashDialog::RenderExchangeContent(int index, gui::GObject* obj)
         }
     }
     const int game = positionIn(offer.index, m_user_choose_game.size());
-    setLoader(row->getChild("icon"),
-              "ui://withdrawash/" + (game >= 0 ? m_user_choose_game[static_cast<std::size_t>(game)].moneyIcon : ""));
-    setLoader(row->getChild("needIcon"), "ui://Common/" + offer.icon);
+    exchange::setLoader(
+        row->getChild("icon"),
+        "ui://withdrawash/" + (game >= 0 ? m_user_choose_game[static_cast<std::size_t>(game)].moneyIcon : ""));
+    exchange::setLoader(row->getChild("needIcon"), "ui://Common/" + offer.icon);
     if (button != nullptr) {
         const engine::Ref<gui::GObject> ref(button);
         button->onClick().set([this, page, index, offer, ref] { onExchangePress(page, index, offer, ref.get()); });
     }
 }
 
-SetInfoDialog* ToolsWithdrawashDialog::openForm() const {
-    SetInfoDialog* form = m_form.get();
-    return form != nullptr && !form->hasDestroy ? form : nullptr;
-}
+SetInfoDialog* ToolsWithdrawashDialog::openForm() const { return exchange::openForm(m_form); }
 
 void ToolsWithdrawashDialog::onExchangePress(int page, int row, const WithdrawConfig& offer, gui::GObject* button) {
     (void)page;
@@ -260,22 +237,15 @@ void ToolsWithdrawashDialog::onExchangePress(int page, int row, const WithdrawCo
     if (Guide* g = m_guide.get(); g && button != nullptr && button == guide1.get() && g->currentParam().nextGuide)
         g->stepDone();
 
-    auto formRef = std::make_shared<engine::Ref<SetInfoDialog>>();
     const engine::Ref<ToolsWithdrawashDialog> self(this);
-    SetInfoDialog* form = exchange::openDetailsForm(
-        offer.withdrawType == ItemType::EXCHANGE_TOOLS_1 ? exchange::kIdForm : exchange::kEmailForm,
-        [self, offer, formRef] {
+    m_form = engine::Ref<SetInfoDialog>(exchange::openDetailsForm(
+        offer.withdrawType == ItemType::EXCHANGE_TOOLS_1 ? exchange::kIdForm : exchange::kEmailForm, [self, offer] {
             ToolsWithdrawashDialog* dlg = self.get();
-            if (dlg == nullptr || !dlg->extractAmount(offer, nullptr, nullptr)) {
-                exchange::toast("exchange_short");
-                if (SetInfoDialog* f = formRef->get()) f->closeDialog();
-                return;
-            }
+            if (dlg == nullptr || !dlg->extractAmount(offer, nullptr, nullptr)) return false;
             exchange::countRedemption();
             dlg->setList();
-        });
-    *formRef = engine::Ref<SetInfoDialog>(form);
-    m_form = engine::Ref<SetInfoDialog>(form);
+            return true;
+        }));
 }
 
 bool ToolsWithdrawashDialog::extractAmount(const WithdrawConfig& withdrawConfig, gui::GTextField*, gui::GObject*) {
