@@ -81,21 +81,21 @@ Place place(const Args& a, const UiScreen& screen, std::string_view arg, bool mu
 }
 
 Place placeNode(const UiScreen& screen, const UiNode& node, std::string_view arg, bool mustReach) {
-    if (!screen.shown(node))
-        throw CommandError("'" + std::string(arg) + "' is not shown (hidden, inactive or off the stage)");
+    std::string quoted(1, '\'');
+    quoted.append(arg).push_back('\'');
+    if (!screen.shown(node)) throw CommandError(quoted + " is not shown (hidden, inactive or off the stage)");
     const Vec2 c = screen.centre(node);
-    if (!screen.onScreen(c))
-        throw CommandError("'" + std::string(arg) + "' is off the screen (its centre is at " + describe(c) + ")");
+    if (!screen.onScreen(c)) throw CommandError(quoted + " is off the screen (its centre is at " + describe(c) + ")");
     if (mustReach) {
         UiNode hit = screen.hitTest(c);
         if (!node.contains(hit)) {
             if (hit && hit.contains(node))
-                throw CommandError("'" + std::string(arg) + "' takes no touches itself: a finger at its centre " +
-                                   describe(c) + " touches " + screen.pathOf(hit) + ", which holds it");
+                throw CommandError(quoted + " takes no touches itself: a finger at its centre " + describe(c) +
+                                   " touches " + screen.pathOf(hit) + ", which holds it");
             if (hit)
-                throw CommandError("'" + std::string(arg) + "' cannot be touched at its centre " + describe(c) + ": " +
+                throw CommandError(quoted + " cannot be touched at its centre " + describe(c) + ": " +
                                    screen.pathOf(hit) + " is on top of it");
-            throw CommandError("'" + std::string(arg) + "' takes no touches at its centre " + describe(c) +
+            throw CommandError(quoted + " takes no touches at its centre " + describe(c) +
                                " (untouchable, or only its empty area is there)");
         }
     }

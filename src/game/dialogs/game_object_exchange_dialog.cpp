@@ -131,8 +131,13 @@ void GameObjectExchangeDialog::updateCoinAndDiamond() {
 std::string GameObjectExchangeDialog::getMinute(int date) {
     const int minutes = date / 60;
     const int seconds = date % 60;
-    return (date < 600 ? "0" : "") + std::to_string(minutes) + ":" + (seconds < 10 ? "0" : "") +
-           std::to_string(seconds);
+    std::string out;
+    if (date < 600) out += '0';
+    out += std::to_string(minutes);
+    out += ':';
+    if (seconds < 10) out += '0';
+    out += std::to_string(seconds);
+    return out;
 }
 
 void GameObjectExchangeDialog::startCountDown() {
