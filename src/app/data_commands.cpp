@@ -157,6 +157,10 @@ void addDataCommands(Driver& driver, Session& session) {
                              {"const_value", t.m_constvaluemeta.size()},
                              {"item", t.m_itemmeta.size()},
                              {"rate", t.m_ratemeta.size()}};
+        out["exchange"] = t.hasExchangeTable() ? Json{{"games", t.m_supportGames.size()},
+                                                      {"pages", t.m_exchangeTools.size()},
+                                                      {"items", t.m_gameObjects.size()}}
+                                               : Json();
         return out;
     });
     driver.add("tables record", "TABLE ID", [&session](const Args& a) {

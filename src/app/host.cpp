@@ -20,6 +20,7 @@
 #include "app/board_commands.h"
 #include "app/data_commands.h"
 #include "app/dialog_commands.h"
+#include "app/exchange_commands.h"
 #include "app/foundation_commands.h"
 #include "app/framework_commands.h"
 #include "app/game_commands.h"
@@ -135,6 +136,7 @@ void addCommands(Driver& driver, Session& session) {
     addMainCommands(driver, session);
     addGuideCommands(driver, session);
     addDialogCommands(driver, session);
+    addExchangeCommands(driver, session);
     addAuditCommands(driver, session);
 }
 

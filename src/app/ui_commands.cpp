@@ -68,6 +68,8 @@ struct Place {
     std::optional<UiNode> node;
 };
 
+Place placeNode(const UiScreen& screen, const UiNode& node, std::string_view arg, bool mustReach);
+
 // Where a PATH or "X,Y" is on the screen. With `mustReach`, the object must be
 // the one (or hold the one) a finger at its centre would touch.
 Place place(const Args& a, const UiScreen& screen, std::string_view arg, bool mustReach) {
@@ -75,23 +77,25 @@ Place place(const Args& a, const UiScreen& screen, std::string_view arg, bool mu
         checkOnScreen(a, screen, *p);
         return {*p, std::nullopt};
     }
-    UiNode node = findNode(screen, arg);
-    const std::string path = screen.pathOf(node);
-    if (!screen.shown(node))
-        throw CommandError("'" + std::string(arg) + "' is not shown (hidden, inactive or off the stage)");
+    return placeNode(screen, findNode(screen, arg), arg, mustReach);
+}
+
+Place placeNode(const UiScreen& screen, const UiNode& node, std::string_view arg, bool mustReach) {
+    std::string quoted(1, '\'');
+    quoted.append(arg).push_back('\'');
+    if (!screen.shown(node)) throw CommandError(quoted + " is not shown (hidden, inactive or off the stage)");
     const Vec2 c = screen.centre(node);
-    if (!screen.onScreen(c))
-        throw CommandError("'" + std::string(arg) + "' is off the screen (its centre is at " + describe(c) + ")");
+    if (!screen.onScreen(c)) throw CommandError(quoted + " is off the screen (its centre is at " + describe(c) + ")");
     if (mustReach) {
         UiNode hit = screen.hitTest(c);
         if (!node.contains(hit)) {
             if (hit && hit.contains(node))
-                throw CommandError("'" + std::string(arg) + "' takes no touches itself: a finger at its centre " +
-                                   describe(c) + " touches " + screen.pathOf(hit) + ", which holds it");
+                throw CommandError(quoted + " takes no touches itself: a finger at its centre " + describe(c) +
+                                   " touches " + screen.pathOf(hit) + ", which holds it");
             if (hit)
-                throw CommandError("'" + std::string(arg) + "' cannot be touched at its centre " + describe(c) + ": " +
+                throw CommandError(quoted + " cannot be touched at its centre " + describe(c) + ": " +
                                    screen.pathOf(hit) + " is on top of it");
-            throw CommandError("'" + std::string(arg) + "' takes no touches at its centre " + describe(c) +
+            throw CommandError(quoted + " takes no touches at its centre " + describe(c) +
                                " (untouchable, or only its empty area is there)");
         }
     }
@@ -126,6 +130,22 @@ int settle(App& app, double seconds) {
 }  // namespace
 
 std::string screenText(App& app) { return screenOf(app).describe(); }
+
+Json tapGuiObject(App& app, engine::gui::GObject* obj, std::string_view what) {
+    if (obj == nullptr || obj->isDisposed()) throw CommandError(std::string(what) + " is not there");
+    if (obj->grayed()) throw CommandError(std::string(what) + " is disabled and takes no touches");
+    const UiScreen screen = screenOf(app);
+    const UiNode node = UiNode::gui(obj);
+    const Place at = placeNode(screen, node, std::string(what) + " " + screen.pathOf(node), true);
+    const UiNode hit = screen.hitTest(at.point);
+    app.input().tap(at.point);
+    Json out = Json::object();
+    out["path"] = screen.pathOf(*at.node);
+    out["point"] = point(at.point);
+    out["target"] = targetJson(screen, hit);
+    out["frames"] = settle(app, 0);
+    return out;
+}
 
 void addUiCommands(Driver& driver, Session& session) {
     driver.add("tap", "PATH | X Y", [&session](const Args& a) {

@@ -5,9 +5,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/driver.h"
 #include "app/session.h"
+
+namespace engine::gui {
+class GObject;
+}
 
 namespace app {
 
@@ -18,5 +23,11 @@ void addUiCommands(Driver& driver, Session& session);
 
 // What the screen shows, as a few indented lines for a terminal.
 std::string screenText(App& app);
+
+// A finger's tap at the centre of a retained-mode object, as `tap PATH` does it:
+// fails with what covers it (or why it takes no touch) and delivers nothing
+// then; otherwise runs the frames the tap needs. `what` names the object in
+// errors. Result as `tap`: {"path","point","target","frames"}.
+Json tapGuiObject(App& app, engine::gui::GObject* obj, std::string_view what);
 
 }  // namespace app

@@ -113,13 +113,13 @@ void Guide::doInit(gui::GComponent* parent, const GuideParam& guideParam) {
     UpdateMask(m_param);
 
     SDKUIManager::Instance().ShowView(SceneType::Empty, nullptr);
-    onEv(EventType::EV_GUIDE_CLICK, CallBack2([this](const std::any&) { onGuideClick(); }));
+    onEv(EventType::EV_GUIDE_CLICK, CallBack2([this](const std::any&) { stepDone(); }));
 
     exposeMethod(kChangeLayerMethod, [this] { changeLayer(); });
     Invoke(kChangeLayerMethod, 0.02f);
 }
 
-void Guide::onGuideClick() {
+void Guide::stepDone() {
     if (m_closed) return;
     if (m_param.nextGuide) {
         // Copy first: the current step owns the chain being walked.
