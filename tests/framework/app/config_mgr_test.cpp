@@ -338,7 +338,9 @@ TEST(ShippedDesignTables, ExchangeTableFillsThePages) {
     for (const auto& [key, offers] : *t.getExcahngeTools()) {
         EXPECT_FALSE(offers.empty()) << key;
         for (const WithdrawConfig& o : offers) {
-            if (o.type == 1) EXPECT_EQ(o.amount, std::trunc(o.amount)) << key << " " << o.name;
+            if (o.type == 1) {
+                EXPECT_EQ(o.amount, std::trunc(o.amount)) << key << " " << o.name;
+            }
             EXPECT_EQ(o.index, key);
         }
     }
