@@ -94,6 +94,7 @@ AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path&
     config.resourcesDir = options.resources;
     config.realTime = realTime;
     if (options.firstScene != "none") config.firstScene = options.firstScene;
+    config.offDevice = options.offDevice;
     auto screen = parseScreenSize(options.screen);
     if (!screen)
         throw std::invalid_argument("--screen must be WIDTHxHEIGHT with sides from 1 to " +
@@ -251,6 +252,8 @@ int hostMain(int argc, char** argv) {
         p.resourcesOpt = sub->add_option("--resources", p.resources,
                                          "resources folder (default: " + p.options.resources.string() + ")");
         sub->add_flag("--echo-log", p.options.echoLog, "copy log lines to standard error");
+        sub->add_flag("--off-device", p.options.offDevice,
+                      "run the library as on a desktop: no Java layer (no shell), the bridge's off-device form");
         sub->add_option("--scene", p.options.firstScene, "scene loaded at start (\"none\": no scene)")
             ->capture_default_str();
         p.backendUrlOpt =

@@ -44,6 +44,8 @@ struct HostOptions {
     std::optional<std::filesystem::path> shellConfig;
     // The scene loaded at start; "none" starts the bare engine with no scene.
     std::string firstScene = "Loading";
+    // Run the library as on a desktop without a Java layer (AppConfig::offDevice).
+    bool offDevice = false;
 };
 
 struct ScreenSize {

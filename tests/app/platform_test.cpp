@@ -75,6 +75,11 @@ protected:
 };
 
 TEST_F(PlatformTest, TheJavaCommandShowsCallsAndTheAnswerMasked) {
+    // The device form's bridge reads the activity as the app starts.
+    Json start = run("java");
+    ASSERT_EQ(start["result"]["calls"].size(), 1u) << start.dump();
+    EXPECT_EQ(start["result"]["calls"][0]["kind"], "static-field");
+    EXPECT_EQ(start["result"]["calls"][0]["method"], "currentActivity");
     const std::string answer = login("1");
     ASSERT_EQ(answer.substr(0, 2), "1|");
     Json java = run("java");
