@@ -34,7 +34,9 @@ void useRunBackendForRewards(const AppConfig& config) {
     const auto& platform = config.platform;
     if (!platform || platform->backendUrl().empty()) return;
     catmerge::ServiceSettings settings = catmerge::FrameConst::Settings();
-    settings.productionHost = settings.testHost = settings.okSpinMaterialsHost = platform->backendUrl();
+    settings.productionHost = settings.testHost = platform->backendUrl();
+    // The placement materials are the partner's: its own origin, which the web client does not sign for.
+    if (!platform->partnerUrl().empty()) settings.okSpinMaterialsHost = platform->partnerUrl();
     if (auto* server = platform->backend()) settings.signingKey = server->settings()->auth.signingKey;
     catmerge::FrameConst::SetServiceSettings(std::move(settings));
 }

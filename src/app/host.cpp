@@ -145,6 +145,7 @@ bool startPlatform(AppConfig& config, const HostOptions& options, const std::fil
     platform.resourcesDir = options.resources;
     platform.dataDir = dataDir;
     platform.backendUrl = options.backendUrl;
+    platform.partnerUrl = options.partnerUrl;
     platform.shellConfig = options.shellConfig;
     platform.echoLog = options.echoLog;
     try {
@@ -237,8 +238,9 @@ int hostMain(int argc, char** argv) {
         CLI::Option* seedOpt = nullptr;
         CLI::Option* startOpt = nullptr;
         CLI::Option* backendUrlOpt = nullptr;
+        CLI::Option* partnerUrlOpt = nullptr;
         CLI::Option* shellConfigOpt = nullptr;
-        std::string backendUrl, shellConfig;
+        std::string backendUrl, partnerUrl, shellConfig;
         std::uint64_t seed = 0;
         double start = 0;
     };
@@ -258,6 +260,8 @@ int hostMain(int argc, char** argv) {
             ->capture_default_str();
         p.backendUrlOpt =
             sub->add_option("--backend-url", p.backendUrl, "use the back end at this address instead of starting one");
+        p.partnerUrlOpt = sub->add_option("--partner-url", p.partnerUrl,
+                                          "with --backend-url: where that back end's partner stand-ins serve");
         p.shellConfigOpt =
             sub->add_option("--shell-config", p.shellConfig, "shell settings over resources/shell/config.json");
     };
@@ -292,6 +296,7 @@ int hostMain(int argc, char** argv) {
         if (p.startOpt->count()) p.options.startTime = p.start;
         if (p.scriptOpt && p.scriptOpt->count()) p.options.script = p.script;
         if (p.backendUrlOpt->count()) p.options.backendUrl = p.backendUrl;
+        if (p.partnerUrlOpt->count()) p.options.partnerUrl = p.partnerUrl;
         if (p.shellConfigOpt->count()) p.options.shellConfig = p.shellConfig;
         return p.options;
     };

@@ -118,7 +118,10 @@ TEST_F(PlatformTest, EachAppPointsTheRewardLayerAtTheBackEndAndARestartForgetsTh
     const std::string backendUrl = session->app().config().platform->backendUrl();
     ASSERT_FALSE(backendUrl.empty());
     EXPECT_EQ(catmerge::FrameConst::Settings().testHost, backendUrl);
-    EXPECT_EQ(catmerge::FrameConst::Settings().okSpinMaterialsHost, backendUrl);
+    // The placement materials are the partner's, on their own origin.
+    const std::string partnerUrl = session->app().config().platform->partnerUrl();
+    EXPECT_NE(partnerUrl, backendUrl);
+    EXPECT_EQ(catmerge::FrameConst::Settings().okSpinMaterialsHost, partnerUrl);
     EXPECT_FALSE(catmerge::FrameConst::Settings().signingKey.empty());
     catmerge::FrameConst::loginInfo = std::make_shared<catmerge::LoginInfo>();
     run("restart");
@@ -148,6 +151,19 @@ TEST(PlatformOptionsTest, AnUnusableBackEndStopsTheStart) {
     EXPECT_EQ(remote.backend(), nullptr);
     EXPECT_EQ(remote.backendUrl(), "http://127.0.0.1:9");
     EXPECT_EQ(remote.shellSettings().value().backendUrl, "http://127.0.0.1:9");
+    EXPECT_EQ(remote.partnerUrl(), "") << "unknown: the shipped partner hosts stay";
+    options.partnerUrl = "http://127.0.0.1:10/";
+    EXPECT_EQ(Platform(options).partnerUrl(), "http://127.0.0.1:10");
+    options.partnerUrl = "127.0.0.1:10";
+    EXPECT_THROW(Platform{options}, std::runtime_error);
+    options.backendUrl.reset();
+    options.partnerUrl = "http://127.0.0.1:10";
+    try {
+        Platform embedded(options);
+        ADD_FAILURE() << "the embedded back end has its own partner origin";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("--partner-url"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
