@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/host.h"
-#include "app/platform.h"
+#include "embedded_platform.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "framework/app/player.h"
@@ -25,15 +25,7 @@ public:
         engine::Log::setEcho(false);
         catmerge::Player::resetForTests();
         catmerge::AppRestart::resetForTests();
-        AppConfig config;
-        config.dataDir = dir.path();
-        config.resourcesDir = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources";
-        config.firstScene = "Loading";
-        PlatformOptions options;
-        options.resourcesDir = config.resourcesDir;
-        options.dataDir = dir.path();
-        config.platform = std::make_shared<Platform>(options);
-        session = std::make_unique<Session>(config);
+        session = std::make_unique<Session>(test::embeddedPlatformConfig(dir.path(), "Loading"));
         addCommands(driver, *session);
     }
     ~StartedApp() {

@@ -10,6 +10,7 @@
 #include "app/host.h"
 #include "app/session.h"
 #include "backend/backend.h"
+#include "embedded_platform.h"
 #include "engine/engine.h"
 #include "engine/java.h"
 #include "engine/log.h"
@@ -37,14 +38,7 @@ class PlatformTest : public ::testing::Test {
 protected:
     PlatformTest() {
         engine::Log::setEcho(false);
-        AppConfig config;
-        config.dataDir = dir.path();
-        config.resourcesDir = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources";
-        PlatformOptions options;
-        options.resourcesDir = config.resourcesDir;
-        options.dataDir = dir.path();
-        config.platform = std::make_shared<Platform>(options);
-        session = std::make_unique<Session>(config);
+        session = std::make_unique<Session>(test::embeddedPlatformConfig(dir.path()));
         addCommands(driver, *session);
     }
     ~PlatformTest() override { session.reset(); }
