@@ -11,7 +11,10 @@
 // Only one App exists at a time: the engine and the services are process-wide
 // current objects, and the Java bridge's classes and records go with the App
 // as they would with the process. The stand-in shell (the phone's Java side) is
-// a part of the App; the back end lives outside it (see platform.h).
+// a part of the App; the back end lives outside it (see platform.h). With the
+// shell the library runs as on a device (the bridge's device form, the device's
+// language and notch); AppConfig::offDevice runs it as on a desktop instead, with
+// no shell and the bridge's off-device form.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +66,10 @@ struct AppConfig {
     // The game's scene loaded at start ("Loading": the start-up screen); none
     // when empty, for tests and scripts that build what they need themselves.
     std::string firstScene;
+    // The library as on a desktop without a Java layer: no shell, the bridge's
+    // off-device form, no device answers. Otherwise it runs as on a device, with
+    // the stand-in shell as the phone's Java side.
+    bool offDevice = false;
 };
 
 class App {
@@ -85,7 +92,9 @@ public:
     engine::Resources& resources() { return *m_resources; }
     engine::Files& files() { return *m_files; }
     engine::WebSystem& web() { return *m_web; }
-    shell::Shell& shell() { return *m_shell; }
+    // The stand-in shell; throws std::runtime_error off the device, where there is none.
+    shell::Shell& shell();
+    bool onDevice() const { return m_shell != nullptr; }
     // The two UI toolkits' ties to the engine, and the router of injected touches.
     engine::gui::Stage& stage() { return *m_stage; }
     engine::ugui::EventSystem& eventSystem() { return *m_eventSystem; }
@@ -98,6 +107,9 @@ public:
 
 private:
     class PrefsLink;
+
+    // Gives the library the device form (the shell's classes) or the off-device one.
+    void installDeviceForm();
 
     AppConfig m_config;
     std::mt19937_64 m_random;

@@ -95,6 +95,7 @@ AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path&
     config.resourcesDir = options.resources;
     config.realTime = realTime;
     if (options.firstScene != "none") config.firstScene = options.firstScene;
+    config.offDevice = options.offDevice;
     auto screen = parseScreenSize(options.screen);
     if (!screen)
         throw std::invalid_argument("--screen must be WIDTHxHEIGHT with sides from 1 to " +
@@ -146,6 +147,7 @@ bool startPlatform(AppConfig& config, const HostOptions& options, const std::fil
     platform.resourcesDir = options.resources;
     platform.dataDir = dataDir;
     platform.backendUrl = options.backendUrl;
+    platform.partnerUrl = options.partnerUrl;
     platform.shellConfig = options.shellConfig;
     platform.echoLog = options.echoLog;
     try {
@@ -238,8 +240,9 @@ int hostMain(int argc, char** argv) {
         CLI::Option* seedOpt = nullptr;
         CLI::Option* startOpt = nullptr;
         CLI::Option* backendUrlOpt = nullptr;
+        CLI::Option* partnerUrlOpt = nullptr;
         CLI::Option* shellConfigOpt = nullptr;
-        std::string backendUrl, shellConfig;
+        std::string backendUrl, partnerUrl, shellConfig;
         std::uint64_t seed = 0;
         double start = 0;
     };
@@ -253,10 +256,14 @@ int hostMain(int argc, char** argv) {
         p.resourcesOpt = sub->add_option("--resources", p.resources,
                                          "resources folder (default: " + p.options.resources.string() + ")");
         sub->add_flag("--echo-log", p.options.echoLog, "copy log lines to standard error");
+        sub->add_flag("--off-device", p.options.offDevice,
+                      "run the library as on a desktop: no Java layer (no shell), the bridge's off-device form");
         sub->add_option("--scene", p.options.firstScene, "scene loaded at start (\"none\": no scene)")
             ->capture_default_str();
         p.backendUrlOpt =
             sub->add_option("--backend-url", p.backendUrl, "use the back end at this address instead of starting one");
+        p.partnerUrlOpt = sub->add_option("--partner-url", p.partnerUrl,
+                                          "with --backend-url: where that back end's partner stand-ins serve");
         p.shellConfigOpt =
             sub->add_option("--shell-config", p.shellConfig, "shell settings over resources/shell/config.json");
     };
@@ -291,6 +298,7 @@ int hostMain(int argc, char** argv) {
         if (p.startOpt->count()) p.options.startTime = p.start;
         if (p.scriptOpt && p.scriptOpt->count()) p.options.script = p.script;
         if (p.backendUrlOpt->count()) p.options.backendUrl = p.backendUrl;
+        if (p.partnerUrlOpt->count()) p.options.partnerUrl = p.partnerUrl;
         if (p.shellConfigOpt->count()) p.options.shellConfig = p.shellConfig;
         return p.options;
     };

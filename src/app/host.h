@@ -38,12 +38,16 @@ struct HostOptions {
     std::optional<std::filesystem::path> script;
     // Copy every log line to standard error (they are always kept for `log`).
     bool echoLog = false;
-    // Another back end to use instead of starting one in this process.
+    // Another back end to use instead of starting one in this process, and
+    // where its partner stand-ins serve.
     std::optional<std::string> backendUrl;
+    std::optional<std::string> partnerUrl;
     // Shell settings over resources/shell/config.json.
     std::optional<std::filesystem::path> shellConfig;
     // The scene loaded at start; "none" starts the bare engine with no scene.
     std::string firstScene = "Loading";
+    // Run the library as on a desktop without a Java layer (AppConfig::offDevice).
+    bool offDevice = false;
 };
 
 struct ScreenSize {

@@ -8,6 +8,7 @@
 
 #include "app/platform.h"
 #include "backend/backend.h"
+#include "backend/partner.h"
 #include "backend/settings.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -127,10 +128,11 @@ void addNetCommands(Driver& driver, Session& session) {
     driver.add("net lazada", "GAID [COUNTRY]", [&session, results](const Args& a) {
         a.expectCount(1, 2);
         hostOf(session);
-        if (const auto& platform = session.app().config().platform; platform && platform->backend()) {
+        if (const auto& platform = session.app().config().platform; platform && !platform->partnerUrl().empty()) {
             catmerge::LazadaSettings s = catmerge::LazadaUtils::Settings();
-            s.url = platform->backendUrl() + "/rest/marketing/rta/adrequest";
-            s.app_secret = platform->backend()->settings()->partner.appSecret;
+            s.url = platform->partnerUrl() + std::string(backend::kPartnerAdPath);
+            if (const backend::Backend* server = platform->backend())
+                s.app_secret = server->settings()->partner.appSecret;
             catmerge::LazadaUtils::SetSettings(std::move(s));
         }
         int id = results->add();

@@ -24,7 +24,8 @@ void addStartupCommands(Driver& driver, Session& session) {
         if (screen) {
             out["screen"] = true;
             engine::gui::GProgressBar* bar = screen->m_bar.get();
-            out["bar"] = bar ? Json(bar->value()) : Json(nullptr);
+            // What the bar shows now, not the end of the tween that moves it.
+            out["bar"] = bar ? Json(bar->displayValue()) : Json(nullptr);
             out["loginAttempts"] = screen->loginAttempts();
         }
         int retries = 0;

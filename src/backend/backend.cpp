@@ -70,16 +70,28 @@ struct Backend::Impl {
 
     std::unique_ptr<Store> store;
     Router router;
+    // The partners' services, served on their own origin.
+    Router partnerRouter;
     AccountService accounts;
     CoinService coins;
     GameConfigService gameConfig;
     PartnerService partner;
     RatingService rating;
 
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
+    // One listening server: the makers' services, or the partners'.
+    struct Listener {
+        std::unique_ptr<httplib::Server> server;
+        std::thread thread;
+        std::uint16_t port = 0;
+    };
+    Listener makers;
+    Listener partners;
     std::string host;
-    std::uint16_t port = 0;
+
+    // Binds a server on `address`:`port` (0: a free one) that serves `routes` from
+    // its own thread. Throws BackendError.
+    void listen(Listener& listener, const Router& routes, const std::string& address, std::uint16_t port);
+    static void stopListening(Listener& listener);
 
     explicit Impl(std::unique_ptr<Store> s) : store(std::move(s)), accounts(*store), coins(*store) {}
 
@@ -88,7 +100,7 @@ struct Backend::Impl {
         return settings;
     }
 
-    void serve(const httplib::Request& req, httplib::Response& res) {
+    void serve(const Router& routes, const httplib::Request& req, httplib::Response& res) {
         ApiRequest request;
         request.method = req.method;
         request.path = req.path;
@@ -96,7 +108,7 @@ struct Backend::Impl {
         request.settings = snapshot();
         const Settings& s = *request.settings;
 
-        ApiReply reply = dispatch(req, request);
+        ApiReply reply = &routes == &partnerRouter ? dispatchPartner(req, request) : dispatch(routes, req, request);
         writeReply(res, reply);
         if (s.server.logRequests) {
             auto code = reply.body.find("code");
@@ -105,8 +117,22 @@ struct Backend::Impl {
         }
     }
 
-    ApiReply dispatch(const httplib::Request& req, ApiRequest& request) {
-        const Route* route = router.find(req.method, req.path);
+    // The partners do not know the makers' key: a request that carries the
+    // makers' Authorization header is refused before it reaches them.
+    ApiReply dispatchPartner(const httplib::Request& req, ApiRequest& request) {
+        if (req.has_header("Authorization")) {
+            Json body;
+            body["code"] = "Forbidden";
+            body["type"] = "ISV";
+            body["message"] = "this service does not take an Authorization header";
+            body["request_id"] = randomHex(8);
+            return ApiReply::raw(std::move(body), 403);
+        }
+        return dispatch(partnerRouter, req, request);
+    }
+
+    ApiReply dispatch(const Router& routes, const httplib::Request& req, ApiRequest& request) {
+        const Route* route = routes.find(req.method, req.path);
         if (!route) {
             return ApiReply::failure(
                 fail(codes::kNotFound, "no endpoint " + req.method + " " + req.path.substr(0, 200)), 404);
@@ -174,16 +200,15 @@ Backend::Backend(BackendConfig config) {
     m->accounts.registerRoutes(m->router);
     m->coins.registerRoutes(m->router);
     m->gameConfig.registerRoutes(m->router);
-    m->partner.registerRoutes(m->router);
+    m->partner.registerRoutes(m->partnerRouter);
     m->rating.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }
 
-std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
-    if (m->server) throw BackendError("the back end is already running");
+void Backend::Impl::listen(Listener& listener, const Router& routes, const std::string& address, std::uint16_t port) {
     auto server = std::make_unique<httplib::Server>();
-    const auto threads = static_cast<std::size_t>(m->snapshot()->server.threads);
+    const auto threads = static_cast<std::size_t>(snapshot()->server.threads);
     server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // The library's default adds SO_REUSEPORT, which would let a second server share
     // the port and split the requests; address reuse alone keeps restarts quick.
@@ -199,8 +224,11 @@ std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
     server->set_keep_alive_max_count(1000);
     server->set_read_timeout(kSocketTimeoutSeconds);
     server->set_write_timeout(kSocketTimeoutSeconds);
-    Impl* impl = m.get();
-    auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->serve(req, res); };
+    Impl* self = this;
+    const Router* served = &routes;
+    auto handler = [self, served](const httplib::Request& req, httplib::Response& res) {
+        self->serve(*served, req, res);
+    };
     server->Get(".*", handler);
     server->Post(".*", handler);
     // Replies the library makes itself (unknown method, oversized body) get an envelope too.
@@ -212,23 +240,23 @@ std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
                                           res.status));
         return httplib::Server::HandlerResponse::Handled;
     }));
-    server->set_exception_handler([impl](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        impl->log("backend: " + req.method + " " + req.path + " failed");
+    server->set_exception_handler([self](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        self->log("backend: " + req.method + " " + req.path + " failed");
         writeReply(res, ApiReply::failure(fail(codes::kInternal, "internal error"), 500));
     });
 
     int bound = -1;
     if (port == 0) {
-        bound = server->bind_to_any_port(host);
-    } else if (server->bind_to_port(host, port)) {
+        bound = server->bind_to_any_port(address);
+    } else if (server->bind_to_port(address, port)) {
         bound = port;
     }
     if (bound <= 0) {
-        throw BackendError("cannot listen on " + host + ":" + std::to_string(port));
+        throw BackendError("cannot listen on " + address + ":" + std::to_string(port));
     }
 
     httplib::Server* raw = server.get();
-    m->thread = std::thread([raw] { raw->listen_after_bind(); });
+    listener.thread = std::thread([raw] { raw->listen_after_bind(); });
     // stop() only takes effect once the accept loop runs; wait for it so that a
     // stop right after start cannot be lost.
     for (int i = 0; i < 5000 && !raw->is_running(); ++i) {
@@ -236,31 +264,59 @@ std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
     }
     if (!raw->is_running()) {
         raw->stop();
-        m->thread.join();
-        throw BackendError("the server on " + host + ":" + std::to_string(bound) + " did not start");
+        listener.thread.join();
+        throw BackendError("the server on " + address + ":" + std::to_string(bound) + " did not start");
     }
-    m->server = std::move(server);
+    listener.server = std::move(server);
+    listener.port = static_cast<std::uint16_t>(bound);
+}
+
+void Backend::Impl::stopListening(Listener& listener) {
+    if (!listener.server) return;
+    listener.server->stop();
+    if (listener.thread.joinable()) listener.thread.join();
+    listener.server.reset();
+    listener.port = 0;
+}
+
+namespace {
+
+std::string urlOf(const std::string& host, std::uint16_t port) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
+    if (m->makers.server) throw BackendError("the back end is already running");
+    m->listen(m->makers, m->router, host, port);
+    try {
+        m->listen(m->partners, m->partnerRouter, host, 0);
+    } catch (const BackendError&) {
+        Impl::stopListening(m->makers);
+        throw;
+    }
     m->host = host;
-    m->port = static_cast<std::uint16_t>(bound);
-    return m->port;
+    return m->makers.port;
 }
 
 void Backend::stop() {
-    if (!m || !m->server) return;
-    m->server->stop();
-    if (m->thread.joinable()) m->thread.join();
-    m->server.reset();
-    m->port = 0;
+    if (!m) return;
+    Impl::stopListening(m->makers);
+    Impl::stopListening(m->partners);
 }
 
-bool Backend::running() const { return m->server != nullptr; }
+bool Backend::running() const { return m->makers.server != nullptr; }
 
-std::uint16_t Backend::port() const { return m->port; }
+std::uint16_t Backend::port() const { return m->makers.port; }
 
-std::string Backend::baseUrl() const {
-    if (!m->server) return {};
-    const bool ipv6 = m->host.find(':') != std::string::npos;
-    return "http://" + (ipv6 ? "[" + m->host + "]" : m->host) + ":" + std::to_string(m->port);
+std::string Backend::baseUrl() const { return m->makers.server ? urlOf(m->host, m->makers.port) : std::string(); }
+
+std::uint16_t Backend::partnerPort() const { return m->partners.port; }
+
+std::string Backend::partnerBaseUrl() const {
+    return m->partners.server ? urlOf(m->host, m->partners.port) : std::string();
 }
 
 Status Backend::setSwitch(std::string_view name, int value, std::string_view deviceId) {
@@ -325,7 +381,10 @@ int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::os
         err << "backend: " << e.what() << '\n';
         return 1;
     }
-    Json line{{"backend", "listening"}, {"baseUrl", backend->baseUrl()}, {"port", backend->port()}};
+    Json line{{"backend", "listening"},
+              {"baseUrl", backend->baseUrl()},
+              {"port", backend->port()},
+              {"partnerUrl", backend->partnerBaseUrl()}};
     out << line.dump() << std::endl;
 
     int signal = 0;

@@ -2,9 +2,10 @@
 // The stand-in back end: an HTTP server with the five reward services.
 //
 // Backend serves, on a loopback port by default, the game, account, payment, coin
-// and common services (envelope {"code","msg","data"}, signed Authorization header)
-// and the partner stand-ins, with accounts and balances in SQLite. It talks to the
-// game only over HTTP, exactly as the makers' servers would.
+// and common services (envelope {"code","msg","data"}, signed Authorization header),
+// with accounts and balances in SQLite, and on a second port of the same host the
+// partner stand-ins, a separate origin that refuses the makers' Authorization
+// header. It talks to the game only over HTTP, exactly as the makers' servers would.
 //
 // Settings are one JSON document merged over built-in defaults (settings.h); the
 // signing key and the partner secret have no defaults. A running back end can be
@@ -60,6 +61,11 @@ public:
     std::uint16_t port() const;
     // "http://host:port", no trailing slash; empty when not running.
     std::string baseUrl() const;
+    // The partners' services (the real-time ad request, the placement
+    // materials) on their own port of the same host, apart from the makers'
+    // origin; empty when not running.
+    std::string partnerBaseUrl() const;
+    std::uint16_t partnerPort() const;
 
     // A feature switch for every player, or for one device when `deviceId` is given.
     Status setSwitch(std::string_view name, int value, std::string_view deviceId = {});

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "framework/app/player.h"
 
+#include <utility>
+
 #include "engine/log.h"
 #include "framework/app/aircraft_generator.h"
 #include "framework/app/audio_mgr.h"
@@ -27,6 +29,11 @@ engine::JavaObject& cachedActivity() {
 PlayerDevice& Player::device() {
     static PlayerDevice settings;
     return settings;
+}
+
+void Player::setDevice(PlayerDevice settings) {
+    device() = std::move(settings);
+    cachedActivity() = engine::JavaObject();
 }
 
 Player* Player::getInstance() { return _instane.get(); }

@@ -177,6 +177,30 @@ TEST_F(DialogQueueRewardTest, TheRewardEmptyViewCoversEachQueuedDialog) {
     EXPECT_FALSE(emptyShown());
 }
 
+// A mirror dialog over a queued one: whichever closes first, the next queued
+// request waits for both, and only the queued dialog's close takes the empty view away.
+TEST_F(DialogQueueRewardTest, AMirrorOverAQueuedDialogNeitherFreesNorStallsTheQueue) {
+    for (const bool mirrorClosesFirst : {true, false}) {
+        const std::string order = mirrorClosesFirst ? "mirror closes first" : "queued dialog closes first";
+        open("A");
+        open("B");
+        eng->tick(0.01f);
+        open<MirrorDialog>("M", false, true, "sdk");
+        close(mirrorClosesFirst ? "M" : "A");
+        step(0.1);
+        EXPECT_EQ(openNames(), (Journal{mirrorClosesFirst ? "A" : "M"})) << order;
+        EXPECT_TRUE(layer->isBusy()) << order;
+        EXPECT_EQ(emptyShown(), mirrorClosesFirst) << order;
+        close(mirrorClosesFirst ? "A" : "M");
+        eng->tick(0.01f);
+        EXPECT_EQ(openNames(), (Journal{"B"})) << order;
+        EXPECT_TRUE(emptyShown()) << order;
+        close("B");
+        EXPECT_FALSE(layer->isBusy()) << order;
+        EXPECT_FALSE(emptyShown()) << order;
+    }
+}
+
 TEST_F(DialogQueueTest, IsNextGoesAheadOfRequestsQueuedEarlier) {
     open("A");
     eng->tick(0.01f);

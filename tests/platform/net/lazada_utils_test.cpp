@@ -193,14 +193,14 @@ TEST_F(LazadaTest, TheStandInPartnerAcceptsTheSignatureAndTargets) {
     config.log = [](std::string_view) {};
     backend::Backend partner(config);
     partner.start();
-    LazadaUtils::SetSettings(testSettings(partner.baseUrl() + "/rest/marketing/rta/adrequest"));
+    LazadaUtils::SetSettings(testSettings(partner.partnerBaseUrl() + "/rest/marketing/rta/adrequest"));
     auto bean = request("gaid 1/é", "");
     ASSERT_TRUE(bean);
     EXPECT_TRUE(bean->show);
     EXPECT_EQ(bean->campaignId, "11040000833417");
     EXPECT_EQ(bean->token.size(), 32u);
 
-    auto wrong = testSettings(partner.baseUrl() + "/rest/marketing/rta/adrequest");
+    auto wrong = testSettings(partner.partnerBaseUrl() + "/rest/marketing/rta/adrequest");
     wrong.app_secret = "another-secret";
     LazadaUtils::SetSettings(wrong);
     auto refused = request();
