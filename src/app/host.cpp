@@ -18,6 +18,7 @@
 #include "app/ads_commands.h"
 #include "app/audit_commands.h"
 #include "app/board_commands.h"
+#include "app/campaign_commands.h"
 #include "app/data_commands.h"
 #include "app/dialog_commands.h"
 #include "app/exchange_commands.h"
@@ -139,6 +140,7 @@ void addCommands(Driver& driver, Session& session) {
     addDialogCommands(driver, session);
     addExchangeCommands(driver, session);
     addAuditCommands(driver, session);
+    addCampaignCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

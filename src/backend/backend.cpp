@@ -12,6 +12,7 @@
 
 #include "backend/accounts.h"
 #include "backend/api.h"
+#include "backend/campaign_rows.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
 #include "backend/partner.h"
@@ -77,6 +78,8 @@ struct Backend::Impl {
     GameConfigService gameConfig;
     PartnerService partner;
     RatingService rating;
+    // Each campaign service with per-account state adds its rows here.
+    CampaignRows campaignRows;
 
     // One listening server: the makers' services, or the partners'.
     struct Listener {
@@ -346,6 +349,13 @@ Status Backend::applySetting(std::string_view key, std::string_view valueText) {
 }
 
 std::shared_ptr<const Settings> Backend::settings() const { return m->snapshot(); }
+
+Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const {
+    Store::Session session = m->store->session();
+    auto account = AccountService::findByUserId(session, userId);
+    if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
+    return m->campaignRows.of(session, *account);
+}
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {
     auto config = BackendConfig::fromFile(options.configFile);

@@ -78,6 +78,10 @@ public:
 
     std::shared_ptr<const Settings> settings() const;
 
+    // The campaign services' stored rows of the account of `userId` (see
+    // campaign_rows.h); an error for an unknown account.
+    Result<nlohmann::ordered_json> campaignRows(std::int64_t userId) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m;

@@ -8,7 +8,8 @@
 #include "reward/view/audio_manager.h"
 #include "reward/view/overlays.h"
 #include "reward/view/qz_view.h"
-#include "reward_ext/frame/qz_extends_view.h"
+#include "platform/glue/glue_components.h"
+#include "reward_ext/frame/frame_components.h"
 
 namespace engine {
 template <>
@@ -28,7 +29,6 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
 
     registry.add<QZView>("QZView", field("isLockView", &QZView::isLockView));
     registry.add<QZCommonView>("QZCommonView", field("isLockView", &QZCommonView::isLockView));
-    registry.add<QZExtendsView>("QZExtendsView", field("isLockView", &QZExtendsView::isLockView));
     registry.add<QZViewAdjust>("QZViewAdjust");
     registry.add<QZViewAni>("QZViewAni", field("viewType", &QZViewAni::viewType));
 
@@ -56,6 +56,8 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
                          field("contentText", &QZRateView::contentText))
         .extends("QZCommonView");
     registry.add<AudioManager>("AudioManager", field("soundEnabled", &AudioManager::soundEnabled));
+    registerCampaignFrameComponents(registry);
+    registerGlueComponents(registry);
 }
 
 void ensureRewardViewComponents(engine::ComponentRegistry& registry) {
