@@ -33,6 +33,7 @@
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
 #include "app/view_commands.h"
+#include "app/withdraw_commands.h"
 #include "engine/log.h"
 
 namespace app {
@@ -136,6 +137,7 @@ void addCommands(Driver& driver, Session& session) {
     addGuideCommands(driver, session);
     addDialogCommands(driver, session);
     addAuditCommands(driver, session);
+    addWithdrawCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

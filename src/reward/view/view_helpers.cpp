@@ -19,16 +19,20 @@ bool isInside(const engine::GameObject* object, const engine::GameObject* root) 
 }  // namespace
 
 void QZPassClickButton::OnPointerClick(engine::ugui::PointerEventData& data) {
-    // Two pass-through buttons over each other would hand one click back and
-    // forth for ever; a click that comes back while it is being passed on stops.
+    // A click handed on comes back to a pass-through button that is passing it
+    // already; it goes past that one instead, so two of them over each other
+    // hand it down rather than back and forth for ever.
     if (m_passing) return;
+    using Handler = engine::ugui::IPointerClickHandler;
     for (const auto& hit : engine::ugui::raycastAll(engine(), data.position)) {
         engine::GameObject* target = hit.gameObject.get();
         if (!target || isInside(target, &gameObject())) continue;
+        engine::GameObject* handler = engine::ugui::ExecuteEvents::GetEventHandler<Handler>(target);
+        if (!handler) return;
+        if (auto* pass = handler->GetComponent<QZPassClickButton>(); pass && pass->m_passing) continue;
         engine::Ref<QZPassClickButton> self(this);
         m_passing = true;
-        engine::ugui::ExecuteEvents::ExecuteHierarchy<engine::ugui::IPointerClickHandler>(
-            target, data, &engine::ugui::IPointerClickHandler::OnPointerClick);
+        engine::ugui::ExecuteEvents::Execute<Handler>(handler, data, &Handler::OnPointerClick);
         if (self) m_passing = false;
         return;
     }

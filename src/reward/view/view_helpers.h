@@ -27,7 +27,8 @@ namespace catmerge {
 class QZPassClickButton : public engine::Component, public engine::ugui::IPointerClickHandler {
 public:
     // The click goes to the first object under the pointer that is not this
-    // one (nor inside it) and takes clicks; nothing when there is none.
+    // one (nor inside it), to be handled there or by the nearest object above
+    // it that takes clicks; nothing when there is none.
     void OnPointerClick(engine::ugui::PointerEventData& data) override;
 
 private:
