@@ -50,7 +50,8 @@ std::string randomDigits(std::size_t count) {
 
 // A 16-digit card number whose last digit is its Luhn check digit.
 std::string newCardNumber() {
-    std::string number = "4" + randomDigits(14);
+    std::string number = randomDigits(15);
+    number.front() = '4';
     int sum = 0;
     for (std::size_t i = 0; i < number.size(); ++i) {
         int d = number[number.size() - 1 - i] - '0';

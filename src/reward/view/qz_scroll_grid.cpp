@@ -39,9 +39,9 @@ void QZScrollGridVertical::SetCellCount(int count) {
     cellCount = std::max(0, count);
     if (!inited) Init();
     if (!inited) return;
-    if (engine::ugui::RectTransform* c = m_content.get()) {
-        c->setSizeWithCurrentAnchors(engine::ugui::Axis::Vertical, static_cast<float>(allRow()) * cellHeight + bottom);
-    }
+    m_contentHeight = static_cast<float>(allRow()) * cellHeight + bottom;
+    if (engine::ugui::RectTransform* c = m_content.get())
+        c->setSizeWithCurrentAnchors(engine::ugui::Axis::Vertical, m_contentHeight);
     CreateCells();
     Recycle();
     RefreshAllCells();
@@ -122,15 +122,16 @@ void QZScrollGridVertical::CreateCells() {
             }
             cell->setName(templ->name() + "_" + std::to_string(objIndex));
             cell->SetActive(true);
-            if (auto* rect = cell->GetComponent<engine::ugui::RectTransform>()) {
-                rect->setAnchorMin({0, 1});
-                rect->setAnchorMax({0, 1});
-                rect->setAnchoredPosition({cellWidth * 0.5f + cellWidth * static_cast<float>(k),
-                                           -cellHeight * static_cast<float>(r) - cellHeight * 0.5f});
-            }
             auto* gridCell = cell->GetComponent<QZScrollGridCell>();
             if (!gridCell) gridCell = cell->AddComponent<QZScrollGridCell>();
             gridCell->SetObjIndex(objIndex);
+            if (auto* rect = cell->GetComponent<engine::ugui::RectTransform>()) {
+                rect->setAnchorMin({0, 1});
+                rect->setAnchorMax({0, 1});
+                gridCell->m_rect = engine::Ref<engine::ugui::RectTransform>(rect);
+            }
+            Place(*gridCell, {cellWidth * 0.5f + cellWidth * static_cast<float>(k),
+                              -cellHeight * static_cast<float>(r) - cellHeight * 0.5f});
             cellList.emplace_back(gridCell);
         }
     }
@@ -141,10 +142,14 @@ void QZScrollGridVertical::RefreshAllCells() {
         if (QZScrollGridCell* cell = ref.get()) UpdateCell(*cell);
 }
 
+void QZScrollGridVertical::Place(QZScrollGridCell& cell, engine::Vec2 at) {
+    cell.m_place = at;
+    if (engine::ugui::RectTransform* rect = cell.m_rect.get()) rect->setAnchoredPosition(at);
+}
+
 void QZScrollGridVertical::UpdateCell(QZScrollGridCell& cell) {
-    auto* rect = cell.gameObject().GetComponent<engine::ugui::RectTransform>();
-    if (!rect || cellWidth <= 0 || cellHeight <= 0) return;
-    engine::Vec2 pos = rect->anchoredPosition();
+    if (cellWidth <= 0 || cellHeight <= 0) return;
+    const engine::Vec2 pos = cell.m_place;
     int x = static_cast<int>(std::lround((pos.x - cellWidth * 0.5f) / cellWidth));
     int y = std::abs(static_cast<int>(std::lround((pos.y + cellHeight * 0.5f) / cellHeight)));
     int index = y * col + x;
@@ -161,15 +166,13 @@ void QZScrollGridVertical::Recycle() {
     engine::ugui::RectTransform* c = m_content.get();
     if (!c || cellHeight <= 0) return;
     const float top = c->anchoredPosition().y;
-    const float contentHeight = c->size().y;
+    const float contentHeight = m_contentHeight;
     const float window = static_cast<float>(row + 1) * cellHeight;
     const float half = cellHeight * 0.5f;
     for (auto& ref : cellList) {
         QZScrollGridCell* cell = ref.get();
         if (!cell) continue;
-        auto* rect = cell->gameObject().GetComponent<engine::ugui::RectTransform>();
-        if (!rect) continue;
-        engine::Vec2 pos = rect->anchoredPosition();
+        engine::Vec2 pos = cell->m_place;
         const float t = top + pos.y;
         int steps = 0;
         if (t > half) {
@@ -188,7 +191,7 @@ void QZScrollGridVertical::Recycle() {
         } else {
             continue;
         }
-        rect->setAnchoredPosition(pos);
+        Place(*cell, pos);
         UpdateCell(*cell);
     }
 }

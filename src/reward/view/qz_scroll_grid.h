@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace engine::ugui {
@@ -43,6 +44,15 @@ public:
 
     void UpdatePos(int newX, int newY, int newIndex);
     void SetObjIndex(int newObjIndex) { objIndex = newObjIndex; }
+
+private:
+    friend class QZScrollGridVertical;
+    // Where the grid put the cell (its anchored position), and its rectangle:
+    // the grid moves cells every frame of a scroll and keeps both at hand
+    // rather than asking the rectangle, whose every read brings its ancestors
+    // in line first.
+    engine::Vec2 m_place{};
+    engine::Ref<engine::ugui::RectTransform> m_rect;
 };
 
 class QZScrollGridVertical : public engine::Component {
@@ -75,10 +85,12 @@ private:
     void Init();
     void CreateCells();
     void UpdateCell(QZScrollGridCell& cell);
+    void Place(QZScrollGridCell& cell, engine::Vec2 at);
     // Moves every cell that left the window to its place at the other end.
     void Recycle();
 
     engine::Ref<engine::ugui::RectTransform> m_content;
+    float m_contentHeight = 0;  // as SetCellCount sized the content
     std::vector<std::pair<ListenerId, CellListener>> m_listeners;
     ListenerId m_nextId = 1;
 };
