@@ -10,6 +10,7 @@
 
 #include "app/platform.h"
 #include "backend/backend.h"
+#include "backend/withdraw_rules.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/input_field.h"
 #include "engine/ugui/selectable.h"
@@ -185,19 +186,6 @@ backend::Backend& embeddedBackend(Session& session) {
     return *server;
 }
 
-std::vector<std::string> splitCodes(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        auto comma = text.find(',', start);
-        std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!part.empty()) out.push_back(std::move(part));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
-
 std::string expectedRoad(const std::string& currency) {
     for (const char* c : {"IDR", "BRL", "THB", "RUB", "NGN"})
         if (currency == c) return std::string("Withdraw_") + c;
@@ -340,7 +328,8 @@ void addWithdrawCommands(Driver& driver, Session& session) {
     });
     driver.add("withdraw records", "[CODES]", [&session](const Args& a) {
         a.expectCount(0, 1);
-        std::vector<std::string> codes = a.size() == 1 ? splitCodes(a.text(0, "CODES")) : std::vector<std::string>{};
+        std::vector<std::string> codes =
+            a.size() == 1 ? backend::splitCodes(a.text(0, "CODES")) : std::vector<std::string>{};
         auto rows = embeddedBackend(session).withdrawApplications(session.app().shell().deviceId(), codes);
         if (!rows) throw CommandError(rows.error().message);
         return Json{{"count", rows->size()}, {"records", *rows}};

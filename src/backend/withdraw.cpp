@@ -65,19 +65,6 @@ std::string newCardNumber() {
     return number;
 }
 
-std::vector<std::string> splitCodes(std::string_view text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        auto comma = text.find(',', start);
-        auto part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (!part.empty()) out.emplace_back(part);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
-
 struct Application {
     std::int64_t id = 0;
     std::string businessCode;

@@ -65,6 +65,19 @@ bool isBusinessCode(std::string_view code) {
     return false;
 }
 
+std::vector<std::string> splitCodes(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto comma = text.find(',', start);
+        auto part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (!part.empty()) out.emplace_back(part);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
 bool isBindableWallet(std::string_view wallet) { return findWallet(wallet).has_value(); }
 
 Status checkPayee(std::string_view wallet, std::string_view account, std::string_view name) {

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "backend/result.h"
 
@@ -24,6 +26,9 @@ inline constexpr std::array<std::string_view, 10> kBusinessCodes = {
 };
 
 bool isBusinessCode(std::string_view code);
+
+// The parts of a comma-separated list, empty parts left out ("a,,b" is a, b).
+std::vector<std::string> splitCodes(std::string_view text);
 
 // The wallet a card payout is applied for; never bound.
 inline constexpr std::string_view kCardWallet = "CreditCard";

@@ -8,6 +8,7 @@
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_res_config.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/withdraw/form_parts.h"
 #include "reward/withdraw/qz_withdraw_utils.h"
 #include "reward_ext/frame/sdk_extends_report.h"
 
@@ -15,17 +16,12 @@ namespace catmerge {
 
 namespace {
 
+using form_parts::bindButton;
+using form_parts::setActive;
+using form_parts::shown;
+
 constexpr const char* kInvalidAccount = "Invalid Account format";
 constexpr const char* kInvalidName = "Invalid Name format";
-
-void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* o = object.get()) o->SetActive(active);
-}
-
-bool shown(const engine::Ref<engine::GameObject>& object) {
-    engine::GameObject* o = object.get();
-    return o && o->activeSelf();
-}
 
 void setText(const engine::Ref<engine::ugui::Text>& text, const std::string& value) {
     if (engine::ugui::Text* t = text.get()) t->setText(value);
@@ -38,16 +34,6 @@ void setInput(const engine::Ref<engine::ugui::InputField>& input, const std::str
 std::string trimmedInput(const engine::Ref<engine::ugui::InputField>& input) {
     engine::ugui::InputField* i = input.get();
     return i ? withdraw_patterns::trim(i->text()) : std::string();
-}
-
-template <class View>
-void bindButton(const engine::Ref<engine::ugui::Button>& button, View* view, void (View::*handler)()) {
-    engine::ugui::Button* b = button.get();
-    if (!b) return;
-    engine::Ref<View> self(view);
-    b->onClick.AddListener([self, handler] {
-        if (View* v = self.get()) (v->*handler)();
-    });
 }
 
 void refuse(const char* text) { QZToastView::Show(text, false, 2); }
@@ -93,13 +79,7 @@ bool QZAccountWithdrawView::BoundIsShown() const { return HasBound() && bound.ex
 void QZAccountWithdrawView::RefuseEntry() const { refuse(kInvalidAccount); }
 
 void QZAccountWithdrawView::OnOk() {
-    const std::string entry = TrimmedInput();
-    if (!withdraw_patterns::matches(Pattern(), entry)) {
-        RefuseEntry();
-        return;
-    }
-    SetEmailText(entry);
-    ShowConfirmPanel();
+    if (!ConfirmEntry(Pattern())) RefuseEntry();
 }
 
 void QZAccountWithdrawView::OnSend() {

@@ -12,6 +12,7 @@
 #include "reward/core/frame_const.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/withdraw/form_parts.h"
 #include "reward/withdraw/qz_withdraw_forms.h"
 #include "reward/withdraw/qz_withdraw_utils.h"
 #include "reward/withdraw/withdraw_patterns.h"
@@ -21,24 +22,9 @@ namespace catmerge {
 
 namespace {
 
-void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* o = object.get()) o->SetActive(active);
-}
-
-bool shown(const engine::Ref<engine::GameObject>& object) {
-    engine::GameObject* o = object.get();
-    return o && o->activeSelf();
-}
-
-template <class View>
-void bindButton(const engine::Ref<engine::ugui::Button>& button, View* view, void (View::*handler)()) {
-    engine::ugui::Button* b = button.get();
-    if (!b) return;
-    engine::Ref<View> self(view);
-    b->onClick.AddListener([self, handler] {
-        if (View* v = self.get()) (v->*handler)();
-    });
-}
+using form_parts::bindButton;
+using form_parts::setActive;
+using form_parts::shown;
 
 AccountDto* loginAccount() { return FrameConst::loginInfo ? &FrameConst::loginInfo->accountDto : nullptr; }
 
@@ -112,6 +98,14 @@ void QZWithdrawPanelView::SetEmailText(const std::string& text) {
 std::string QZWithdrawPanelView::TrimmedInput() const {
     engine::ugui::InputField* input = emailInput.get();
     return input ? withdraw_patterns::trim(input->text()) : std::string();
+}
+
+bool QZWithdrawPanelView::ConfirmEntry(withdraw_patterns::Field field) {
+    const std::string entry = TrimmedInput();
+    if (!withdraw_patterns::matches(field, entry)) return false;
+    SetEmailText(entry);
+    ShowConfirmPanel();
+    return true;
 }
 
 void QZWithdrawPanelView::BindPanelButtons() {
@@ -215,13 +209,7 @@ void QZWithdrawView::ShowIcons() {
 }
 
 void QZWithdrawView::OnOk() {
-    const std::string address = TrimmedInput();
-    if (!withdraw_patterns::matches(withdraw_patterns::Field::Email, address)) {
-        QZToastView::ShowEmailFail();
-        return;
-    }
-    SetEmailText(address);
-    ShowConfirmPanel();
+    if (!ConfirmEntry(withdraw_patterns::Field::Email)) QZToastView::ShowEmailFail();
 }
 
 void QZWithdrawView::OnSend() {

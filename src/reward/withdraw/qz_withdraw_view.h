@@ -26,6 +26,7 @@
 
 #include "engine/object.h"
 #include "reward/view/qz_view.h"
+#include "reward/withdraw/withdraw_patterns.h"
 #include "reward/withdraw/withdraw_records.h"
 
 namespace engine::ugui {
@@ -90,6 +91,9 @@ protected:
     void SetContentShown(bool shown);
     void SetEmailText(const std::string& text);
     std::string TrimmedInput() const;
+    // The trimmed entry, when it fits `field`, goes to the confirm panel; false
+    // when it does not (the caller shows its refusal).
+    bool ConfirmEntry(withdraw_patterns::Field field);
     void BindPanelButtons();
 };
 
