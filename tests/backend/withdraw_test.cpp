@@ -224,6 +224,25 @@ TEST_F(WithdrawTest, AUsdAccountHasOneCardThatSumsItsPaidCardPayouts) {
     EXPECT_EQ(again.body["data"]["amount"], "1.25");
 }
 
+TEST_F(WithdrawTest, BadWithdrawSettingsAreRefusedAndChangeNothing) {
+    using J = nlohmann::ordered_json;
+    auto step = [](J amount, J id, J status) { return J{{"amount", amount}, {"id", id}, {"status", status}}; };
+    auto entry = [](const char* code, J steps) { return J{{"businessCode", code}, {"amounts", steps}}; };
+    for (const J& bad : {J::array({entry("lottery", J::array({step(1, 1, 1)}))}),
+                         J::array({entry("invitation", J::array()), entry("invitation", J::array())}),
+                         J::array({entry("invitation", J::array({step(0, 1, 1)}))}),
+                         J::array({entry("invitation", J::array({step("1,5x", 1, 1)}))}),
+                         J::array({entry("invitation", J::array({step(1, 1, 3)}))}),
+                         J::array({entry("invitation", J::array({step(1, 1, 1), step(2, 1, 1)}))})})
+        EXPECT_FALSE(backend->setConfig("withdraw.ladders", bad)) << bad.dump();
+    EXPECT_FALSE(backend->setConfig("withdraw.maxAccounts", -1));
+    EXPECT_FALSE(backend->setConfig("withdraw.dailyTotal", 0));
+    EXPECT_FALSE(backend->setConfig("withdraw.colour", 1));
+    EXPECT_EQ(ladder("invitation").size(), 3u) << "the ladders as they were";
+    ASSERT_TRUE(backend->setConfig("withdraw.ladders", J::array({entry("coin_wall", J::array({step("2.5", 4, 1)}))})));
+    EXPECT_EQ(ladder("coin_wall")[0]["amount"], 2.5);
+}
+
 TEST_F(WithdrawTest, AFaultAnswersInPlaceOfTheEndpoint) {
     ASSERT_TRUE(backend->setConfig("/faults/~1overseas_game_service~1api~1game~1withdraw~1apply",
                                    {{"status", 500}, {"body", "扣减积分失败"}}));

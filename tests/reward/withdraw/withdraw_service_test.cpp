@@ -221,6 +221,21 @@ TEST_F(WithdrawServiceTest, RecordsAreReadByMemberNameAndNeverHalfFilled) {
     EXPECT_FALSE(loadingShown());
 }
 
+TEST_F(WithdrawServiceTest, ThePlatformsWithdrawPageRefreshesTheBalancesBeforeItCallsBack) {
+    std::optional<std::string> answer;
+    std::size_t refreshesBefore = 0;
+    catmerge::WithdrawModel::OpenWithdraw("item_2", [&](const std::string& text) {
+        answer = text;
+        refreshesBefore = bridge->callsOf("GetUserCoinInfo").size();
+    });
+    ASSERT_EQ(bridge->callsOf("OpenWithdraw").size(), 1u);
+    EXPECT_EQ(bridge->callsOf("OpenWithdraw")[0]->args[0], "item_2");
+    EXPECT_FALSE(answer);
+    bridge->answer("OpenWithdraw", "closed");
+    EXPECT_EQ(answer, "closed");
+    EXPECT_GT(refreshesBefore, 0u) << "every coin balance is asked for again first";
+}
+
 TEST_F(WithdrawServiceTest, NoLogLineHoldsAPayeeAccountOrAnEmail) {
     answerAccounts(
         R"([{"withdrawType": "DANA", "exts": {"payeeName": "Budi Santoso", "payeeAccount": "0899911122"}}])");
