@@ -34,6 +34,7 @@
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
 #include "app/view_commands.h"
+#include "app/withdraw_commands.h"
 #include "engine/log.h"
 
 namespace app {
@@ -139,6 +140,7 @@ void addCommands(Driver& driver, Session& session) {
     addDialogCommands(driver, session);
     addExchangeCommands(driver, session);
     addAuditCommands(driver, session);
+    addWithdrawCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

@@ -17,6 +17,7 @@
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
+#include "backend/withdraw.h"
 
 namespace backend {
 namespace {
@@ -77,6 +78,7 @@ struct Backend::Impl {
     GameConfigService gameConfig;
     PartnerService partner;
     RatingService rating;
+    WithdrawService withdraw;
 
     // One listening server: the makers' services, or the partners'.
     struct Listener {
@@ -93,7 +95,7 @@ struct Backend::Impl {
     void listen(Listener& listener, const Router& routes, const std::string& address, std::uint16_t port);
     static void stopListening(Listener& listener);
 
-    explicit Impl(std::unique_ptr<Store> s) : store(std::move(s)), accounts(*store), coins(*store) {}
+    explicit Impl(std::unique_ptr<Store> s) : store(std::move(s)), accounts(*store), coins(*store), withdraw(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -108,6 +110,15 @@ struct Backend::Impl {
         request.settings = snapshot();
         const Settings& s = *request.settings;
 
+        // A fault set for the endpoint answers in its place, as a broken server would.
+        if (auto fault = s.faults.find(req.path); fault != s.faults.end()) {
+            res.status = fault->second.status;
+            const bool json = !nlohmann::json::parse(fault->second.body, nullptr, false).is_discarded();
+            res.set_content(fault->second.body, json ? "application/json; charset=utf-8" : "text/plain; charset=utf-8");
+            if (s.server.logRequests)
+                log(req.method + " " + req.path + " -> " + std::to_string(res.status) + " (fault)");
+            return;
+        }
         ApiReply reply = &routes == &partnerRouter ? dispatchPartner(req, request) : dispatch(routes, req, request);
         writeReply(res, reply);
         if (s.server.logRequests) {
@@ -189,6 +200,7 @@ Backend::Backend(BackendConfig config) {
         Store::Session session = store->session();
         AccountService::createSchema(session);
         CoinService::createSchema(session);
+        WithdrawService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -202,6 +214,7 @@ Backend::Backend(BackendConfig config) {
     m->gameConfig.registerRoutes(m->router);
     m->partner.registerRoutes(m->partnerRouter);
     m->rating.registerRoutes(m->router);
+    m->withdraw.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }
@@ -346,6 +359,19 @@ Status Backend::applySetting(std::string_view key, std::string_view valueText) {
 }
 
 std::shared_ptr<const Settings> Backend::settings() const { return m->snapshot(); }
+
+Result<nlohmann::ordered_json> Backend::withdrawApplications(std::string_view deviceId,
+                                                             const std::vector<std::string>& businessCodes) {
+    return m->withdraw.applications(deviceId, businessCodes);
+}
+
+Result<nlohmann::ordered_json> Backend::withdrawAccounts(std::string_view deviceId) {
+    return m->withdraw.boundAccounts(deviceId);
+}
+
+Status Backend::setTransferStatus(std::int64_t applicationId, int status) {
+    return m->withdraw.setTransferStatus(applicationId, status, m->clock());
+}
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {
     auto config = BackendConfig::fromFile(options.configFile);

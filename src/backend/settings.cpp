@@ -5,6 +5,9 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "backend/amount.h"
+#include "backend/withdraw_rules.h"
+
 namespace backend {
 namespace {
 
@@ -79,7 +82,22 @@ constexpr const char* kDefaults = R"json({
       "status": 1, "appleId": "com.catmerge.game", "title": "Enjoying Cat Merge?",
       "content": "Tap a star to tell us how you like it.", "versionLimit": "", "dayLimit": 1, "totalLimit": 3
     }
-  }
+  },
+  "withdraw": {
+    "ladders": [
+      { "businessCode": "invitation", "amounts": [
+          { "amount": 15000, "id": 1, "status": 1 },
+          { "amount": 50000, "id": 2, "status": 1 },
+          { "amount": 100000, "id": 3, "status": 0 } ] },
+      { "businessCode": "daily_task", "amounts": [
+          { "amount": 5000, "id": 11, "status": 1 },
+          { "amount": 20000, "id": 12, "status": 0 } ] }
+    ],
+    "maxAmount": 1000000,
+    "dailyTotal": 2000000,
+    "maxAccounts": 5
+  },
+  "faults": {}
 })json";
 
 Error invalid(const std::string& where, const std::string& why) {
@@ -162,12 +180,84 @@ Result<std::pair<std::string, std::string>> currencyPair(const Json& value, cons
     if (!var##_r) return var##_r.error(); \
     auto var = std::move(var##_r).value()
 
+Result<std::int64_t> positiveAmountAt(const Json& parent, const std::string& name, const std::string& where) {
+    auto it = parent.find(name);
+    if (it == parent.end()) return invalid(where, "is missing");
+    if (!it->is_number() && !it->is_string()) return invalid(where, "must be an amount (a number or decimal text)");
+    auto units = amountFromJson(*it);
+    if (!units) return invalid(where, units.error().message);
+    if (*units <= 0) return invalid(where, "must be above 0");
+    return *units;
+}
+
+Status parseWithdraw(const Json& doc, Settings& s) {
+    CM_TRY(withdraw, objectAt(doc, "withdraw", "withdraw"));
+    if (auto st = onlyMembers(*withdraw, "withdraw", {"ladders", "maxAmount", "dailyTotal", "maxAccounts"}); !st)
+        return st.error();
+    auto ladders = withdraw->find("ladders");
+    if (ladders == withdraw->end() || !ladders->is_array()) return invalid("withdraw.ladders", "must be a list");
+    for (std::size_t i = 0; i < ladders->size(); ++i) {
+        const Json& l = (*ladders)[i];
+        const std::string where = "withdraw.ladders." + std::to_string(i);
+        if (!l.is_object()) return invalid(where, "must be an object");
+        if (auto st = onlyMembers(l, where, {"businessCode", "amounts"}); !st) return st.error();
+        WithdrawLadder ladder;
+        CM_TRY(code, textAt(l, "businessCode", where + ".businessCode"));
+        if (!isBusinessCode(code)) return invalid(where + ".businessCode", "unknown business code \"" + code + "\"");
+        if (s.findLadder(code)) return invalid(where + ".businessCode", "\"" + code + "\" has a ladder already");
+        ladder.businessCode = std::move(code);
+        auto amounts = l.find("amounts");
+        if (amounts == l.end() || !amounts->is_array()) return invalid(where + ".amounts", "must be a list");
+        for (std::size_t k = 0; k < amounts->size(); ++k) {
+            const Json& a = (*amounts)[k];
+            const std::string at = where + ".amounts." + std::to_string(k);
+            if (!a.is_object()) return invalid(at, "must be an object");
+            if (auto st = onlyMembers(a, at, {"amount", "id", "status"}); !st) return st.error();
+            WithdrawStep step;
+            CM_TRY(amount, positiveAmountAt(a, "amount", at + ".amount"));
+            step.amount = amount;
+            CM_TRY(id, integerAt(a, "id", at + ".id", -2147483648LL, 2147483647LL));
+            for (const auto& other : ladder.steps)
+                if (other.id == id) return invalid(at + ".id", "step " + std::to_string(id) + " is listed twice");
+            step.id = id;
+            CM_TRY(status, integerAt(a, "status", at + ".status", 0, 2));
+            step.status = static_cast<int>(status);
+            ladder.steps.push_back(step);
+        }
+        s.withdraw.ladders.push_back(std::move(ladder));
+    }
+    CM_TRY(maxAmount, positiveAmountAt(*withdraw, "maxAmount", "withdraw.maxAmount"));
+    s.withdraw.maxAmount = maxAmount;
+    CM_TRY(dailyTotal, positiveAmountAt(*withdraw, "dailyTotal", "withdraw.dailyTotal"));
+    s.withdraw.dailyTotal = dailyTotal;
+    CM_TRY(maxAccounts, integerAt(*withdraw, "maxAccounts", "withdraw.maxAccounts", 0, 1000));
+    s.withdraw.maxAccounts = static_cast<int>(maxAccounts);
+    return Done{};
+}
+
+Status parseFaults(const Json& doc, Settings& s) {
+    CM_TRY(faults, objectAt(doc, "faults", "faults"));
+    for (const auto& [path, value] : faults->items()) {
+        const std::string where = "faults." + path;
+        if (path.empty() || path.front() != '/') return invalid(where, "must name a request path starting with /");
+        if (!value.is_object()) return invalid(where, "must be an object");
+        if (auto st = onlyMembers(value, where, {"status", "body"}); !st) return st.error();
+        EndpointFault fault;
+        CM_TRY(status, integerAt(value, "status", where + ".status", 100, 599));
+        fault.status = static_cast<int>(status);
+        CM_TRY(body, textAt(value, "body", where + ".body"));
+        fault.body = std::move(body);
+        s.faults.emplace(path, std::move(fault));
+    }
+    return Done{};
+}
+
 Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     auto s = std::make_shared<Settings>();
     if (!doc.is_object()) return invalid("(root)", "must be an object");
-    if (auto st = onlyMembers(
-            doc, "",
-            {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "partner", "okspin", "rating"});
+    if (auto st = onlyMembers(doc, "",
+                              {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "partner",
+                               "okspin", "rating", "withdraw", "faults"});
         !st) {
         return st.error();
     }
@@ -323,6 +413,9 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
         s->ratings.emplace(product, value);
     }
 
+    if (auto st = parseWithdraw(doc, *s); !st) return st.error();
+    if (auto st = parseFaults(doc, *s); !st) return st.error();
+
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));
 }
@@ -437,6 +530,13 @@ Result<nlohmann::ordered_json> Settings::withValue(const nlohmann::ordered_json&
 const CoinKind* Settings::findCoin(std::string_view sysCode) const {
     for (const auto& c : coins) {
         if (c.sysCode == sysCode) return &c;
+    }
+    return nullptr;
+}
+
+const WithdrawLadder* Settings::findLadder(std::string_view businessCode) const {
+    for (const auto& l : withdraw.ladders) {
+        if (l.businessCode == businessCode) return &l;
     }
     return nullptr;
 }

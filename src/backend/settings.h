@@ -6,6 +6,8 @@
 // overrides, the coin kinds, the client configurations served by gameCode and the
 // partner's data. Built-in defaults cover everything except the two secrets, which
 // have no default and must come from the configuration file or the caller.
+// The withdraw settings name business codes by the reward layer's member names
+// (withdraw_rules.h).
 //
 // A Settings object is immutable once parsed; the back end swaps in a new one when
 // an admin call changes a value, so a request always sees one consistent snapshot.
@@ -62,6 +64,25 @@ struct DeviceSettings {
     std::vector<std::pair<std::size_t, int>> switches;
 };
 
+// One step of a withdraw ladder: the amount it pays, its id and the state it
+// starts in for every account (0 locked, 1 withdrawable, 2 withdrawn).
+struct WithdrawStep {
+    std::int64_t amount = 0;  // in amount units (amount.h)
+    std::int64_t id = 0;
+    int status = 0;
+};
+
+struct WithdrawLadder {
+    std::string businessCode;
+    std::vector<WithdrawStep> steps;
+};
+
+// An endpoint made to answer with this HTTP status and body (a test's fault).
+struct EndpointFault {
+    int status = 500;
+    std::string body;
+};
+
 struct Settings {
     nlohmann::ordered_json document;  // the effective configuration, defaults merged
 
@@ -100,6 +121,16 @@ struct Settings {
     // Product id -> rating prompt configuration (members checked, see docs/backend.md).
     std::unordered_map<std::string, nlohmann::ordered_json> ratings;
 
+    struct Withdraw {
+        std::vector<WithdrawLadder> ladders;  // business codes unique, in the list's order
+        std::int64_t maxAmount = 0;           // in amount units; the most one application may ask
+        std::int64_t dailyTotal = 0;          // in amount units; the most an account may ask in a day (UTC)
+        int maxAccounts = 0;                  // payout accounts one account may bind
+    } withdraw;
+
+    // Full request path -> the answer it gives instead of its handler's.
+    std::unordered_map<std::string, EndpointFault> faults;
+
     // Parses `overrides` merged (JSON merge patch) over the built-in defaults.
     static Result<std::shared_ptr<const Settings>> fromJson(const nlohmann::ordered_json& overrides);
     static Result<nlohmann::ordered_json> readFile(const std::string& path);
@@ -113,6 +144,7 @@ struct Settings {
                                                     nlohmann::ordered_json value);
 
     const CoinKind* findCoin(std::string_view sysCode) const;
+    const WithdrawLadder* findLadder(std::string_view businessCode) const;
     const DeviceSettings* device(std::string_view deviceId) const;
     Switches switchesFor(std::string_view deviceId) const;
 };

@@ -8,6 +8,7 @@
 #include "reward/view/audio_manager.h"
 #include "reward/view/overlays.h"
 #include "reward/view/qz_view.h"
+#include "reward/withdraw/registration.h"
 #include "reward_ext/frame/qz_extends_view.h"
 
 namespace engine {
@@ -56,6 +57,7 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
                          field("contentText", &QZRateView::contentText))
         .extends("QZCommonView");
     registry.add<AudioManager>("AudioManager", field("soundEnabled", &AudioManager::soundEnabled));
+    registerWithdrawViewComponents(registry);
 }
 
 void ensureRewardViewComponents(engine::ComponentRegistry& registry) {
