@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/resources.h"
 #include "framework/node/spine_fixture.h"
 #include "framework/ui/ui_layer.h"
 #include "platform/ads/ab_ctl.h"
@@ -29,7 +30,7 @@ using catmerge::EventType;
 using catmerge::GNode;
 
 std::string readRepoResource(const std::string& rel) {
-    auto file = std::filesystem::path(__FILE__).parent_path() / "../../../resources" / rel;
+    auto file = engine::Resources::defaultRoot() / rel;
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
