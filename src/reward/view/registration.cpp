@@ -3,6 +3,7 @@
 
 #include "engine/ugui/template_values.h"
 #include "framework/ui/screen_fit.h"
+#include "reward/boxes/registration.h"
 #include "reward/core/qz_log.h"
 #include "reward/guides/qz_rate_view.h"
 #include "reward/view/audio_manager.h"
@@ -56,6 +57,7 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
                          field("contentText", &QZRateView::contentText))
         .extends("QZCommonView");
     registry.add<AudioManager>("AudioManager", field("soundEnabled", &AudioManager::soundEnabled));
+    registerRewardActivityComponents(registry);
 }
 
 void ensureRewardViewComponents(engine::ComponentRegistry& registry) {
