@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "backend/accounts.h"
+#include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
+#include "backend/games.h"
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
@@ -73,6 +75,8 @@ struct Backend::Impl {
     AccountService accounts;
     CoinService coins;
     GameConfigService gameConfig;
+    GameService games;
+    AdRebateService adRebate;
     PartnerService partner;
     RatingService rating;
 
@@ -81,7 +85,8 @@ struct Backend::Impl {
     std::string host;
     std::uint16_t port = 0;
 
-    explicit Impl(std::unique_ptr<Store> s) : store(std::move(s)), accounts(*store), coins(*store) {}
+    explicit Impl(std::unique_ptr<Store> s)
+        : store(std::move(s)), accounts(*store), coins(*store), games(*store), adRebate(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -163,6 +168,8 @@ Backend::Backend(BackendConfig config) {
         Store::Session session = store->session();
         AccountService::createSchema(session);
         CoinService::createSchema(session);
+        GameService::createSchema(session);
+        AdRebateService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -174,6 +181,8 @@ Backend::Backend(BackendConfig config) {
     m->accounts.registerRoutes(m->router);
     m->coins.registerRoutes(m->router);
     m->gameConfig.registerRoutes(m->router);
+    m->games.registerRoutes(m->router);
+    m->adRebate.registerRoutes(m->router);
     m->partner.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
 }
@@ -290,6 +299,10 @@ Status Backend::applySetting(std::string_view key, std::string_view valueText) {
 }
 
 std::shared_ptr<const Settings> Backend::settings() const { return m->snapshot(); }
+
+nlohmann::ordered_json Backend::adRebateState(std::string_view deviceId) const {
+    return m->adRebate.describe(deviceId, *m->snapshot(), m->clock());
+}
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {
     auto config = BackendConfig::fromFile(options.configFile);

@@ -72,6 +72,10 @@ public:
 
     std::shared_ptr<const Settings> settings() const;
 
+    // For the host: a device's ad-rebate ledger, balance and today's bonus
+    // (AdRebateService::describe); null when the device has no account.
+    nlohmann::ordered_json adRebateState(std::string_view deviceId) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m;
