@@ -68,15 +68,10 @@ struct Place {
     std::optional<UiNode> node;
 };
 
-// Where a PATH or "X,Y" is on the screen. With `mustReach`, the object must be
+// Where the object at PATH is on the screen. With `mustReach`, the object must be
 // the one (or hold the one) a finger at its centre would touch.
-Place place(const Args& a, const UiScreen& screen, std::string_view arg, bool mustReach) {
-    if (auto p = parsePoint(arg)) {
-        checkOnScreen(a, screen, *p);
-        return {*p, std::nullopt};
-    }
+Place placeObject(const UiScreen& screen, std::string_view arg, bool mustReach) {
     UiNode node = findNode(screen, arg);
-    const std::string path = screen.pathOf(node);
     if (!screen.shown(node))
         throw CommandError("'" + std::string(arg) + "' is not shown (hidden, inactive or off the stage)");
     const Vec2 c = screen.centre(node);
@@ -96,6 +91,15 @@ Place place(const Args& a, const UiScreen& screen, std::string_view arg, bool mu
         }
     }
     return {c, node};
+}
+
+// Where a PATH or "X,Y" is on the screen.
+Place place(const Args& a, const UiScreen& screen, std::string_view arg, bool mustReach) {
+    if (auto p = parsePoint(arg)) {
+        checkOnScreen(a, screen, *p);
+        return {*p, std::nullopt};
+    }
+    return placeObject(screen, arg, mustReach);
 }
 
 Json targetJson(const UiScreen& screen, const UiNode& hit) {
@@ -123,14 +127,41 @@ int settle(App& app, double seconds) {
     return frames;
 }
 
+// Taps a placed point and runs the frames the tap needs: the `tap` result.
+Json tapAt(App& app, const UiScreen& screen, const Place& at) {
+    const UiNode hit = screen.hitTest(at.point);
+    app.input().tap(at.point);
+    Json out = Json::object();
+    if (at.node) out["path"] = screen.pathOf(*at.node);
+    out["point"] = point(at.point);
+    out["target"] = targetJson(screen, hit);
+    out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
+    out["frames"] = settle(app, 0);
+    if (app.config().realTime) out["queued"] = true;
+    return out;
+}
+
 }  // namespace
 
 std::string screenText(App& app) { return screenOf(app).describe(); }
+
+Json tapPath(App& app, std::string_view path) {
+    const UiScreen screen = screenOf(app);
+    return tapAt(app, screen, placeObject(screen, path, true));
+}
+
+Json tapObject(App& app, engine::GameObject& object) {
+    const UiScreen screen = screenOf(app);
+    const std::string path = screen.pathOf(engine::render::UiNode::ugui(&object));
+    if (path.empty()) throw CommandError("'" + object.name() + "' is not on the screen's tree");
+    return tapAt(app, screen, placeObject(screen, path, true));
+}
 
 void addUiCommands(Driver& driver, Session& session) {
     driver.add("tap", "PATH | X Y", [&session](const Args& a) {
         a.expectCount(1, 2);
         App& app = session.app();
+        if (a.size() == 1 && !parsePoint(a.text(0, "PATH"))) return tapPath(app, a.text(0, "PATH"));
         const UiScreen screen = screenOf(app);
         Place at;
         if (a.size() == 2) {
@@ -139,16 +170,7 @@ void addUiCommands(Driver& driver, Session& session) {
         } else {
             at = place(a, screen, a.text(0, "PATH"), true);
         }
-        const UiNode hit = screen.hitTest(at.point);
-        app.input().tap(at.point);
-        Json out = Json::object();
-        if (at.node) out["path"] = screen.pathOf(*at.node);
-        out["point"] = point(at.point);
-        out["target"] = targetJson(screen, hit);
-        out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
-        out["frames"] = settle(app, 0);
-        if (app.config().realTime) out["queued"] = true;
-        return out;
+        return tapAt(app, screen, at);
     });
 
     driver.add("drag", "FROM TO [SECONDS] (FROM, TO: PATH or X,Y)", [&session](const Args& a) {

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "engine/object.h"
 
 #include "app/driver.h"
 #include "app/session.h"
@@ -18,5 +21,10 @@ void addUiCommands(Driver& driver, Session& session);
 
 // What the screen shows, as a few indented lines for a terminal.
 std::string screenText(App& app);
+
+// Taps the object at PATH, or the object itself, as `tap PATH` does: it must be
+// what a finger at its centre touches (else CommandError). The `tap` result.
+Json tapPath(App& app, std::string_view path);
+Json tapObject(App& app, engine::GameObject& object);
 
 }  // namespace app
