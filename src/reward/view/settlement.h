@@ -40,10 +40,11 @@ namespace catmerge {
 
 class ButtonCustom;
 
-// A payout record of the same family; no flow fills it.
+// A payout record of the same family; no flow fills it. Its `award` is an
+// amount and hides the common record's award.
 struct SDKSettlementData : KDDataCommon {
     std::string sysCode;
-    double awardAmount = 0;
+    double award = 0;
     std::int32_t video = 0;
 };
 
