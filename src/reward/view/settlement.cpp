@@ -42,13 +42,6 @@ State& state() {
 
 CATMERGE_PROCESS_STATE(SettlementModel, StateLayer::Reward, [] { SettlementModel::ResetForTests(); });
 
-void reportWithLog(const std::string& eventName, const TrackValues& values) {
-    TrackModel::ReportEvent(eventName, values, [eventName, values] {
-        nlohmann::ordered_json json(values);
-        engine::Log::info("<color=#808080>" + eventName + " " + json.dump() + "</color>");
-    });
-}
-
 // "coin_count" and "coin_type" of the held balance; empty texts without one.
 TrackValues balanceValues() {
     TrackValues values{{"coin_count", ""}, {"coin_type", ""}};
@@ -171,18 +164,19 @@ void SettlementModel::OnDoubleReply(const std::string& text, const std::function
 void SettlementModel::ReportEvent_rewardReceive(bool isDouble) {
     TrackValues values = balanceValues();
     values["is_double"] = isDouble ? "1" : "0";
-    reportWithLog("reward_receive", values);
+    TrackModel::ReportEventLogged("reward_receive", values);
 }
 
 void SettlementModel::ReportEvent_rewardButtomClick(bool isNoThank) {
     if (isNoThank) {
-        reportWithLog("buttom_click_cancel", TrackValues{{"page_name", FrameConst::pageNameOf(state().sceneType)}});
+        TrackModel::ReportEventLogged("buttom_click_cancel",
+                                      TrackValues{{"page_name", FrameConst::pageNameOf(state().sceneType)}});
         return;
     }
     TrackValues values = balanceValues();
     const auto& data = state().data;
     values["is_double"] = data && data->award && data->award->doubles == 1 ? "1" : "0";
-    reportWithLog("reward_buttom_click", values);
+    TrackModel::ReportEventLogged("reward_buttom_click", values);
 }
 
 QZSettlementView* QZSettlementView::Live() { return liveSlot().get(); }

@@ -19,17 +19,6 @@
 
 namespace catmerge {
 
-namespace {
-
-void reportWithLog(const std::string& eventName, const TrackValues& values) {
-    TrackModel::ReportEvent(eventName, values, [eventName, values] {
-        nlohmann::ordered_json json(values);
-        engine::Log::info("<color=#808080>" + eventName + " " + json.dump() + "</color>");
-    });
-}
-
-}  // namespace
-
 MiniGameModel::MiniGameModel() : m_token(std::make_shared<MiniGameModel*>(this)) {}
 
 MiniGameModel::~MiniGameModel() = default;
@@ -133,14 +122,14 @@ bool MiniGameModel::ViewIsShow(SceneType) const { return SDKUIManager::Instance(
 void MiniGameModel::ReportEvent_pageShow(SceneType scene) {
     std::string page = FrameConst::pageNameOf(scene);
     if (page.empty()) return;
-    reportWithLog("page_show", TrackValues{{"page_name", page}});
+    TrackModel::ReportEventLogged("page_show", TrackValues{{"page_name", page}});
 }
 
 void MiniGameModel::ReportEvent_spinClick() {
     TrackValues values{{"page_name", FrameConst::pageNameOf(sceneType)},
                        {"buttom_stutas", number_text::integer(GetSpinStatus())},
                        {"check-day", GetSignCheckDay().value_or(std::string())}};
-    reportWithLog("buttom_click", values);
+    TrackModel::ReportEventLogged("buttom_click", values);
 }
 
 int MiniGameModel::GetSpinStatus() const {
