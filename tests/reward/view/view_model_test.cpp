@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "reward/boxes/box_models.h"
+#include "reward/core/score_sys.h"
 #include "reward/view/activity_fixture.h"
 #include "reward/view/overlays.h"
 
@@ -103,6 +104,23 @@ TEST_F(ViewModelTest, TheSpinStatusAndItsClickEvent) {
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], (catmerge::BridgeValues{{"page_name", "slot"}, {"buttom_stutas", "2"}, {"check-day", ""}}));
     EXPECT_FALSE(model.IsAward());
+}
+
+TEST_F(ViewModelTest, AReplyWithoutBalanceSyncsNothing) {
+    int synced = 0;
+    catmerge::ScoreInfoSys::scoreSyncListener.add([&](const std::string&, double) { ++synced; });
+    auto& model = TestModel::Instance();
+    model.SyncCoin();  // no reply yet
+    catmerge::KDAward award;
+    award.amount = 1;
+    model.SetCommonData(gate(0, 1, 0), award, std::nullopt);
+    model.SyncCoin();
+    model.ShowSettlement();
+    EXPECT_EQ(synced, 0);
+    EXPECT_TRUE(shown(SceneType::Settlement));
+    model.SetCommonData(gate(0, 1, 0), award, catmerge::KDUserCoin{"item_2", "", "", 7, 7});
+    model.SyncCoin();
+    EXPECT_EQ(synced, 1);
 }
 
 TEST_F(ViewModelTest, TheProcessResetDropsEveryModel) {
