@@ -135,11 +135,6 @@ Json boxesResult() {
     return out;
 }
 
-engine::GameObject& mustHave(engine::GameObject* object, const std::string& what) {
-    if (!object) throw CommandError(what + " is not on screen");
-    return *object;
-}
-
 template <class Button>
 engine::GameObject* objectOf(const engine::Ref<Button>& button) {
     Button* b = button.get();
@@ -157,28 +152,28 @@ Json tapBox(App& app, const Args& a) {
         if (n < 1 || n > static_cast<std::int64_t>(view->items.size()))
             a.fail("N must be from 1 to " + std::to_string(view->items.size()));
         catmerge::GiftItem* gift = view->items[static_cast<std::size_t>(n - 1)].get();
-        return tapObject(app, mustHave(gift ? objectOf(gift->close) : nullptr, "gift " + std::to_string(n)));
+        return tapUguiObject(app, gift ? objectOf(gift->close) : nullptr, "gift " + std::to_string(n));
     }
     a.expectCount(1);
     if (what == "nothanks") {
         if (auto* popup = liveView<catmerge::QZPopupBoxView>(SceneType::PopupBox))
-            return tapObject(app, mustHave(objectOf(popup->noThanksBtn), "the popup's no-thanks button"));
+            return tapUguiObject(app, objectOf(popup->noThanksBtn), "the popup's no-thanks button");
         if (auto* offline = liveView<catmerge::QZOfflineBoxView>(SceneType::OfflineBox))
-            return tapObject(app, mustHave(objectOf(offline->noThankBtn), "the offline box's no-thanks button"));
+            return tapUguiObject(app, objectOf(offline->noThankBtn), "the offline box's no-thanks button");
         throw CommandError("neither the popup nor the offline box is on screen");
     }
     switch (kindOf(a, 0)) {
     case SceneType::FloatBox: {
         auto* v = liveView<catmerge::QZFloatBoxView>(SceneType::FloatBox);
-        return tapObject(app, mustHave(v ? objectOf(v->boxBtn) : nullptr, "the floating box"));
+        return tapUguiObject(app, v ? objectOf(v->boxBtn) : nullptr, "the floating box");
     }
     case SceneType::BubbleBox: {
         auto* v = liveView<catmerge::QZBubbleBoxView>(SceneType::BubbleBox);
-        return tapObject(app, mustHave(v ? objectOf(v->bubbleBtn) : nullptr, "the bubble box"));
+        return tapUguiObject(app, v ? objectOf(v->bubbleBtn) : nullptr, "the bubble box");
     }
     case SceneType::PopupBox: {
         auto* v = liveView<catmerge::QZPopupBoxView>(SceneType::PopupBox);
-        return tapObject(app, mustHave(v ? objectOf(v->boxBtn) : nullptr, "the popup box"));
+        return tapUguiObject(app, v ? objectOf(v->boxBtn) : nullptr, "the popup box");
     }
     default: a.fail("the offline box is opened by its gifts: box tap gift N");
     }
@@ -287,7 +282,7 @@ void addActivityCommands(Driver& driver, Session& session) {
         App& app = session.app();
         catmerge::QZRewardView* view = catmerge::QZRewardView::Live();
         if (!view) throw CommandError("the reward popup is not open");
-        return tapObject(app, mustHave(objectOf(view->closeBtn), "the reward popup's close button"));
+        return tapUguiObject(app, objectOf(view->closeBtn), "the reward popup's close button");
     });
 
     driver.add("settlement state", "", [&session](const Args& a) {
@@ -298,12 +293,12 @@ void addActivityCommands(Driver& driver, Session& session) {
     driver.add("settlement get", "", [&session](const Args& a) {
         a.expectCount(0);
         App& app = session.app();
-        return tapObject(app, mustHave(objectOf(openSettlement().getBtn), "the result view's get button"));
+        return tapUguiObject(app, objectOf(openSettlement().getBtn), "the result view's get button");
     });
     driver.add("settlement close", "", [&session](const Args& a) {
         a.expectCount(0);
         App& app = session.app();
-        return tapObject(app, mustHave(objectOf(openSettlement().closeBtn), "the result view's close button"));
+        return tapUguiObject(app, objectOf(openSettlement().closeBtn), "the result view's close button");
     });
 
     driver.add("adrebate", "", [&session](const Args& a) {

@@ -68,38 +68,38 @@ struct Place {
     std::optional<UiNode> node;
 };
 
-// Where the object at PATH is on the screen. With `mustReach`, the object must be
-// the one (or hold the one) a finger at its centre would touch.
-Place placeObject(const UiScreen& screen, std::string_view arg, bool mustReach) {
-    UiNode node = findNode(screen, arg);
-    if (!screen.shown(node))
-        throw CommandError("'" + std::string(arg) + "' is not shown (hidden, inactive or off the stage)");
-    const Vec2 c = screen.centre(node);
-    if (!screen.onScreen(c))
-        throw CommandError("'" + std::string(arg) + "' is off the screen (its centre is at " + describe(c) + ")");
-    if (mustReach) {
-        UiNode hit = screen.hitTest(c);
-        if (!node.contains(hit)) {
-            if (hit && hit.contains(node))
-                throw CommandError("'" + std::string(arg) + "' takes no touches itself: a finger at its centre " +
-                                   describe(c) + " touches " + screen.pathOf(hit) + ", which holds it");
-            if (hit)
-                throw CommandError("'" + std::string(arg) + "' cannot be touched at its centre " + describe(c) + ": " +
-                                   screen.pathOf(hit) + " is on top of it");
-            throw CommandError("'" + std::string(arg) + "' takes no touches at its centre " + describe(c) +
-                               " (untouchable, or only its empty area is there)");
-        }
-    }
-    return {c, node};
-}
+Place placeNode(const UiScreen& screen, const UiNode& node, std::string_view arg, bool mustReach);
 
-// Where a PATH or "X,Y" is on the screen.
+// Where a PATH or "X,Y" is on the screen. With `mustReach`, the object must be
+// the one (or hold the one) a finger at its centre would touch.
 Place place(const Args& a, const UiScreen& screen, std::string_view arg, bool mustReach) {
     if (auto p = parsePoint(arg)) {
         checkOnScreen(a, screen, *p);
         return {*p, std::nullopt};
     }
-    return placeObject(screen, arg, mustReach);
+    return placeNode(screen, findNode(screen, arg), arg, mustReach);
+}
+
+Place placeNode(const UiScreen& screen, const UiNode& node, std::string_view arg, bool mustReach) {
+    std::string quoted(1, '\'');
+    quoted.append(arg).push_back('\'');
+    if (!screen.shown(node)) throw CommandError(quoted + " is not shown (hidden, inactive or off the stage)");
+    const Vec2 c = screen.centre(node);
+    if (!screen.onScreen(c)) throw CommandError(quoted + " is off the screen (its centre is at " + describe(c) + ")");
+    if (mustReach) {
+        UiNode hit = screen.hitTest(c);
+        if (!node.contains(hit)) {
+            if (hit && hit.contains(node))
+                throw CommandError(quoted + " takes no touches itself: a finger at its centre " + describe(c) +
+                                   " touches " + screen.pathOf(hit) + ", which holds it");
+            if (hit)
+                throw CommandError(quoted + " cannot be touched at its centre " + describe(c) + ": " +
+                                   screen.pathOf(hit) + " is on top of it");
+            throw CommandError(quoted + " takes no touches at its centre " + describe(c) +
+                               " (untouchable, or only its empty area is there)");
+        }
+    }
+    return {c, node};
 }
 
 Json targetJson(const UiScreen& screen, const UiNode& hit) {
@@ -127,41 +127,14 @@ int settle(App& app, double seconds) {
     return frames;
 }
 
-// Taps a placed point and runs the frames the tap needs: the `tap` result.
-Json tapAt(App& app, const UiScreen& screen, const Place& at) {
-    const UiNode hit = screen.hitTest(at.point);
-    app.input().tap(at.point);
-    Json out = Json::object();
-    if (at.node) out["path"] = screen.pathOf(*at.node);
-    out["point"] = point(at.point);
-    out["target"] = targetJson(screen, hit);
-    out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
-    out["frames"] = settle(app, 0);
-    if (app.config().realTime) out["queued"] = true;
-    return out;
-}
-
 }  // namespace
 
 std::string screenText(App& app) { return screenOf(app).describe(); }
-
-Json tapPath(App& app, std::string_view path) {
-    const UiScreen screen = screenOf(app);
-    return tapAt(app, screen, placeObject(screen, path, true));
-}
-
-Json tapObject(App& app, engine::GameObject& object) {
-    const UiScreen screen = screenOf(app);
-    const std::string path = screen.pathOf(engine::render::UiNode::ugui(&object));
-    if (path.empty()) throw CommandError("'" + object.name() + "' is not on the screen's tree");
-    return tapAt(app, screen, placeObject(screen, path, true));
-}
 
 void addUiCommands(Driver& driver, Session& session) {
     driver.add("tap", "PATH | X Y", [&session](const Args& a) {
         a.expectCount(1, 2);
         App& app = session.app();
-        if (a.size() == 1 && !parsePoint(a.text(0, "PATH"))) return tapPath(app, a.text(0, "PATH"));
         const UiScreen screen = screenOf(app);
         Place at;
         if (a.size() == 2) {
@@ -170,7 +143,16 @@ void addUiCommands(Driver& driver, Session& session) {
         } else {
             at = place(a, screen, a.text(0, "PATH"), true);
         }
-        return tapAt(app, screen, at);
+        const UiNode hit = screen.hitTest(at.point);
+        app.input().tap(at.point);
+        Json out = Json::object();
+        if (at.node) out["path"] = screen.pathOf(*at.node);
+        out["point"] = point(at.point);
+        out["target"] = targetJson(screen, hit);
+        out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
+        out["frames"] = settle(app, 0);
+        if (app.config().realTime) out["queued"] = true;
+        return out;
     });
 
     driver.add("drag", "FROM TO [SECONDS] (FROM, TO: PATH or X,Y)", [&session](const Args& a) {
@@ -233,6 +215,21 @@ void addUiCommands(Driver& driver, Session& session) {
         if (only) out["path"] = screen.pathOf(*only);
         return out;
     });
+}
+
+Json tapUguiObject(App& app, engine::GameObject* object, std::string_view what) {
+    if (object == nullptr || object->isDestroying()) throw CommandError(std::string(what) + " is not there");
+    const UiScreen screen = screenOf(app);
+    const UiNode node = UiNode::ugui(object);
+    const Place at = placeNode(screen, node, std::string(what) + " " + screen.pathOf(node), true);
+    const UiNode hit = screen.hitTest(at.point);
+    app.input().tap(at.point);
+    Json out = Json::object();
+    out["path"] = screen.pathOf(node);
+    out["point"] = point(at.point);
+    out["target"] = targetJson(screen, hit);
+    out["frames"] = settle(app, 0);
+    return out;
 }
 
 }  // namespace app

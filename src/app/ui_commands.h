@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/object.h"
-
 #include "app/driver.h"
 #include "app/session.h"
+#include "engine/object.h"
 
 namespace app {
 
@@ -19,12 +18,13 @@ inline constexpr double kDefaultDragSeconds = 0.3;
 
 void addUiCommands(Driver& driver, Session& session);
 
+// A finger's tap at the centre of a component-UI object, as `tap PATH` does it:
+// fails with what covers it (or why it takes no touch) and delivers nothing
+// then; otherwise runs the frames the tap needs. `what` names the object in
+// errors. Result as `tap`: {"path","point","target","frames"}.
+Json tapUguiObject(App& app, engine::GameObject* object, std::string_view what);
+
 // What the screen shows, as a few indented lines for a terminal.
 std::string screenText(App& app);
-
-// Taps the object at PATH, or the object itself, as `tap PATH` does: it must be
-// what a finger at its centre touches (else CommandError). The `tap` result.
-Json tapPath(App& app, std::string_view path);
-Json tapObject(App& app, engine::GameObject& object);
 
 }  // namespace app
