@@ -15,6 +15,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/activity_commands.h"
 #include "app/ads_commands.h"
 #include "app/audit_commands.h"
 #include "app/board_commands.h"
@@ -133,6 +134,7 @@ void addCommands(Driver& driver, Session& session) {
     addStartupCommands(driver, session);
     addNetCommands(driver, session);
     addViewCommands(driver, session);
+    addActivityCommands(driver, session);
     addBoardCommands(driver, session);
     addGameCommands(driver, session);
     addMainCommands(driver, session);

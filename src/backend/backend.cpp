@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "backend/accounts.h"
+#include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
+#include "backend/games.h"
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
@@ -76,6 +78,8 @@ struct Backend::Impl {
     AccountService accounts;
     CoinService coins;
     GameConfigService gameConfig;
+    GameService games;
+    AdRebateService adRebate;
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
@@ -95,7 +99,8 @@ struct Backend::Impl {
     void listen(Listener& listener, const Router& routes, const std::string& address, std::uint16_t port);
     static void stopListening(Listener& listener);
 
-    explicit Impl(std::unique_ptr<Store> s) : store(std::move(s)), accounts(*store), coins(*store), withdraw(*store) {}
+    explicit Impl(std::unique_ptr<Store> s)
+        : store(std::move(s)), accounts(*store), coins(*store), games(*store), adRebate(*store), withdraw(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -201,6 +206,8 @@ Backend::Backend(BackendConfig config) {
         AccountService::createSchema(session);
         CoinService::createSchema(session);
         WithdrawService::createSchema(session);
+        GameService::createSchema(session);
+        AdRebateService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -213,6 +220,8 @@ Backend::Backend(BackendConfig config) {
     m->coins.registerRoutes(m->router);
     m->gameConfig.registerRoutes(m->router);
     m->partner.registerRoutes(m->partnerRouter);
+    m->games.registerRoutes(m->router);
+    m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
 }
@@ -371,6 +380,8 @@ Result<nlohmann::ordered_json> Backend::withdrawAccounts(std::string_view device
 
 Status Backend::setTransferStatus(std::int64_t applicationId, int status) {
     return m->withdraw.setTransferStatus(applicationId, status, m->clock());
+nlohmann::ordered_json Backend::adRebateState(std::string_view deviceId) const {
+    return m->adRebate.describe(deviceId, *m->snapshot(), m->clock());
 }
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {

@@ -86,6 +86,9 @@ public:
                                                         const std::vector<std::string>& businessCodes = {});
     Result<nlohmann::ordered_json> withdrawAccounts(std::string_view deviceId);
     Status setTransferStatus(std::int64_t applicationId, int status);
+    // For the host: a device's ad-rebate ledger, balance and today's bonus
+    // (AdRebateService::describe); null when the device has no account.
+    nlohmann::ordered_json adRebateState(std::string_view deviceId) const;
 
 private:
     struct Impl;

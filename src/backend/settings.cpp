@@ -63,6 +63,21 @@ constexpr const char* kDefaults = R"json({
       }
     }
   },
+  "adRebate": { "sysCode": "item_2", "addCoin": 10, "addBonus": 0.5, "dailyLimit": 100, "minIntervalSeconds": 5 },
+  "games": {
+    "Openbox__float": { "ads": { "levelMax": 1, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
+                                 "countdown": 0, "lockInterval": 30 } },
+    "Openbox__bubble": { "ads": { "levelMax": 1, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
+                                  "countdown": 0, "lockInterval": 30 } },
+    "Openbox__popup": { "ads": { "levelMax": 1, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
+                                 "countdown": 0, "lockInterval": 30 } },
+    "Openbox__offline": { "ads": { "levelMax": 3, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
+                                   "countdown": 0, "lockInterval": 30 } },
+    "Slot": { "ads": { "levelMax": 1, "levelMaxPerRound": 3, "video": 1, "interstitial": 0,
+                       "countdown": 0, "lockInterval": 0 } },
+    "LuckyScratch": { "ads": { "levelMax": 1, "levelMaxPerRound": 3, "video": 1, "interstitial": 0,
+                               "countdown": 0, "lockInterval": 0 } }
+  },
   "partner": {
     "appKey": "586219",
     "appSecret": "",
@@ -175,6 +190,72 @@ Result<std::pair<std::string, std::string>> currencyPair(const Json& value, cons
     return std::make_pair(value[0].get<std::string>(), value[1].get<std::string>());
 }
 
+// An amount of coins (a number or decimal text, at most 4 decimals kept), not negative.
+Result<std::int64_t> amountAt(const Json& parent, const std::string& name, const std::string& where) {
+    auto it = parent.find(name);
+    if (it == parent.end()) return invalid(where, "is missing");
+    auto units = amountFromJson(nlohmann::json(*it));
+    if (!units) return invalid(where, units.error().message);
+    if (*units < 0) return invalid(where, "must not be negative");
+    return *units;
+}
+
+Result<GameSettings> parseGame(const Json& value, const std::string& where, const Settings& s) {
+    if (!value.is_object()) return invalid(where, "must be an object");
+    // Codes with rules of their own add their members here and read them from `document`.
+    if (auto st = onlyMembers(value, where, {"ads", "award"}); !st) return st.error();
+    GameSettings game;
+    auto ads = objectAt(value, "ads", where + ".ads");
+    if (!ads) return ads.error();
+    if (auto st = onlyMembers(**ads, where + ".ads",
+                              {"levelMax", "levelMaxPerRound", "video", "interstitial", "countdown", "lockInterval"});
+        !st) {
+        return st.error();
+    }
+    struct Field {
+        const char* name;
+        int GameAds::*member;
+    };
+    for (Field f : {Field{"levelMax", &GameAds::levelMax}, Field{"levelMaxPerRound", &GameAds::levelMaxPerRound},
+                    Field{"video", &GameAds::video}, Field{"interstitial", &GameAds::interstitial},
+                    Field{"countdown", &GameAds::countdown}, Field{"lockInterval", &GameAds::lockInterval}}) {
+        auto v = integerAt(**ads, f.name, where + ".ads." + f.name, 0, 2147483647LL);
+        if (!v) return v.error();
+        game.ads.*f.member = static_cast<int>(*v);
+    }
+    if (auto award = value.find("award"); award != value.end()) {
+        const std::string at = where + ".award";
+        if (!award->is_object()) return invalid(at, "must be an object");
+        if (auto st = onlyMembers(
+                *award, at, {"id", "sysCode", "sysName", "sysIcon", "coinCode", "coinRuleName", "amount", "doubles"});
+            !st) {
+            return st.error();
+        }
+        GameAward a;
+        for (auto [name, member] :
+             {std::pair{"id", &GameAward::id}, std::pair{"sysCode", &GameAward::sysCode},
+              std::pair{"sysName", &GameAward::sysName}, std::pair{"sysIcon", &GameAward::sysIcon},
+              std::pair{"coinCode", &GameAward::coinCode}, std::pair{"coinRuleName", &GameAward::coinRuleName}}) {
+            if (!award->contains(name)) continue;
+            auto text = textAt(*award, name, at + "." + name);
+            if (!text) return text.error();
+            a.*member = std::move(*text);
+        }
+        if (!s.findCoin(a.sysCode)) return invalid(at + ".sysCode", "\"" + a.sysCode + "\" is no coin kind");
+        auto amount = amountAt(*award, "amount", at + ".amount");
+        if (!amount) return amount.error();
+        a.amount = *amount;
+        if (award->contains("doubles")) {
+            auto doubles = integerAt(*award, "doubles", at + ".doubles", 0, 1);
+            if (!doubles) return doubles.error();
+            a.doubles = static_cast<int>(*doubles);
+        }
+        game.award = std::move(a);
+    }
+    game.document = value;
+    return game;
+}
+
 #define CM_TRY(var, expr)                 \
     auto var##_r = (expr);                \
     if (!var##_r) return var##_r.error(); \
@@ -256,8 +337,8 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     auto s = std::make_shared<Settings>();
     if (!doc.is_object()) return invalid("(root)", "must be an object");
     if (auto st = onlyMembers(doc, "",
-                              {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "partner",
-                               "okspin", "rating", "withdraw", "faults"});
+                              {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "adRebate",
+                               "games", "partner", "okspin", "rating", "withdraw", "faults"});
         !st) {
         return st.error();
     }
@@ -365,6 +446,31 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     CM_TRY(gameConfigs, objectAt(doc, "gameConfigs", "gameConfigs"));
     for (const auto& [code, value] : gameConfigs->items()) s->gameConfigTexts.emplace(code, value.dump());
+
+    CM_TRY(adRebate, objectAt(doc, "adRebate", "adRebate"));
+    if (auto st =
+            onlyMembers(*adRebate, "adRebate", {"sysCode", "addCoin", "addBonus", "dailyLimit", "minIntervalSeconds"});
+        !st) {
+        return st.error();
+    }
+    CM_TRY(rebateCoin, textAt(*adRebate, "sysCode", "adRebate.sysCode"));
+    if (!s->findCoin(rebateCoin)) return invalid("adRebate.sysCode", "\"" + rebateCoin + "\" is no coin kind");
+    s->adRebate.sysCode = std::move(rebateCoin);
+    CM_TRY(addCoin, amountAt(*adRebate, "addCoin", "adRebate.addCoin"));
+    s->adRebate.addCoin = addCoin;
+    CM_TRY(addBonus, amountAt(*adRebate, "addBonus", "adRebate.addBonus"));
+    s->adRebate.addBonus = addBonus;
+    CM_TRY(dailyLimit, integerAt(*adRebate, "dailyLimit", "adRebate.dailyLimit", 0, 2147483647LL));
+    s->adRebate.dailyLimit = static_cast<int>(dailyLimit);
+    CM_TRY(minInterval,
+           integerAt(*adRebate, "minIntervalSeconds", "adRebate.minIntervalSeconds", 0, 10LL * 365 * 86400));
+    s->adRebate.minIntervalSeconds = minInterval;
+
+    CM_TRY(games, objectAt(doc, "games", "games"));
+    for (const auto& [code, value] : games->items()) {
+        CM_TRY(game, parseGame(value, "games." + code, *s));
+        s->games.emplace(code, std::move(game));
+    }
 
     CM_TRY(partner, objectAt(doc, "partner", "partner"));
     if (auto st = onlyMembers(*partner, "partner", {"appKey", "appSecret", "targets", "maxClockSkewSeconds"}); !st) {
@@ -539,6 +645,11 @@ const WithdrawLadder* Settings::findLadder(std::string_view businessCode) const 
         if (l.businessCode == businessCode) return &l;
     }
     return nullptr;
+}
+
+const GameSettings* Settings::game(std::string_view gameCode) const {
+    auto it = games.find(std::string(gameCode));
+    return it == games.end() ? nullptr : &it->second;
 }
 
 const DeviceSettings* Settings::device(std::string_view deviceId) const {

@@ -57,6 +57,37 @@ struct CoinKind {
     nlohmann::ordered_json convertCoin;  // a JSON number, served as configured
 };
 
+// The ad gate of an activity code, as the start and finished replies carry it
+// ("currentLevel" is the server's own count of the day's plays).
+struct GameAds {
+    int levelMax = 0;
+    int levelMaxPerRound = 0;
+    int video = 0;
+    int interstitial = 0;
+    int countdown = 0;
+    int lockInterval = 0;
+};
+
+// One award an activity grants: the client's award record, the amount exact.
+struct GameAward {
+    std::string id;
+    std::string sysCode;
+    std::string sysName;
+    std::string sysIcon;
+    std::string coinCode;
+    std::string coinRuleName;
+    std::int64_t amount = 0;  // in amount units
+    int doubles = 0;          // 1: the award may be doubled once
+};
+
+// The settings of one activity code ("games.<gameCode>"). `document` keeps the
+// whole object for the handlers of codes with rules of their own.
+struct GameSettings {
+    GameAds ads;
+    std::optional<GameAward> award;
+    nlohmann::ordered_json document;
+};
+
 struct DeviceSettings {
     std::optional<std::string> countryCode;
     std::optional<bool> mstatus;
@@ -110,6 +141,18 @@ struct Settings {
     std::vector<CoinKind> coins;
     std::unordered_map<std::string, std::string> gameConfigTexts;  // gameCode -> JSON text
 
+    // The ordinary ad rebate ("/api/ad_rebate/finished").
+    struct AdRebate {
+        std::string sysCode;                  // coin kind credited
+        std::int64_t addCoin = 0;             // amount units per settle
+        std::int64_t addBonus = 0;            // amount units per settle, to the server day's bonus
+        int dailyLimit = 0;                   // settles of a server day that pay; later ones add 0
+        std::int64_t minIntervalSeconds = 0;  // a settle this soon after the last is refused
+    } adRebate;
+
+    // Activity codes of "/api/game/start", "/finished" and "/doubles".
+    std::unordered_map<std::string, GameSettings> games;
+
     struct Partner {
         std::string appKey;
         std::string appSecret;
@@ -145,6 +188,7 @@ struct Settings {
 
     const CoinKind* findCoin(std::string_view sysCode) const;
     const WithdrawLadder* findLadder(std::string_view businessCode) const;
+    const GameSettings* game(std::string_view gameCode) const;
     const DeviceSettings* device(std::string_view deviceId) const;
     Switches switchesFor(std::string_view deviceId) const;
 };

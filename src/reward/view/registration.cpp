@@ -3,6 +3,7 @@
 
 #include "engine/ugui/template_values.h"
 #include "framework/ui/screen_fit.h"
+#include "reward/boxes/registration.h"
 #include "reward/core/qz_log.h"
 #include "reward/guides/qz_rate_view.h"
 #include "reward/view/audio_manager.h"
@@ -58,6 +59,7 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
         .extends("QZCommonView");
     registry.add<AudioManager>("AudioManager", field("soundEnabled", &AudioManager::soundEnabled));
     registerWithdrawViewComponents(registry);
+    registerRewardActivityComponents(registry);
 }
 
 void ensureRewardViewComponents(engine::ComponentRegistry& registry) {
