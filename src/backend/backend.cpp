@@ -380,6 +380,8 @@ Result<nlohmann::ordered_json> Backend::withdrawAccounts(std::string_view device
 
 Status Backend::setTransferStatus(std::int64_t applicationId, int status) {
     return m->withdraw.setTransferStatus(applicationId, status, m->clock());
+}
+
 nlohmann::ordered_json Backend::adRebateState(std::string_view deviceId) const {
     return m->adRebate.describe(deviceId, *m->snapshot(), m->clock());
 }
