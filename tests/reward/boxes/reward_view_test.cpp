@@ -9,6 +9,7 @@
 #include "reward/boxes/ad_rebate.h"
 #include "reward/boxes/box_models.h"
 #include "reward/core/player_info.h"
+#include "reward/view/sdk_ui_manager.h"
 #include "reward/view/activity_fixture.h"
 
 namespace rewardtest {
@@ -180,9 +181,13 @@ TEST_F(RewardViewActivityTest, ThePopupKeepsItsAmountsUntilItClosesAndOffersAPay
     ASSERT_NE(popup(), nullptr);
     EXPECT_EQ(shownText(popup()->moneyTxt), "Rp3.5");
     EXPECT_FALSE(rowShown(popup()->balanceContent));
+    // The payout the popup held opens the withdraw page (for a currency without a
+    // wallet form, the e-mail page, which needs no request first).
+    catmerge::FrameConst::loginInfo->accountDto.currency = "EUR";
     popup()->closeBtn->Press();
     EXPECT_FALSE(QZRewardView::withdrawInfo());
-    EXPECT_TRUE(logged("the payout of 3.5"));
+    frame();
+    EXPECT_NE(catmerge::SDKUIManager::Instance().GetCommonView(catmerge::SceneCommonType::Withdraw), nullptr);
 }
 
 TEST_F(RewardViewActivityTest, EightQuickTapsAskForTheLogViewThroughTheRegistrysSwitch) {
