@@ -7,6 +7,7 @@
 #include "app/platform.h"
 #include "backend/backend.h"
 #include "backend/settings.h"
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/gui/stage.h"
@@ -66,6 +67,7 @@ App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     // each starts the reward layer as a fresh process would: no login reply,
     // no timers or caches of the one before.
     catmerge::ResetRewardCore();
+    catmerge::ProcessState::ResetAll();
     // The game's rolls draw from their own process generator; the same seed repeats them.
     catmerge::Utils::SetSeed(config.seed);
     m_files = std::make_unique<engine::Files>(m_config.dataDir);

@@ -15,6 +15,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/activity_commands.h"
 #include "app/ads_commands.h"
 #include "app/audit_commands.h"
 #include "app/board_commands.h"
@@ -35,6 +36,7 @@
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
 #include "app/view_commands.h"
+#include "app/withdraw_commands.h"
 #include "engine/log.h"
 
 namespace app {
@@ -133,6 +135,7 @@ void addCommands(Driver& driver, Session& session) {
     addStartupCommands(driver, session);
     addNetCommands(driver, session);
     addViewCommands(driver, session);
+    addActivityCommands(driver, session);
     addBoardCommands(driver, session);
     addGameCommands(driver, session);
     addMainCommands(driver, session);
@@ -140,6 +143,7 @@ void addCommands(Driver& driver, Session& session) {
     addDialogCommands(driver, session);
     addExchangeCommands(driver, session);
     addAuditCommands(driver, session);
+    addWithdrawCommands(driver, session);
     addCampaignCommands(driver, session);
 }
 

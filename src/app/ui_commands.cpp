@@ -233,4 +233,19 @@ void addUiCommands(Driver& driver, Session& session) {
     });
 }
 
+Json tapUguiObject(App& app, engine::GameObject* object, std::string_view what) {
+    if (object == nullptr || object->isDestroying()) throw CommandError(std::string(what) + " is not there");
+    const UiScreen screen = screenOf(app);
+    const UiNode node = UiNode::ugui(object);
+    const Place at = placeNode(screen, node, std::string(what) + " " + screen.pathOf(node), true);
+    const UiNode hit = screen.hitTest(at.point);
+    app.input().tap(at.point);
+    Json out = Json::object();
+    out["path"] = screen.pathOf(node);
+    out["point"] = point(at.point);
+    out["target"] = targetJson(screen, hit);
+    out["frames"] = settle(app, 0);
+    return out;
+}
+
 }  // namespace app

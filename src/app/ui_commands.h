@@ -9,6 +9,7 @@
 
 #include "app/driver.h"
 #include "app/session.h"
+#include "engine/object.h"
 
 namespace engine::gui {
 class GObject;
@@ -20,6 +21,12 @@ namespace app {
 inline constexpr double kDefaultDragSeconds = 0.3;
 
 void addUiCommands(Driver& driver, Session& session);
+
+// A finger's tap at the centre of a component-UI object, as `tap PATH` does it:
+// fails with what covers it (or why it takes no touch) and delivers nothing
+// then; otherwise runs the frames the tap needs. `what` names the object in
+// errors. Result as `tap`: {"path","point","target","frames"}.
+Json tapUguiObject(App& app, engine::GameObject* object, std::string_view what);
 
 // What the screen shows, as a few indented lines for a terminal.
 std::string screenText(App& app);

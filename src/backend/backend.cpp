@@ -11,13 +11,16 @@
 #include <thread>
 
 #include "backend/accounts.h"
+#include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/campaign_rows.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
+#include "backend/games.h"
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
+#include "backend/withdraw.h"
 
 namespace backend {
 namespace {
@@ -76,8 +79,11 @@ struct Backend::Impl {
     AccountService accounts;
     CoinService coins;
     GameConfigService gameConfig;
+    GameService games;
+    AdRebateService adRebate;
     PartnerService partner;
     RatingService rating;
+    WithdrawService withdraw;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -96,7 +102,8 @@ struct Backend::Impl {
     void listen(Listener& listener, const Router& routes, const std::string& address, std::uint16_t port);
     static void stopListening(Listener& listener);
 
-    explicit Impl(std::unique_ptr<Store> s) : store(std::move(s)), accounts(*store), coins(*store) {}
+    explicit Impl(std::unique_ptr<Store> s)
+        : store(std::move(s)), accounts(*store), coins(*store), games(*store), adRebate(*store), withdraw(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -111,6 +118,15 @@ struct Backend::Impl {
         request.settings = snapshot();
         const Settings& s = *request.settings;
 
+        // A fault set for the endpoint answers in its place, as a broken server would.
+        if (auto fault = s.faults.find(req.path); fault != s.faults.end()) {
+            res.status = fault->second.status;
+            const bool json = !nlohmann::json::parse(fault->second.body, nullptr, false).is_discarded();
+            res.set_content(fault->second.body, json ? "application/json; charset=utf-8" : "text/plain; charset=utf-8");
+            if (s.server.logRequests)
+                log(req.method + " " + req.path + " -> " + std::to_string(res.status) + " (fault)");
+            return;
+        }
         ApiReply reply = &routes == &partnerRouter ? dispatchPartner(req, request) : dispatch(routes, req, request);
         writeReply(res, reply);
         if (s.server.logRequests) {
@@ -192,6 +208,9 @@ Backend::Backend(BackendConfig config) {
         Store::Session session = store->session();
         AccountService::createSchema(session);
         CoinService::createSchema(session);
+        WithdrawService::createSchema(session);
+        GameService::createSchema(session);
+        AdRebateService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -204,7 +223,10 @@ Backend::Backend(BackendConfig config) {
     m->coins.registerRoutes(m->router);
     m->gameConfig.registerRoutes(m->router);
     m->partner.registerRoutes(m->partnerRouter);
+    m->games.registerRoutes(m->router);
+    m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
+    m->withdraw.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }
@@ -349,6 +371,23 @@ Status Backend::applySetting(std::string_view key, std::string_view valueText) {
 }
 
 std::shared_ptr<const Settings> Backend::settings() const { return m->snapshot(); }
+
+Result<nlohmann::ordered_json> Backend::withdrawApplications(std::string_view deviceId,
+                                                             const std::vector<std::string>& businessCodes) {
+    return m->withdraw.applications(deviceId, businessCodes);
+}
+
+Result<nlohmann::ordered_json> Backend::withdrawAccounts(std::string_view deviceId) {
+    return m->withdraw.boundAccounts(deviceId);
+}
+
+Status Backend::setTransferStatus(std::int64_t applicationId, int status) {
+    return m->withdraw.setTransferStatus(applicationId, status, m->clock());
+}
+
+nlohmann::ordered_json Backend::adRebateState(std::string_view deviceId) const {
+    return m->adRebate.describe(deviceId, *m->snapshot(), m->clock());
+}
 
 Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const {
     Store::Session session = m->store->session();

@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backend/result.h"
 #include "backend/settings.h"
@@ -77,6 +78,17 @@ public:
     Status applySetting(std::string_view key, std::string_view valueText);
 
     std::shared_ptr<const Settings> settings() const;
+
+    // The back office of the withdraw service (in-process only): a device's
+    // applications newest first (of the given business codes; none: all) and
+    // bound accounts, and moving one application's transfer on (status 0 to 5).
+    Result<nlohmann::ordered_json> withdrawApplications(std::string_view deviceId,
+                                                        const std::vector<std::string>& businessCodes = {});
+    Result<nlohmann::ordered_json> withdrawAccounts(std::string_view deviceId);
+    Status setTransferStatus(std::int64_t applicationId, int status);
+    // For the host: a device's ad-rebate ledger, balance and today's bonus
+    // (AdRebateService::describe); null when the device has no account.
+    nlohmann::ordered_json adRebateState(std::string_view deviceId) const;
 
     // The campaign services' stored rows of the account of `userId` (see
     // campaign_rows.h); an error for an unknown account.

@@ -269,6 +269,13 @@ Vec2 RectTransform::screenPointToLocal(Vec2 screen) const {
 }
 
 bool RectTransform::containsScreenPoint(Vec2 screen) const {
+    // A rectangle scaled to nothing on an axis covers no point: the inverse
+    // mapping below would put every point at its origin instead.
+    if (hasGameObject())
+        for (const GameObject* o = &gameObject(); o; o = o->parent()) {
+            const Vec3 s = o->transform().localScale();
+            if (s.x == 0 || s.y == 0) return false;
+        }
     Vec2 local = screenPointToLocal(screen);
     Rect r = rect();
     return local.x >= r.x && local.y >= r.y && local.x < r.x + r.width && local.y < r.y + r.height;

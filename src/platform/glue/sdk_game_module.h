@@ -15,11 +15,12 @@
 // Balance switch; OpenSdkEntranceGuide puts the one-time guide hand on one of
 // them; OpenPointsMall is the money button's tap.
 //
-// The reward pages and boxes several milestones open (bubble, floating and
-// popup boxes, the offline box, the new-user envelope, newcomer welfare, the
-// new lucky wheel) are built by later issues; until they exist those calls are
-// left out at their sites. Every milestone is also recorded in `milestones`
-// (for the host and tests).
+// After each merge the floating, bubble and popup boxes are asked to show
+// (each decides by itself), and the offline box when the module starts. The
+// campaign pages several milestones open (the new-user envelope, newcomer
+// welfare, the new lucky wheel) are built by later issues; until they exist
+// those calls are left out at their sites. Every milestone is recorded in
+// `milestones` (for the host and tests).
 #pragma once
 
 #include <string>
@@ -77,8 +78,8 @@ public:
     // Whether the icons give way to a game dialog or the tutorial right now.
     static bool GameScreenCovers();
 
-    // What the milestone checks decided, in order ("NewWheel", "NewcomerWelfare",
-    // "EntranceGuide:PointsMall", ...).
+    // What the milestone checks decided, in order ("FloatChest", "NewWheel",
+    // "EntranceGuide:PointsMall", ...), whether or not a page opened.
     std::vector<std::string> milestones;
 
     static constexpr const char* kNoviceChestKey = "noviceChestHasShown";

@@ -12,6 +12,7 @@
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/particles.h"
 #include "engine/web.h"
+#include "platform/bridge/bridge_text.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/load_utils.h"
 #include "reward/core/frame_const.h"
@@ -64,8 +65,8 @@ std::string queryValueText(const SDKTool::QueryValue& value) {
 }
 
 void logGet(const std::string& url, const std::string& result, long status) {
-    engine::Log::info(std::string(kGetLogFormatHead) + url + " ,返回结果=" + result +
-                      ",结果码=" + std::to_string(status));
+    engine::Log::info(maskForLog(std::string(kGetLogFormatHead) + url + " ,返回结果=" + result +
+                                 ",结果码=" + std::to_string(status)));
 }
 
 // Opening a connection costs the frame that first polls it, so at most
@@ -184,13 +185,14 @@ engine::Routine SDKTool::SendPostRequest(std::string url, std::string bodyStr, T
     req->setTimeout(postTimeoutSeconds);
     co_await req->send();
     if (!succeeded(*req)) {
-        engine::Log::info("<color=#00FF00>POST</color> " + url + " ,参数=" + bodyStr + ", 返回结果=" + errorText(*req) +
-                          ", 服务器返回结果=" + req->text() + ",结果码=" + std::to_string(req->responseCode()));
+        engine::Log::info(maskForLog("<color=#00FF00>POST</color> " + url + " ,参数=" + bodyStr +
+                                     ", 返回结果=" + errorText(*req) + ", 服务器返回结果=" + req->text() +
+                                     ",结果码=" + std::to_string(req->responseCode())));
         if (fail) fail(!req->text().empty() ? req->text() : errorText(*req));
         co_return;
     }
-    engine::Log::info("<color=#00FF00>POST</color> " + url + " ,参数=" + bodyStr + ", 返回结果=" + req->text() +
-                      ",结果码=" + std::to_string(req->responseCode()));
+    engine::Log::info(maskForLog("<color=#00FF00>POST</color> " + url + " ,参数=" + bodyStr +
+                                 ", 返回结果=" + req->text() + ",结果码=" + std::to_string(req->responseCode())));
     if (success) success(req->text());
 }
 

@@ -9,6 +9,7 @@
 #include "engine/prefs.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
+#include "reward/boxes/box_models.h"
 #include "reward/core/config_manager.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/number_text.h"
@@ -106,8 +107,11 @@ void ZOZIV::HandleLoginAnswer(const std::string& answer, double callTime, const 
     }
 
     // Not yet started from here: the balance initialisation (isAutoInitScoreInfo;
-    // it needs the bonus pool's information request) and the offline box's
-    // automatic pop (it needs the reward boxes).
+    // it needs the bonus pool's information request).
+
+    if (SceneEntrance(SceneType::OfflineBox) && SDKConfig::Instance().sceneCfg.isAutoPopOfflineBox &&
+        CanPopOfflineBox())
+        OfflineBoxModel::Instance().AutoShow(nullptr);
 
     if (on(FrameConst::loginInfo->configDto.gameScenesMap.client_json)) ConfigManager::Instance().GetConfig();
 

@@ -18,6 +18,10 @@ engine::Ref<AudioManager>& slot() {
 
 AudioManager* AudioManager::Instance() { return slot().get(); }
 
+void AudioManager::Play(SoundName name, float volume) {
+    if (AudioManager* player = Instance()) player->SoundPlay(std::string(toString(name)), volume);
+}
+
 void AudioManager::Awake() {
     if (AudioManager* first = Instance(); first && first != this) {
         engine::Destroy(&gameObject());

@@ -3,6 +3,7 @@
 
 #include "engine/ugui/template_values.h"
 #include "framework/ui/screen_fit.h"
+#include "reward/boxes/registration.h"
 #include "reward/core/qz_log.h"
 #include "reward/guides/qz_rate_view.h"
 #include "reward/view/audio_manager.h"
@@ -10,6 +11,7 @@
 #include "reward/view/qz_view.h"
 #include "platform/glue/glue_components.h"
 #include "reward_ext/frame/frame_components.h"
+#include "reward/withdraw/registration.h"
 
 namespace engine {
 template <>
@@ -56,6 +58,8 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
                          field("contentText", &QZRateView::contentText))
         .extends("QZCommonView");
     registry.add<AudioManager>("AudioManager", field("soundEnabled", &AudioManager::soundEnabled));
+    registerWithdrawViewComponents(registry);
+    registerRewardActivityComponents(registry);
     registerCampaignFrameComponents(registry);
     registerGlueComponents(registry);
 }

@@ -140,6 +140,7 @@ SDKCommonResConfig& SDKCommonResConfig::Instance() {
     slot->uiConfig = readViewRows<SceneCommonType>(*doc, "uiConfig", kAssetName, sceneCommonTypeFromName);
     try {
         json_fields::read(*doc, "storeDetailsUrl", slot->storeDetailsUrl);
+        json_fields::read(*doc, "pagBankStoreUrl", slot->pagBankStoreUrl);
     } catch (const json_fields::JsonFieldError& e) {
         engine::Log::error(std::string("SDKCommonResConfig: ") + e.what());
     }

@@ -384,6 +384,11 @@ engine::GameObject* SDKUIManager::GetExtendsView(ExtendsSceneType type) const {
 
 int SDKUIManager::GetViewShowTimes(SceneType type) { return ++viewShowTimes[type]; }
 
+int SDKUIManager::ViewShowTimesSoFar(SceneType type) const {
+    auto it = viewShowTimes.find(type);
+    return it == viewShowTimes.end() ? 0 : it->second;
+}
+
 std::vector<SDKUIManager::ViewInfo> SDKUIManager::RegisteredViews() const {
     std::vector<ViewInfo> out;
     auto add = [&out](const char* space, const std::string& key, const Entry& entry) {

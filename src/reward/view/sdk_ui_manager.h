@@ -86,6 +86,8 @@ public:
 
     // Counts a call for `type` and returns the new count (1, 2, ...).
     int GetViewShowTimes(SceneType type);
+    // The count so far, without counting (for the host).
+    int ViewShowTimesSoFar(SceneType type) const;
 
     // The host object's transform; null when there is no host.
     engine::Transform* UIRoot();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/resources.h"
 #include "framework/node/spine_fixture.h"
 #include "framework/ui/ui_layer.h"
 #include "platform/ads/ab_ctl.h"

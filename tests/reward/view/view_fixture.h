@@ -51,8 +51,9 @@ class RewardViewTest : public RewardCoreTest {
 protected:
     RewardViewTest() {
         resetRewardViews();
-        for (const char* asset : {"SDKResConfig.json", "SDKCommonResConfig.json", "SDKExtendsResConfig.json",
-                                  "SDKConfig_Android.json", "KDLanguages.json", "KDCountry.json"})
+        for (const char* asset :
+             {"SDKResConfig.json", "SDKCommonResConfig.json", "SDKExtendsResConfig.json", "SDKConfig_Android.json",
+              "SDKServiceConfig.json", "KDLanguages.json", "KDCountry.json"})
             if (std::filesystem::exists(engine::Resources::defaultRoot() / asset)) copyShipped(asset);
         for (const char* folder : {"ui/reward", "ui/campaign"})
             for (const auto& entry : std::filesystem::directory_iterator(engine::Resources::defaultRoot() / folder))
