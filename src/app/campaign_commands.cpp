@@ -40,8 +40,7 @@ ExtendsSceneType keyOf(const Args& a, std::size_t i) {
         std::size_t used = 0;
         int number = std::stoi(text, &used);
         if (used == text.size()) return static_cast<ExtendsSceneType>(number);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     a.fail("no campaign page key '" + text + "' (a member name of ExtendsSceneType, or a number)");
 }
 
@@ -144,7 +143,8 @@ Json entrancesResult(Session& session) {
         e["shown"] = icon->gameObject().activeInHierarchy();
         e["badge"] = icon->BadgeShown();
         e["glow"] = icon->GlowOn();
-        e["guideFollowed"] = engine::Prefs::current().GetInt(catmerge::FriendRewardGuide::KeyOf(icon->gameObject())) == 1;
+        e["guideFollowed"] =
+            engine::Prefs::current().GetInt(catmerge::FriendRewardGuide::KeyOf(icon->gameObject())) == 1;
         list.push_back(std::move(e));
     }
     Json guide = nullptr;

@@ -3,15 +3,15 @@
 
 #include "engine/ugui/template_values.h"
 #include "framework/ui/screen_fit.h"
+#include "platform/glue/glue_components.h"
 #include "reward/boxes/registration.h"
 #include "reward/core/qz_log.h"
 #include "reward/guides/qz_rate_view.h"
 #include "reward/view/audio_manager.h"
 #include "reward/view/overlays.h"
 #include "reward/view/qz_view.h"
-#include "platform/glue/glue_components.h"
-#include "reward_ext/frame/frame_components.h"
 #include "reward/withdraw/registration.h"
+#include "reward_ext/frame/frame_components.h"
 
 namespace engine {
 template <>

@@ -5,7 +5,8 @@ namespace catmerge {
 
 std::string_view toString(ExtendsSceneType type) {
     auto i = static_cast<int>(type);
-    return i >= 0 && i < kExtendsSceneTypeCount ? std::string_view(kExtendsSceneTypeNames[static_cast<std::size_t>(i)]) : std::string_view{};
+    return i >= 0 && i < kExtendsSceneTypeCount ? std::string_view(kExtendsSceneTypeNames[static_cast<std::size_t>(i)])
+                                                : std::string_view{};
 }
 
 std::optional<ExtendsSceneType> extendsSceneTypeFromName(std::string_view name) {

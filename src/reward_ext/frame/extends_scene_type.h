@@ -88,7 +88,7 @@ inline constexpr std::array<const char*, kExtendsSceneTypeCount> kExtendsSceneTy
     "NewLuckyWheel",
     "Question",
     "Answer",
-    "PopUpAd"
+    "PopUpAd",
 };
 
 // "" for a number outside the enumeration.

@@ -73,8 +73,7 @@ void FriendRewardGuide::pointAt(engine::GameObject& entrance) {
 }
 
 void FriendRewardGuide::follow() {
-    if (engine::GameObject* entrance = friendRebateEntrance.get())
-        engine::Prefs::current().SetInt(KeyOf(*entrance), 1);
+    if (engine::GameObject* entrance = friendRebateEntrance.get()) engine::Prefs::current().SetInt(KeyOf(*entrance), 1);
     CloseView();
 }
 
@@ -91,9 +90,7 @@ void FriendRewardGuide::closeNow() {
 
 void FriendsPrizeLifeListener::OnShow() { engine::Log::info(type + " OnShow"); }
 void FriendsPrizeLifeListener::OnOpen() { engine::Log::info(type + " OnOpen"); }
-void FriendsPrizeLifeListener::OnFail(const std::string& error) {
-    engine::Log::error(type + " OnFail: " + error);
-}
+void FriendsPrizeLifeListener::OnFail(const std::string& error) { engine::Log::error(type + " OnFail: " + error); }
 void FriendsPrizeLifeListener::OnHide() { engine::Log::info(type + " OnHide"); }
 void FriendsPrizeLifeListener::OnDestroy() { engine::Log::info(type + " OnDestroy"); }
 

@@ -65,7 +65,8 @@ Json storedJson(std::string_view key, Json empty) {
     if (text.empty()) return empty;
     Json parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded() || parsed.type() != empty.type()) {
-        engine::Log::warning("QZExtendsEntrance: the stored \"" + std::string(key) + "\" is unreadable; taken as empty");
+        engine::Log::warning("QZExtendsEntrance: the stored \"" + std::string(key) +
+                             "\" is unreadable; taken as empty");
         return empty;
     }
     return parsed;
@@ -73,14 +74,16 @@ Json storedJson(std::string_view key, Json empty) {
 
 std::map<std::string, int> storedTaskCounts() {
     std::map<std::string, int> out;
-    for (const auto& [prdId, count] : storedJson(QZExtendsEntrance::kConfigKey, Json::object()).items())
+    const Json stored = storedJson(QZExtendsEntrance::kConfigKey, Json::object());
+    for (const auto& [prdId, count] : stored.items())
         if (count.is_number_integer()) out[prdId] = count.get<int>();
     return out;
 }
 
 std::vector<std::string> storedShowList() {
     std::vector<std::string> out;
-    for (const auto& prdId : storedJson(QZExtendsEntrance::kShowListKey, Json::array()))
+    const Json stored = storedJson(QZExtendsEntrance::kShowListKey, Json::array());
+    for (const auto& prdId : stored)
         if (prdId.is_string()) out.push_back(prdId.get<std::string>());
     return out;
 }
@@ -104,7 +107,8 @@ IntegralWallEntranceSource QZExtendsEntrance::SetIntegralWallSource(IntegralWall
 void QZExtendsEntrance::Awake() {
     if (!integralWallLight) {
         if (engine::Transform* light = transform().find("light"))
-            integralWallLight = engine::Ref<engine::ugui::Animation>(light->gameObject().GetComponent<engine::ugui::Animation>());
+            integralWallLight =
+                engine::Ref<engine::ugui::Animation>(light->gameObject().GetComponent<engine::ugui::Animation>());
     }
     if (!integralWallTips) {
         if (engine::Transform* tips = transform().find("new"))

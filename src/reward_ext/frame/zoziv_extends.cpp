@@ -50,8 +50,9 @@ Switch switchOf(ExtendsSceneType type) {
     case T::OldInvited:
     case T::OldInvitedRule: return &GameScenesMap::old_invited;
     case T::NewLuckyWheel: return &GameScenesMap::new_lucky_wheel;
-    default: return nullptr;  // None, DailyTask, DailyTaskGuide, NoviceTaskReward, WithdrawRecord,
-                              // Question, Answer, PopUpAd and numbers outside the enumeration
+    default:
+        return nullptr;  // None, DailyTask, DailyTaskGuide, NoviceTaskReward, WithdrawRecord,
+                         // Question, Answer, PopUpAd and numbers outside the enumeration
     }
 }
 
@@ -95,8 +96,8 @@ void ZOZIVExtends::HideLoading() { ZOZIVCommon::HideLoading(); }
 bool ZOZIVExtends::RegisterPage(ExtendsSceneType key, std::string_view modelName, PageOpener opener) {
     auto [it, added] = pages().try_emplace(key, Page{std::string(modelName), opener});
     if (!added) {
-        engine::Log::error("ZOZIVExtends: " + std::string(modelName) + " is a second page model for " +
-                           keyName(key) + "; " + it->second.modelName + " stays");
+        engine::Log::error("ZOZIVExtends: " + std::string(modelName) + " is a second page model for " + keyName(key) +
+                           "; " + it->second.modelName + " stays");
         return false;
     }
     return true;

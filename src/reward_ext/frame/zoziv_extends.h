@@ -7,7 +7,8 @@
 // reset it at any time).
 //
 // ViewModel<T> is the base of every page model: one instance per model type,
-// made on first use and dropped by the process reset. A model's Show follows
+// made on first use and registered with the process reset under
+// T::kModelName (a constant each model declares). A model's Show follows
 // one pattern (BeginShow: gate, already shown, keep the listener and the key;
 // then ShowView at once or after its start request ReqStar).
 //
@@ -16,8 +17,7 @@
 //
 //     CATMERGE_CAMPAIGN_PAGE_MODEL(QZPointsMallModel, ExtendsSceneType::PointsMall);
 //
-// which registers its instance with the process reset and makes ShowPage(key,
-// listener) run its Show. The entrance icons, the game's glue and the script
+// which makes ShowPage(key, listener) run its Show. The entrance icons, the game's glue and the script
 // driver open pages only through ShowPage, so a page becomes reachable from all
 // of them by that one line. Main thread only.
 #pragma once
@@ -68,6 +68,8 @@ public:
 // What every page model has; ViewModel<T> adds the single instance.
 class ZOZIVExtends::ViewModelBase {
 public:
+    using Action = ZOZIVExtends::Action;
+
     virtual ~ViewModelBase() = default;
 
     ExtendsSceneType sceneType = ExtendsSceneType::None;
@@ -104,22 +106,30 @@ protected:
 template <class T>
 class ZOZIVExtends::ViewModel : public ZOZIVExtends::ViewModelBase {
 public:
-    static T& Instance() { return ProcessSingleton<T>::Get(); }
+    static T& Instance() {
+        (void)kRegistered;
+        return ProcessSingleton<T>::Get();
+    }
     // Null while no instance exists.
-    static T* Peek() { return ProcessSingleton<T>::Peek(); }
+    static T* Peek() {
+        (void)kRegistered;
+        return ProcessSingleton<T>::Peek();
+    }
 
     // What CATMERGE_CAMPAIGN_PAGE_MODEL runs.
-    static bool Register(const char* modelName, ExtendsSceneType key) {
-        const bool state = ProcessSingleton<T>::Register(modelName, StateLayer::RewardExt);
-        const bool page = ZOZIVExtends::RegisterPage(key, modelName, [](ViewListener l) { Instance().Show(l); });
-        return state && page;
+    static bool RegisterPage(ExtendsSceneType key) {
+        return ZOZIVExtends::RegisterPage(key, T::kModelName, [](ViewListener l) { Instance().Show(std::move(l)); });
     }
+
+private:
+    static inline const bool kRegistered =
+        ProcessSingleton<T>::Register(std::string(T::kModelName), StateLayer::RewardExt);
 };
 
 }  // namespace catmerge
 
-// Registers a page model: its instance with the process reset, its Show as the
-// page's opener. At namespace scope in the model's .cpp, once per model.
-#define CATMERGE_CAMPAIGN_PAGE_MODEL(MODEL, KEY)                                                         \
+// Makes a page model the opener of its key (ZOZIVExtends::ShowPage). At
+// namespace scope in the model's .cpp, once per model.
+#define CATMERGE_CAMPAIGN_PAGE_MODEL(MODEL, KEY)                                                   \
     [[maybe_unused]] static const bool CATMERGE_STATE_CONCAT(kCampaignPageRegistered_, __LINE__) = \
-        ::catmerge::ZOZIVExtends::ViewModel<MODEL>::Register(#MODEL, KEY)
+        ::catmerge::ZOZIVExtends::ViewModel<MODEL>::RegisterPage(KEY)
