@@ -27,7 +27,8 @@ namespace {
 using catmerge::ExtendsSceneType;
 
 constexpr double kOpenWaitSeconds = 10;
-// Frames without a transfer in flight after which a page that answered
+// Frames without a transfer in flight and without the loading overlay (which a
+// model shows while its start request runs) after which a page that answered
 // nothing is taken to have settled (its start request refused, say).
 constexpr int kSettledFrames = 3;
 
@@ -47,6 +48,12 @@ ExtendsSceneType keyOf(const Args& a, std::size_t i) {
 Json keyJson(ExtendsSceneType key) {
     std::string_view name = catmerge::toString(key);
     return name.empty() ? Json(static_cast<int>(key)) : Json(std::string(name));
+}
+
+// The key as messages name it: its member name, or its number.
+std::string keyLabel(ExtendsSceneType key) {
+    std::string_view name = catmerge::toString(key);
+    return name.empty() ? std::to_string(static_cast<int>(key)) : std::string(name);
 }
 
 // What the opener of `campaign open` heard.
@@ -87,7 +94,7 @@ Json openPage(Session& session, const Args& a) {
     App& app = session.app();
     ExtendsSceneType key = keyOf(a, 0);
     if (!catmerge::ZOZIVExtends::HasPage(key))
-        throw CommandError("no page model for " + keyJson(key).dump() + ": that page is not part of this build");
+        throw CommandError("no page model for " + keyLabel(key) + ": that page is not part of this build");
     auto listener = std::make_shared<RecordingListener>();
     catmerge::ZOZIVExtends::ShowPage(key, listener);
     auto& web = app.web();
@@ -99,7 +106,8 @@ Json openPage(Session& session, const Args& a) {
         if (web.inFlight() > 0) web.waitForActivity(5);
         app.engine().tick(1.0f / 60);
         ++frames;
-        idle = web.inFlight() > 0 ? 0 : idle + 1;
+        const bool busy = web.inFlight() > 0 || catmerge::SDKUIManager::Instance().IsShow(catmerge::SceneType::Loading);
+        idle = busy ? 0 : idle + 1;
     }
     Json out = Json::object();
     out["key"] = keyJson(key);
@@ -114,8 +122,8 @@ Json closePage(Session& session, const Args& a) {
     ExtendsSceneType key = keyOf(a, 0);
     engine::GameObject* page = catmerge::SDKUIManager::Instance().GetExtendsView(key);
     auto* view = page ? page->GetComponent<catmerge::QZExtendsView>() : nullptr;
-    if (view == nullptr) throw CommandError(keyJson(key).dump() + " is not open");
-    if (view->isLockView) throw CommandError(keyJson(key).dump() + " is locked: its close does nothing now");
+    if (view == nullptr) throw CommandError(keyLabel(key) + " is not open");
+    if (view->isLockView) throw CommandError(keyLabel(key) + " is locked: its close does nothing now");
     view->Destroy();
     app.engine().runFrames(1);
     Json out = Json::object();
