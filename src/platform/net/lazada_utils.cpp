@@ -11,13 +11,13 @@
 #include <openssl/rand.h>
 #include <nlohmann/json.hpp>
 
+#include "common/json_fields.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/web.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/frame_const.h"
 
+#include "common/json_fields.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "common/json_fields.h"
 #include "reward/core/sdk_config.h"
 
 namespace catmerge {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/player_info.h"
 
+#include "common/json_fields.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "platform/bridge/platform_util.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 

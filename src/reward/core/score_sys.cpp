@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/score_sys.h"
 
+#include "common/json_fields.h"
 #include "engine/log.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
-#include "common/json_fields.h"
 #include "reward/core/number_text.h"
 #include "reward/core/sdk_config.h"
 

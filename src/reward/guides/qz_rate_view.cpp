@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "common/json_fields.h"
 #include "engine/browser.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -14,7 +15,6 @@
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
 #include "reward/core/frame_const.h"
-#include "common/json_fields.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_res_config.h"
 #include "reward/view/sdk_ui_manager.h"
