@@ -24,10 +24,6 @@
 #include "framework/ui/gdialog.h"
 #include "reward/core/login_info.h"
 
-namespace engine {
-class Engine;
-}
-
 namespace catmerge {
 
 class LoadingScene : public GScene {
@@ -67,10 +63,5 @@ public:
 
     CallBack2 _callBack;
 };
-
-// Registers the scenes "Loading" (the app root with its services, the reward
-// layer's host object SDKGaming and the start-up screen) and "Main" with the
-// engine. "Main" is the main screen, built by buildMainScene (game/main/main_scene.h).
-void registerGameScenes(engine::Engine& engine);
 
 }  // namespace catmerge
