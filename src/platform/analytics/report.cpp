@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/number_format.h"
 #include "engine/log.h"
 #include "framework/node/gnode.h"
-#include "framework/node/utils.h"
 #include "framework/state/data_presenter.h"
 
 namespace catmerge {
@@ -102,7 +102,7 @@ void Report::EntryHome() {
 
 void Report::Merge(int level) { send("homepage_merge", {{"number", "1"}, {"level", num(level)}}); }
 void Report::Buy(int level, float price) {
-    send("homepage_buy", {{"click", "1"}, {"level", num(level)}, {"price", Utils::floatText(price)}});
+    send("homepage_buy", {{"click", "1"}, {"level", num(level)}, {"price", floatText(price)}});
 }
 void Report::Box(int level) { send("homepage_box", {{"click", "1"}, {"level", num(level)}}); }
 void Report::Refresh() { one("homepage_refresh", "click"); }
@@ -111,7 +111,7 @@ void Report::Shop() { one("homepage_shop", "click"); }
 void Report::AutoMerge() { one("homepage_automerge", "click"); }
 void Report::DoubleCoins() { one("homepage_double_coins", "click"); }
 void Report::ShopBuy(int level, float price) {
-    send("shop_buy", {{"click", "1"}, {"level", num(level)}, {"coins", Utils::floatText(price)}});
+    send("shop_buy", {{"click", "1"}, {"level", num(level)}, {"coins", floatText(price)}});
 }
 void Report::OffLine(int status) { popStatus("pop_offline", status); }
 void Report::Newseat(int status) { popStatus("pop_newseat", status); }

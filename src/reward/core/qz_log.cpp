@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/qz_log.h"
 
-#include "engine/engine.h"
+#include "common/wall_time.h"
 #include "engine/prefs.h"
 #include "engine/template.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/layout.h"
 #include "engine/ugui/selectable.h"
-#include "framework/node/utils.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
 #include "reward/core/sdk_config.h"
@@ -43,13 +42,9 @@ engine::Color colourOf(LogType type) {
     }
 }
 
-double wallNow() { return Utils::UtcNow(); }
+double wallNow() { return utcNow(); }
 
-std::string localTimeText() {
-    int offset = 0;
-    if (engine::Engine* e = engine::Engine::current()) offset = e->wallClock().utcOffsetSeconds();
-    return Utils::formatDateTime(static_cast<std::int64_t>(wallNow()), offset);
-}
+std::string localTimeText() { return formatDateTime(static_cast<std::int64_t>(wallNow()), utcOffsetNow()); }
 
 void bind(const engine::Ref<engine::ugui::Button>& button, QZLog* view, void (QZLog::*handler)()) {
     engine::ugui::Button* b = button.get();

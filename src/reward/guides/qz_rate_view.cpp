@@ -4,13 +4,13 @@
 #include <ctime>
 
 #include "common/json_fields.h"
+#include "common/wall_time.h"
 #include "engine/browser.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/selectable.h"
-#include "framework/node/utils.h"
 #include "platform/bridge/platform_util.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
@@ -142,7 +142,7 @@ bool QZRateView::VersionAllowed(const std::string& versionLimit, int versionCode
 }
 
 int QZRateView::TodayOfYear() {
-    double now = Utils::UtcNow();
+    double now = utcNow();
     int offset = 0;
     if (engine::Engine* e = engine::Engine::current()) offset = e->wallClock().utcOffsetSeconds();
     std::time_t local = static_cast<std::time_t>(now) + offset;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <exception>
 
+#include "common/wall_time.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ugui/canvas.h"
-#include "framework/node/utils.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
 #include "reward/core/ad_model.h"
@@ -97,7 +97,7 @@ SDKUIManager& SDKUIManager::Instance() {
 
 void SDKUIManager::ResetForTests() { slot().reset(); }
 
-double SDKUIManager::now() { return Utils::UtcNow(); }
+double SDKUIManager::now() { return utcNow(); }
 
 bool SDKUIManager::IsMirrored(SceneType type) {
     switch (type) {
