@@ -22,6 +22,9 @@ namespace catmerge {
 std::int64_t DataPresenter_ConbineCat::mCatCoin = 0;
 std::int32_t DataPresenter_ConbineCat::mSeatCount = DataPresenter_ConbineCat::kMinSeats;
 
+// Every state store loads the board's records when it is made.
+[[maybe_unused]] const bool kStoreExtended = DataPresenter::AddStoreExtension(&DataPresenter_ConbineCat::initExtense);
+
 namespace {
 
 engine::Prefs& prefs() { return engine::Prefs::current(); }
