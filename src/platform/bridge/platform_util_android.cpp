@@ -12,7 +12,6 @@
 #include "platform/bridge/sdk_gaming.h"
 #include "reward/core/sdk_config.h"
 #include "reward/guides/qz_rate_view.h"
-#include "reward_ext/frame/sdk_extends_res_config.h"
 
 #ifndef CATMERGE_JAVA_HELPER_CLASS
 #define CATMERGE_JAVA_HELPER_CLASS "com.catmerge.shell.GameHelper"
@@ -191,8 +190,7 @@ bool PlatformUtilAndroid::isWifiProxyConnect() {
     return callTyped<bool>("isWifiProxyConnect", false, _currentActivity);
 }
 
-void PlatformUtilAndroid::Invite(BridgeCallback callback) {
-    std::string shareSettings = SDKExtendsResConfig::Instance().PrepareShare();
+void PlatformUtilAndroid::Invite(const std::string& shareSettings, BridgeCallback callback) {
     callAsync("share", std::move(callback), _currentActivity, shareSettings);
 }
 

@@ -111,7 +111,7 @@ public:
     void SendEmail(const std::string& a, const std::string& t, const std::string& b) override {
         record("SendEmail", {a, t, b});
     }
-    void Invite(catmerge::BridgeCallback cb) override { record("Invite", {}, std::move(cb)); }
+    void Invite(const std::string& s, catmerge::BridgeCallback cb) override { record("Invite", {s}, std::move(cb)); }
     std::string GetAdId() override { return "ad-id"; }
     std::string GetLazadaMacro(const std::string&, const std::string&) override { return {}; }
     void OpenLazada(const std::string& d, const std::string& c) override { record("OpenLazada", {d, c}); }
