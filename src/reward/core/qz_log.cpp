@@ -10,7 +10,6 @@
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
 #include "reward/core/sdk_config.h"
-#include "reward_ext/frame/sdk_extends_res_config.h"
 
 namespace catmerge {
 
@@ -21,6 +20,11 @@ using Json = nlohmann::ordered_json;
 engine::Ref<QZLog>& slot() {
     static engine::Ref<QZLog> instance;
     return instance;
+}
+
+QZLog::ShareLinkSource& shareLinkSource() {
+    static QZLog::ShareLinkSource source = nullptr;
+    return source;
 }
 
 LogType typeOf(engine::LogKind kind) {
@@ -58,6 +62,11 @@ void bind(const engine::Ref<engine::ugui::Button>& button, QZLog* view, void (QZ
 }  // namespace
 
 QZLog* QZLog::Instance() { return slot().get(); }
+
+bool QZLog::SetShareLinkSource(ShareLinkSource source) {
+    shareLinkSource() = source;
+    return true;
+}
 
 void QZLog::Awake() {
     slot() = engine::Ref<QZLog>(this);
@@ -183,7 +192,7 @@ std::string QZLog::BuildConfigText() {
     SDKConfig& config = SDKConfig::Instance();
     std::string text = "<color=#00FF00>SDK版本</color>: " + config.SDK_VERSION;
     text += " \n<color=#00FF00>配置信息</color>: " + Masked(toJson(config.loginConfig)).dump();
-    text += " \n<color=#00FF00>oneLink</color>: " + SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android;
+    text += " \n<color=#00FF00>oneLink</color>: " + (shareLinkSource() ? shareLinkSource()() : std::string());
     text += " \n";
     if (const auto& login = FrameConst::loginInfo)
         text += "<color=#00FF00>登陆信息</color>: " + Masked(toJson(*login)).dump() + " \n";
