@@ -7,6 +7,7 @@
 #include "app/platform.h"
 #include "backend/backend.h"
 #include "backend/settings.h"
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/gui/stage.h"
@@ -18,9 +19,9 @@
 #include "engine/ugui/event_system.h"
 #include "engine/web.h"
 #include "framework/app/config_mgr.h"
+#include "framework/node/event_mgr.h"
 #include "framework/node/utils.h"
 #include "game/main/game_scenes.h"
-#include "reward/core/core_state.h"
 #include "reward/core/frame_const.h"
 #include "shell/masking.h"
 #include "shell/shell.h"
@@ -58,11 +59,13 @@ private:
 
 App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     // Several apps may run one after another in this process (restart, tests);
-    // each starts the reward layer as a fresh process would: no login reply,
-    // no timers or caches of the one before.
-    catmerge::ResetRewardCore();
+    // each starts as a fresh process would: no login reply, no views, timers,
+    // caches or counters of the one before. What the host sets for the app
+    // comes after this.
+    catmerge::ProcessState::ResetAll();
     // The game's rolls draw from their own process generator; the same seed repeats them.
     catmerge::Utils::SetSeed(config.seed);
+    catmerge::EventMgr::setPushLogByDefault(config.logBusPushes);
     m_files = std::make_unique<engine::Files>(m_config.dataDir);
     engine::Files::setCurrent(m_files.get());
     m_resources = std::make_unique<engine::Resources>(m_config.resourcesDir);

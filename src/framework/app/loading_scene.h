@@ -29,8 +29,8 @@ namespace catmerge {
 class LoadingScene : public GScene {
 public:
     // The two document addresses of the tips line.
-    static inline std::string PrivacyUrl = "https://catmerge.example/privacy";
-    static inline std::string TermsUrl = "https://catmerge.example/terms";
+    static inline const std::string PrivacyUrl = "https://catmerge.example/privacy";
+    static inline const std::string TermsUrl = "https://catmerge.example/terms";
 
     void lifeBegin() override;
     void inited() override;

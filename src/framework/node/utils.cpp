@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/number_format.h"
+#include "common/process_state.h"
 #include "common/wall_time.h"
 #include "engine/browser.h"
 #include "engine/engine.h"
@@ -22,6 +23,11 @@ std::optional<std::mt19937_64>& generator() {
     static std::optional<std::mt19937_64> gen;
     return gen;
 }
+
+// The process generator; after a reset the next draw seeds it from the clock again.
+CATMERGE_PROCESS_STATE_PROBED(
+    Utils, StateLayer::Framework, [] { generator().reset(); }, [] { Utils::SetSeed(1); },
+    [] { return !generator().has_value(); });
 
 // Uniform integer in [0, span) without modulo bias.
 std::uint64_t drawBelow(std::mt19937_64& gen, std::uint64_t span) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/number_format.h"
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "framework/node/gnode.h"
 #include "framework/state/data_presenter.h"
@@ -14,6 +15,19 @@ float Report::gameTime = 0;
 std::map<std::int32_t, std::int32_t> Report::reportTime;
 float Report::gameDayTime = 0;
 std::map<std::int32_t, std::int32_t> Report::reportDayTime;
+
+CATMERGE_PROCESS_STATE_PROBED(
+    Report, StateLayer::Platform, [] { Report::ResetForTests(); },
+    [] {
+        Report::gameTime = 1;
+        Report::reportTime[1] = 1;
+        Report::gameDayTime = 1;
+        Report::reportDayTime[1] = 1;
+    },
+    [] {
+        return Report::gameTime == 0 && Report::reportTime.empty() && Report::gameDayTime == 0 &&
+               Report::reportDayTime.empty();
+    });
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/bridge/bridge_text.h"
@@ -30,6 +31,13 @@ std::optional<JavaClassNames>& configuredNames() {
     static std::optional<JavaClassNames> names;
     return names;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    PlatformUtilAndroid, StateLayer::Platform, [] { configuredNames().reset(); },
+    [] {
+        PlatformUtilAndroid::SetClassNames({"probe.Helper", "probe.Player"});
+    },
+    [] { return !configuredNames().has_value(); });
 
 void warnCallFailed(std::string_view method, std::string_view message) {
     engine::Log::warning("调用java方法" + std::string(method) + "出现异常:" + maskForLog(message));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "common/process_state.h"
 #include "engine/browser.h"
 #include "engine/clipboard.h"
 #include "engine/log.h"
@@ -18,6 +19,10 @@
 #include "reward/guides/qz_rate_view.h"
 
 namespace catmerge {
+
+CATMERGE_PROCESS_STATE_PROBED(
+    PlatformUtilDefault, StateLayer::Platform, [] { PlatformUtilDefault::IsNewUser = false; },
+    [] { PlatformUtilDefault::IsNewUser = true; }, [] { return !PlatformUtilDefault::IsNewUser; });
 
 namespace {
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/qz_log.h"
 
+#include "common/process_state.h"
 #include "common/wall_time.h"
 #include "engine/prefs.h"
 #include "engine/template.h"
@@ -21,6 +22,11 @@ engine::Ref<QZLog>& slot() {
     static engine::Ref<QZLog> instance;
     return instance;
 }
+
+// A weak handle to the open view; the collected lines are FrameConst's.
+CATMERGE_PROCESS_STATE_PROBED(
+    QZLog, StateLayer::Reward, [] { slot().reset(); },
+    [] { engine::GameObject::create("probe")->AddComponent<QZLog>(); }, [] { return slot().get() == nullptr; });
 
 QZLog::ShareLinkSource& shareLinkSource() {
     static QZLog::ShareLinkSource source = nullptr;

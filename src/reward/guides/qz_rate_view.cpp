@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "common/json_fields.h"
+#include "common/process_state.h"
 #include "common/wall_time.h"
 #include "engine/browser.h"
 #include "engine/engine.h"
@@ -56,6 +57,15 @@ void QZRateView::ResetForTests() {
     dayCount = 0;
     totalCount = 0;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    QZRateView, StateLayer::Reward, [] { QZRateView::ResetForTests(); },
+    [] {
+        QZRateView::rateModel.emplace();
+        QZRateView::dayCount = 1;
+        QZRateView::totalCount = 1;
+    },
+    [] { return !QZRateView::rateModel && QZRateView::dayCount == 0 && QZRateView::totalCount == 0; });
 
 void QZRateView::ShowView() {
     auto& prefs = engine::Prefs::current();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "common/process_state.h"
 #include "common/wall_time.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -24,6 +25,11 @@ std::unique_ptr<SDKUIManager>& slot() {
     static std::unique_ptr<SDKUIManager> instance;
     return instance;
 }
+
+// Views, stamps, counters (the mirror requests among them), cached templates and
+// the mirror opener: each app starts with a registry of its own.
+CATMERGE_PROCESS_STATE_PROBED(
+    SDKUIManager, StateLayer::Reward, [] { slot().reset(); }, [] { SDKUIManager::Instance(); }, [] { return !slot(); });
 
 SDKUIManager::ExtendsSpace& extendsSpace() {
     static SDKUIManager::ExtendsSpace space;

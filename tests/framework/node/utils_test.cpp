@@ -18,7 +18,6 @@ namespace {
 class UtilsTest : public ::testing::Test {
 protected:
     UtilsTest() { engine::Log::setEcho(false); }
-    ~UtilsTest() override { Utils::resetForTests(); }
 };
 
 TEST_F(UtilsTest, IntegerRangeIncludesBothBoundsAndRepeatsWithItsSeed) {

@@ -31,8 +31,6 @@ protected:
     ~DefaultBridgeTest() override {
         engine::Browser::clear();
         engine::Clipboard::clear();
-        SDKConfig::ResetForTests();
-        SDKExtendsResConfig::ResetForTests();
     }
     PlatformUtil& bridge() { return PlatformUtil::GetInstance(); }
     BridgeCallback into(std::vector<std::string>& got) {
