@@ -185,8 +185,6 @@ std::mt19937_64& Utils::random() {
 
 void Utils::SetSeed(std::uint64_t seed) { generator().emplace(seed); }
 
-void Utils::resetForTests() { generator().reset(); }
-
 int Utils::RandomRange(int min, int max) {
     if (max <= min) return min;
     std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min) + 1;

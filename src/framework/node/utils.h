@@ -108,9 +108,6 @@ public:
         return nlohmann::ordered_json::parse(str).template get<T>();
     }
 
-    // Tests: forgets the generator (the next use seeds from the clock again).
-    static void resetForTests();
-
 private:
     template <class T>
     struct Copier {
