@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libssl-dev libcurl4-openssl-dev
   libcpp-httplib-dev libre2-dev libcairo2-dev fonts-dejavu-core libcli11-dev
+  clang-format
 )
 
 missing=()

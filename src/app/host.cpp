@@ -99,6 +99,8 @@ AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path&
     config.realTime = realTime;
     if (options.firstScene != "none") config.firstScene = options.firstScene;
     config.offDevice = options.offDevice;
+    // The driver's `bus` shows the pushes of start-up too.
+    config.logBusPushes = true;
     auto screen = parseScreenSize(options.screen);
     if (!screen)
         throw std::invalid_argument("--screen must be WIDTHxHEIGHT with sides from 1 to " +

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/wall_time.h"
 #include "engine/engine.h"
 #include "engine/gui/controller.h"
 #include "engine/gui/package.h"
@@ -44,7 +45,7 @@ constexpr const char* kAutoMethod = "CounterForAutoConbineSkill";
 
 std::int64_t nowStamp() {
     engine::Engine* e = engine::Engine::current();
-    const double now = e ? e->wallClock().now() : Utils::UtcNow();
+    const double now = e ? e->wallClock().now() : utcNow();
     return Utils::GetTimeStamp(now);
 }
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "reward/view/registration.h"
 
+#include <vector>
+
 #include "engine/ugui/template_values.h"
 #include "framework/ui/screen_fit.h"
-#include "platform/glue/glue_components.h"
 #include "reward/boxes/registration.h"
 #include "reward/core/qz_log.h"
 #include "reward/guides/qz_rate_view.h"
@@ -11,7 +12,6 @@
 #include "reward/view/overlays.h"
 #include "reward/view/qz_view.h"
 #include "reward/withdraw/registration.h"
-#include "reward_ext/frame/frame_components.h"
 
 namespace engine {
 template <>
@@ -24,6 +24,20 @@ struct TemplateEnum<catmerge::ViewAniType> {
 }  // namespace engine
 
 namespace catmerge {
+
+namespace {
+
+std::vector<ViewComponentKit>& kits() {
+    static std::vector<ViewComponentKit> list;
+    return list;
+}
+
+}  // namespace
+
+bool addViewComponentKit(ViewComponentKit kit) {
+    if (kit) kits().push_back(kit);
+    return true;
+}
 
 void registerRewardViewComponents(engine::ComponentRegistry& registry) {
     using namespace engine;
@@ -60,8 +74,7 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
     registry.add<AudioManager>("AudioManager", field("soundEnabled", &AudioManager::soundEnabled));
     registerWithdrawViewComponents(registry);
     registerRewardActivityComponents(registry);
-    registerCampaignFrameComponents(registry);
-    registerGlueComponents(registry);
+    for (ViewComponentKit kit : kits()) kit(registry);
 }
 
 void ensureRewardViewComponents(engine::ComponentRegistry& registry) {

@@ -88,10 +88,4 @@ void FriendRewardGuide::closeNow() {
     Destroy();
 }
 
-void FriendsPrizeLifeListener::OnShow() { engine::Log::info(type + " OnShow"); }
-void FriendsPrizeLifeListener::OnOpen() { engine::Log::info(type + " OnOpen"); }
-void FriendsPrizeLifeListener::OnFail(const std::string& error) { engine::Log::error(type + " OnFail: " + error); }
-void FriendsPrizeLifeListener::OnHide() { engine::Log::info(type + " OnHide"); }
-void FriendsPrizeLifeListener::OnDestroy() { engine::Log::info(type + " OnDestroy"); }
-
 }  // namespace catmerge

@@ -64,18 +64,11 @@ private:
     engine::tween::Tween m_pulse;
 };
 
-// Logs each event of the page it listens to under `type`.
-class FriendsPrizeLifeListener : public SDKViewLifeListener {
+// Logs each event of the page it listens to under `type` (the failure in red),
+// as the developer panel's page listener does.
+class FriendsPrizeLifeListener : public SDKDemoExtendsLifeListener {
 public:
-    explicit FriendsPrizeLifeListener(std::string type = {}) : type(std::move(type)) {}
-
-    std::string type;
-
-    void OnShow() override;
-    void OnOpen() override;
-    void OnFail(const std::string& error) override;
-    void OnHide() override;
-    void OnDestroy() override;
+    using SDKDemoExtendsLifeListener::SDKDemoExtendsLifeListener;
 };
 
 }  // namespace catmerge

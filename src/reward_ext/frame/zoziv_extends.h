@@ -106,24 +106,14 @@ protected:
 template <class T>
 class ZOZIVExtends::ViewModel : public ZOZIVExtends::ViewModelBase {
 public:
-    static T& Instance() {
-        (void)kRegistered;
-        return ProcessSingleton<T>::Get();
-    }
+    static T& Instance() { return NamedProcessSingleton<T, StateLayer::RewardExt>::Get(); }
     // Null while no instance exists.
-    static T* Peek() {
-        (void)kRegistered;
-        return ProcessSingleton<T>::Peek();
-    }
+    static T* Peek() { return NamedProcessSingleton<T, StateLayer::RewardExt>::Peek(); }
 
     // What CATMERGE_CAMPAIGN_PAGE_MODEL runs.
     static bool RegisterPage(ExtendsSceneType key) {
         return ZOZIVExtends::RegisterPage(key, T::kModelName, [](ViewListener l) { Instance().Show(std::move(l)); });
     }
-
-private:
-    static inline const bool kRegistered =
-        ProcessSingleton<T>::Register(std::string(T::kModelName), StateLayer::RewardExt);
 };
 
 }  // namespace catmerge

@@ -146,7 +146,6 @@ TEST_F(DialogQueueTest, QueuedDialogsOpenOneAtATimeInOrder) {
 class DialogQueueRewardTest : public DialogQueueTest {
 protected:
     DialogQueueRewardTest() {
-        resetViews();
         for (const char* asset : {"SDKResConfig.json", "ui/reward/Empty.json"}) {
             std::ifstream in(engine::Resources::defaultRoot() / asset);
             std::stringstream text;
@@ -154,11 +153,6 @@ protected:
             writeResource(asset, text.str());
         }
         catmerge::SDKGaming::Create(*eng);
-    }
-    ~DialogQueueRewardTest() override { resetViews(); }
-    static void resetViews() {
-        catmerge::SDKUIManager::ResetForTests();
-        catmerge::SDKResConfig::ResetForTests();
     }
     static bool emptyShown() { return catmerge::SDKUIManager::Instance().IsShow(catmerge::SceneType::Empty); }
 };

@@ -44,25 +44,12 @@ protected:
         engine::JavaRuntime::reset();
         helper.install();
         catmerge::PlatformUtilAndroid::SetClassNames({bridgetest::kHelper, bridgetest::kPlayer});
-        catmerge::PlatformUtil::SetInstance(nullptr);
-        catmerge::TimerManager::ResetForTests();
-        catmerge::ConfigManager::ResetForTests();
-        catmerge::FrameConst::ResetForTests();
-        catmerge::AdModel::ResetForTests();
-        catmerge::Report::ResetForTests();
         buildRoot();
         layer = root->gameObject().AddComponent<catmerge::UILayer>();
         catmerge::SDKGaming::Create(*eng);
         eng->tick(0.01f);
     }
-    ~BoosterTest() override {
-        catmerge::PlatformUtil::SetInstance(nullptr);
-        catmerge::PlatformUtilAndroid::SetClassNames(catmerge::PlatformUtilAndroid::DefaultClassNames());
-        catmerge::TimerManager::ResetForTests();
-        catmerge::ConfigManager::ResetForTests();
-        catmerge::FrameConst::ResetForTests();
-        engine::JavaRuntime::reset();
-    }
+    ~BoosterTest() override { engine::JavaRuntime::reset(); }
 
     void copyResource(const std::string& relPath) {
         std::ifstream in(std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources" / relPath);

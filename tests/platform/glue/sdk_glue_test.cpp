@@ -39,20 +39,12 @@ using Milestones = std::vector<std::string>;
 class GlueTest : public guidetest::GuideTest {
 protected:
     GlueTest() {
-        for (const char* asset : {"common/img/Common.json", "SDKResConfig.json", "SDKCommonResConfig.json",
-                                  "ui/reward/Empty.json", "ui/reward/RateView.json",
-                                  "ui/campaign/EntranceCanvas.json", "ui/campaign/FriendRewardGuide.json"})
+        for (const char* asset :
+             {"common/img/Common.json", "SDKResConfig.json", "SDKCommonResConfig.json", "ui/reward/Empty.json",
+              "ui/reward/RateView.json", "ui/campaign/EntranceCanvas.json", "ui/campaign/FriendRewardGuide.json"})
             writeResource(asset, guidetest::sourceResource(asset));
-        catmerge::SDKResConfig::ResetForTests();
-        catmerge::SDKCommonResConfig::ResetForTests();
         catmerge::ensureRewardViewComponents(engine::ComponentRegistry::global());
-        catmerge::FrameConst::loginInfo.reset();
         buildRoot();
-    }
-    ~GlueTest() override {
-        catmerge::FrameConst::loginInfo.reset();
-        catmerge::SDKResConfig::ResetForTests();
-        catmerge::SDKCommonResConfig::ResetForTests();
     }
 
     void login(int balance) {

@@ -69,10 +69,10 @@ TEST(CampaignRecords, AMemberOfTheWrongTypeMakesTheWholeRecordUnreadable) {
         const char* data;
         const char* names;
     };
-    for (const Case& c : {Case{R"({"withdrawItems": [{"tasks": [{"levels": "7"}]}]})", "levels"},
-                          Case{R"({"withdrawItems": {"id": 1}})", "withdrawItems"},
-                          Case{R"({"sign": 1})", "sign"}, Case{R"({"rate": 1.5})", "rate"},
-                          Case{R"([1, 2])", "not an object"}, Case{R"("text")", "not an object"}}) {
+    for (const Case& c :
+         {Case{R"({"withdrawItems": [{"tasks": [{"levels": "7"}]}]})", "levels"},
+          Case{R"({"withdrawItems": {"id": 1}})", "withdrawItems"}, Case{R"({"sign": 1})", "sign"},
+          Case{R"({"rate": 1.5})", "rate"}, Case{R"([1, 2])", "not an object"}, Case{R"("text")", "not an object"}}) {
         auto page = readCampaignRecord<QZWithdrawPage>(Json::parse(c.data));
         ASSERT_FALSE(page.ok()) << c.data;
         EXPECT_NE(page.error().find(c.names), std::string::npos) << page.error();

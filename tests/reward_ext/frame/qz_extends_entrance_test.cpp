@@ -93,9 +93,8 @@ protected:
     // A plain icon of any key, started.
     QZExtendsEntrance* makeIcon(ExtendsSceneType key) {
         auto* go = engine::GameObject::create("Icon");
-        auto [rect, image, button, entrance] =
-            go->AddComponents<engine::ugui::RectTransform, engine::ugui::Image, engine::ugui::Button,
-                              QZExtendsEntrance>();
+        auto [rect, image, button, entrance] = go->AddComponents<engine::ugui::RectTransform, engine::ugui::Image,
+                                                                 engine::ugui::Button, QZExtendsEntrance>();
         (void)rect, (void)image, (void)button;
         entrance->sceneType = key;
         frame();
@@ -119,20 +118,22 @@ TEST_F(EntranceTest, EachKeyReportsItsRowsEventsAndOpensThroughItsModel) {
         bool clickAfterOpening;
     };
     using T = ExtendsSceneType;
-    for (const Case& c : {Case{T::InviteTask, "invite_entrance_show", "invite_entrance_click", false},
-                          Case{T::PointsMall, "Points_Mall_entrance_show", "Points_Mall_entrance_click", false},
-                          Case{T::LuckyDrawPhone, "lucky_draw_entrance_show", "lucky_draw_entrance_click", true},
-                          Case{T::OldInvited, "OldInvited_entrance_show", "OldInvited_entrance_click", false},
-                          Case{T::NewLuckyWheel, "NewWheel_entrance_show", "NewWheel_entrance_click", false},
-                          Case{T::NewcomerWelfareTask, nullptr, nullptr, false},
-                          Case{T::ChristmasTask, nullptr, nullptr, false}}) {
+    for (const Case& c :
+         {Case{T::InviteTask, "invite_entrance_show", "invite_entrance_click", false},
+          Case{T::PointsMall, "Points_Mall_entrance_show", "Points_Mall_entrance_click", false},
+          Case{T::LuckyDrawPhone, "lucky_draw_entrance_show", "lucky_draw_entrance_click", true},
+          Case{T::OldInvited, "OldInvited_entrance_show", "OldInvited_entrance_click", false},
+          Case{T::NewLuckyWheel, "NewWheel_entrance_show", "NewWheel_entrance_click", false},
+          Case{T::NewcomerWelfareTask, nullptr, nullptr, false}, Case{T::ChristmasTask, nullptr, nullptr, false}}) {
         const std::string name(catmerge::toString(c.key));
         bridge->calls.clear();
         logs.clear();
         auto* entrance = makeIcon(c.key);
         EXPECT_TRUE(entrance->gameObject().activeSelf()) << name;
         EXPECT_EQ(bridge->callsOf("ReportEvent").size(), c.show ? 1u : 0u) << name;
-        if (c.show) EXPECT_EQ(reported(c.show).size(), 1u) << name;
+        if (c.show) {
+            EXPECT_EQ(reported(c.show).size(), 1u) << name;
+        }
 
         tap(entrance);
         const int opened = logIndex("no page model for " + name);

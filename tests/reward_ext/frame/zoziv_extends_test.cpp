@@ -128,8 +128,8 @@ TEST_F(ZOZIVExtendsTest, WithoutALoginEveryKeyIsRefusedAndTheWallAsksTheAdIdEver
     loginWith(1);
     bridge->adIdAsks = 0;
     bridge->adId = "";
-    for (auto key : {ExtendsSceneType::IntegralWall, ExtendsSceneType::IntegralWallRule,
-                     ExtendsSceneType::IntegralWallHome})
+    for (auto key :
+         {ExtendsSceneType::IntegralWall, ExtendsSceneType::IntegralWallRule, ExtendsSceneType::IntegralWallHome})
         EXPECT_FALSE(ZOZIVExtends::SceneEntrance(key));
     EXPECT_EQ(bridge->adIdAsks, 3);
     bridge->adId = "38400000-8cf0-11bd-b23e-10b96e40000d";
