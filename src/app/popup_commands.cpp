@@ -53,18 +53,8 @@ struct Heard {
 };
 
 template <class T>
-T* newest() {
-    catmerge::UILayer* layer = catmerge::UILayer::instance();
-    if (layer == nullptr) return nullptr;
-    T* found = nullptr;
-    for (catmerge::GDialog* d : layer->openDialogs())
-        if (auto* t = dynamic_cast<T*>(d); t && !t->hasDestroy) found = t;
-    return found;
-}
-
-template <class T>
 T& require(const char* what, const char* how) {
-    T* dlg = newest<T>();
+    T* dlg = newestDialog<T>();
     if (dlg == nullptr) throw CommandError(std::string("no ") + what + " is open (use `" + how + "`)");
     return *dlg;
 }
@@ -134,7 +124,7 @@ Json wheelJson(AchievementDialog& dlg, Json& out) {
 
 Json achievementState(const Heard& heard) {
     Json out = Json::object();
-    AchievementDialog* dlg = newest<AchievementDialog>();
+    AchievementDialog* dlg = newestDialog<AchievementDialog>();
     out["open"] = dlg != nullptr;
     if (dlg != nullptr) {
         out["situation"] = static_cast<int>(dlg->mDialogType);
@@ -171,7 +161,7 @@ Json achievementState(const Heard& heard) {
 
 Json newPeopleState(const Heard& heard) {
     Json out = Json::object();
-    NewPeopleRewardDialog* dlg = newest<NewPeopleRewardDialog>();
+    NewPeopleRewardDialog* dlg = newestDialog<NewPeopleRewardDialog>();
     out["open"] = dlg != nullptr;
     if (dlg != nullptr) {
         gui::GComponent* ui = dlg->m_dialogUI.get();
@@ -193,7 +183,7 @@ Json newPeopleState(const Heard& heard) {
 
 Json signinState() {
     Json out = Json::object();
-    SigninDialog* dlg = newest<SigninDialog>();
+    SigninDialog* dlg = newestDialog<SigninDialog>();
     out["open"] = dlg != nullptr;
     if (dlg != nullptr) {
         Json days = Json::array();
@@ -225,7 +215,7 @@ Json signinState() {
 
 Json synthesisState(const Heard& heard) {
     Json out = Json::object();
-    SynthesisDragonDialog* dlg = newest<SynthesisDragonDialog>();
+    SynthesisDragonDialog* dlg = newestDialog<SynthesisDragonDialog>();
     out["open"] = dlg != nullptr;
     if (dlg != nullptr) {
         gui::GLoader* icon = dlg->dragonIcon.get();
@@ -260,7 +250,7 @@ void addPopupCommands(Driver& driver, Session& session) {
         catmerge::GNode::pushEv(catmerge::EventType::EV_REWARD, std::any(way));
         app.engine().advance(kAchievementOpenSeconds);
         Json out = achievementState(*heard);
-        out["flight"] = newest<catmerge::ItemFlyEffLayer>() != nullptr;
+        out["flight"] = newestDialog<catmerge::ItemFlyEffLayer>() != nullptr;
         return out;
     });
 

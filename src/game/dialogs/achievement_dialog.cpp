@@ -35,14 +35,6 @@ constexpr float kBgFade = 1.0f;
 constexpr float kContentFade = 0.6f;
 constexpr int kDeclineParticles = 3;
 
-template <class T>
-T* childAt(gui::GComponent* ui, const char* path) {
-    T* obj = ui ? ui->getChildAs<T>(path) : nullptr;
-    if (obj == nullptr)
-        engine::Log::error(std::string("achievement dialog: no child '") + path + "' of the right type");
-    return obj;
-}
-
 bool isBoss(EventType situation) { return situation == EventType::EV_REWARD_BOSS; }
 
 }  // namespace
@@ -71,16 +63,16 @@ void AchievementDialog::doInit(const std::any& param) {
     if (UIWindow* win = m_window.get()) win->setName("AchievementDialog");
     AudioPlayEff("chengjiu", 1);
     RenderBanner("n5.n15.banner");
-    mEffL = engine::Ref<gui::GGraph>(childAt<gui::GGraph>(ui, "eff_left"));
-    mEffR = engine::Ref<gui::GGraph>(childAt<gui::GGraph>(ui, "eff_right"));
-    numtxt = engine::Ref<gui::GTextField>(childAt<gui::GTextField>(ui, "n5.amountTxt"));
-    claimBtn = engine::Ref<gui::GButton>(childAt<gui::GButton>(ui, "n5.n6"));
-    finalTimesTag = engine::Ref<gui::GComponent>(childAt<gui::GComponent>(ui, "n5.n18"));
-    itemIconLoader = engine::Ref<gui::GLoader>(childAt<gui::GLoader>(ui, "n5.n7"));
-    timesWheel = engine::Ref<gui::GList>(childAt<gui::GList>(ui, "n5.mutiplyList"));
-    m_returnTxt = engine::Ref<gui::GRichTextField>(childAt<gui::GRichTextField>(ui, "n5.m_closeTxt"));
-    m_valueCounter = engine::Ref<gui::GProgressBar>(childAt<gui::GProgressBar>(ui, "n5.valueCounter"));
-    itemEffGraph = engine::Ref<gui::GGraph>(childAt<gui::GGraph>(ui, "n5.Effect"));
+    mEffL = engine::Ref<gui::GGraph>(requireChild<gui::GGraph>("eff_left"));
+    mEffR = engine::Ref<gui::GGraph>(requireChild<gui::GGraph>("eff_right"));
+    numtxt = engine::Ref<gui::GTextField>(requireChild<gui::GTextField>("n5.amountTxt"));
+    claimBtn = engine::Ref<gui::GButton>(requireChild<gui::GButton>("n5.n6"));
+    finalTimesTag = engine::Ref<gui::GComponent>(requireChild<gui::GComponent>("n5.n18"));
+    itemIconLoader = engine::Ref<gui::GLoader>(requireChild<gui::GLoader>("n5.n7"));
+    timesWheel = engine::Ref<gui::GList>(requireChild<gui::GList>("n5.mutiplyList"));
+    m_returnTxt = engine::Ref<gui::GRichTextField>(requireChild<gui::GRichTextField>("n5.m_closeTxt"));
+    m_valueCounter = engine::Ref<gui::GProgressBar>(requireChild<gui::GProgressBar>("n5.valueCounter"));
+    itemEffGraph = engine::Ref<gui::GGraph>(requireChild<gui::GGraph>("n5.Effect"));
 
     m_targetpos = p->targetPos;
     m_transform = p->transform;

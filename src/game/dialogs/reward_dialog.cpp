@@ -29,14 +29,6 @@ namespace gui = engine::gui;
 
 namespace {
 
-template <class T>
-T* childAs(gui::GComponent* ui, const char* name) {
-    gui::GObject* obj = ui ? ui->getChild(name) : nullptr;
-    T* typed = obj ? obj->as<T>() : nullptr;
-    if (typed == nullptr) engine::Log::error(std::string("reward dialog: no child '") + name + "' of the right type");
-    return typed;
-}
-
 void selectPage(gui::GComponent* comp, const char* controller, const char* page) {
     if (comp == nullptr) return;
     if (gui::Controller* c = comp->getController(controller)) c->setSelectedPage(page);
@@ -96,11 +88,11 @@ void RewardDialog::doInit(const std::any& param) {
     m_ab =
         std::make_shared<ABSpecialCtl>(pacing, pacing ? pacing->commonAdCtg.giftEgg : std::nullopt, ABType::GIFT_EGG);
 
-    v_dialog_icon = engine::Ref<gui::GLoader>(childAs<gui::GLoader>(ui, "catPlace"));
-    v_confirm_btn = engine::Ref<gui::GButton>(childAs<gui::GButton>(ui, "confirm"));
-    v_no_thanks = engine::Ref<gui::GButton>(childAs<gui::GButton>(ui, "noThanks"));
-    v_confirm_offline_free = engine::Ref<gui::GButton>(childAs<gui::GButton>(ui, "offlineConfirmOne"));
-    v_confirm_offline_ad = engine::Ref<gui::GButton>(childAs<gui::GButton>(ui, "offlineConfirmDouble"));
+    v_dialog_icon = engine::Ref<gui::GLoader>(requireChild<gui::GLoader>("catPlace"));
+    v_confirm_btn = engine::Ref<gui::GButton>(requireChild<gui::GButton>("confirm"));
+    v_no_thanks = engine::Ref<gui::GButton>(requireChild<gui::GButton>("noThanks"));
+    v_confirm_offline_free = engine::Ref<gui::GButton>(requireChild<gui::GButton>("offlineConfirmOne"));
+    v_confirm_offline_ad = engine::Ref<gui::GButton>(requireChild<gui::GButton>("offlineConfirmDouble"));
 
     const bool free = CheckIsFree();
 
@@ -117,8 +109,8 @@ void RewardDialog::doInit(const std::any& param) {
 
 void RewardDialog::fillView() {
     gui::GComponent* ui = m_dialogUI.get();
-    auto* title = childAs<gui::GTextField>(ui, "title");
-    auto* tip = childAs<gui::GTextField>(ui, "tip");
+    auto* title = requireChild<gui::GTextField>("title");
+    auto* tip = requireChild<gui::GTextField>("tip");
     gui::GObject* number = ui ? ui->getChild("number") : nullptr;
     gui::GLoader* icon = v_dialog_icon.get();
 

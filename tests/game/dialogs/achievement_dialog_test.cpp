@@ -27,10 +27,7 @@ protected:
         p.item = item;
         p.type = situation;
         p.np._i = 9;
-        p.closeCallfunc = [this](const std::any& score) {
-            ++closes;
-            lastScore = std::any_cast<catmerge::NumberParam>(score)._i;
-        };
+        p.closeCallfunc = scoreRecorder();
         return openQueued<AchievementDialog>(p);
     }
     std::string cellText(AchievementDialog* dlg, int index) {
@@ -48,9 +45,6 @@ protected:
         eng->tick(0.01f);
     }
     float money() { return store().GetMoney(); }
-
-    int closes = 0;
-    int lastScore = -1;
 };
 
 // The built-in pacing gives each of the boss, board and gift-egg situations one

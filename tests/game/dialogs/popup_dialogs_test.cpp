@@ -34,7 +34,6 @@ protected:
         p.funcDic["closeEv"] = [this](const std::any&) { ++closes; };
         return openQueued<NewPeopleRewardDialog>(p);
     }
-    int closes = 0;
 };
 
 TEST_F(NewPeopleTest, TheGiftPays3000OnceOnLandingAfterTheDialogClosed) {
@@ -158,16 +157,11 @@ protected:
     SynthesisDragonDialog* open(int type) {
         catmerge::AchieveDlgParam p;
         p.dragonType = type;
-        p.closeCallfunc = [this](const std::any& score) {
-            ++closes;
-            lastScore = std::any_cast<catmerge::NumberParam>(score)._i;
-        };
+        p.closeCallfunc = scoreRecorder();
         catmerge::GNode::openDialog<SynthesisDragonDialog>(p, false, false, "default");
         step(0.02);
         return find<SynthesisDragonDialog>();
     }
-    int closes = 0;
-    int lastScore = -1;
 };
 
 TEST_F(SynthesisTest, EachTypeShowsItsSkeletonAndAnyOtherTheBlueOne) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/state/items.h"
 #include "game/dialogs/booster_fixture.h"
 
 namespace dialogstest {
@@ -28,6 +29,14 @@ protected:
             copyResource(file);
     }
 
+    // A close callback that counts its calls and keeps the score it was handed.
+    catmerge::CallBack2 scoreRecorder() {
+        return [this](const std::any& score) {
+            ++closes;
+            if (const auto* n = std::any_cast<catmerge::NumberParam>(&score)) lastScore = n->_i;
+        };
+    }
+
     // Lets a queued dialog open and its opening play.
     template <class T>
     T* openQueued(const std::any& param) {
@@ -35,6 +44,9 @@ protected:
         step(0.6);
         return find<T>();
     }
+
+    int closes = 0;
+    int lastScore = -1;
 };
 
 }  // namespace dialogstest
