@@ -36,15 +36,6 @@ struct CloseRecord {
 CloseRecord g_lastRewardClose;
 int g_comRewardCloses = 0;
 
-const char* stateName(StoreDialog::RowState s) {
-    switch (s) {
-    case StoreDialog::RowState::Buyable: return "buyable";
-    case StoreDialog::RowState::Grey: return "grey";
-    case StoreDialog::RowState::Hidden: return "hidden";
-    }
-    return "";
-}
-
 const char* outcomeName(StoreDialog::BuyOutcome o) {
     switch (o) {
     case StoreDialog::BuyOutcome::Bought: return "bought";

@@ -90,18 +90,12 @@ void AchievementDialog::doInit(const std::any& param) {
         Report::dragonRewardDialogShow(true, -1);
 
     ABPresenter* pacing = abPresenter();
-    const CommonAdCtg* sections = pacing ? &pacing->commonAdCtg : nullptr;
-    switch (mDialogType) {
-    case EventType::EV_REWARD_BOSS:
-        ab = std::make_shared<ABSpecialCtl>(pacing, sections ? sections->boss : std::nullopt, ABType::COMBINE);
-        break;
-    case EventType::EV_REWARD_QIPAN:
-        ab = std::make_shared<ABSpecialCtl>(pacing, sections ? sections->qipan : std::nullopt, ABType::ACHIEVEMENT);
-        break;
-    default:
-        ab = std::make_shared<ABSpecialCtl>(pacing, sections ? sections->qipan : std::nullopt, ABType::GIFT_EGG);
-        break;
-    }
+    std::optional<SpecialAdCtg> section;
+    ABType abType = ABType::GIFT_EGG;
+    if (isBoss(mDialogType)) abType = ABType::COMBINE;
+    if (mDialogType == EventType::EV_REWARD_QIPAN) abType = ABType::ACHIEVEMENT;
+    if (pacing != nullptr) section = isBoss(mDialogType) ? pacing->commonAdCtg.boss : pacing->commonAdCtg.qipan;
+    ab = std::make_shared<ABSpecialCtl>(pacing, section, abType);
 
     const ConfigMgr* tables = config();
     const ItemConfig* record = tables ? tables->getItemConfByType(m_item.type) : nullptr;
