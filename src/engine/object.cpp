@@ -351,16 +351,40 @@ namespace detail {
 
 void Core::registerComponent(Engine& e, Component* c) {
     auto& im = impl(e);
+    const RegistrySlot slot{c, c->m_gameObject, runsPerFrame(*c)};
     c->m_registryIndex = im.registry.size();
-    im.registry.push_back({c, c->m_gameObject, false});
+    im.registry.push_back(slot);
+    for (std::size_t h = 0; h < kHookCount; ++h) {
+        if (c->m_missingHooks & (1u << h)) continue;
+        c->m_hookIndex[h] = im.hooks[h].slots.size();
+        im.hooks[h].slots.push_back(slot);
+    }
 }
 
 void Core::refreshSlot(Component& c) {
     if (!c.m_gameObject) return;
-    auto& reg = impl(c.m_gameObject->engine()).registry;
-    if (c.m_registryIndex < reg.size() && reg[c.m_registryIndex].component == &c)
-        reg[c.m_registryIndex].runsPerFrame = runsPerFrame(c);
+    auto& im = impl(c.m_gameObject->engine());
+    const bool runs = runsPerFrame(c);
+    if (c.m_registryIndex < im.registry.size() && im.registry[c.m_registryIndex].component == &c)
+        im.registry[c.m_registryIndex].runsPerFrame = runs;
+    for (std::size_t h = 0; h < kHookCount; ++h) {
+        auto& slots = im.hooks[h].slots;
+        if (c.m_hookIndex[h] < slots.size() && slots[c.m_hookIndex[h]].component == &c)
+            slots[c.m_hookIndex[h]].runsPerFrame = runs;
+    }
 }
+
+namespace {
+
+void leaveHookList(HookList& list, std::size_t& index, const Component* c) {
+    if (index < list.slots.size() && list.slots[index].component == c) {
+        list.slots[index] = {};
+        ++list.holes;
+    }
+    index = static_cast<std::size_t>(-1);
+}
+
+}  // namespace
 
 void Core::unregisterComponent(Engine& e, Component* c) {
     auto& im = impl(e);
@@ -370,6 +394,7 @@ void Core::unregisterComponent(Engine& e, Component* c) {
         ++im.registryHoles;
     }
     c->m_registryIndex = static_cast<std::size_t>(-1);
+    for (std::size_t h = 0; h < kHookCount; ++h) leaveHookList(im.hooks[h], c->m_hookIndex[h], c);
 }
 
 void Core::compactRegistry(EngineImpl& im) {
@@ -383,6 +408,41 @@ void Core::compactRegistry(EngineImpl& im) {
     }
     im.registry.resize(out);
     im.registryHoles = 0;
+}
+
+void Core::compactHooks(EngineImpl& im) {
+    for (std::size_t h = 0; h < kHookCount; ++h) {
+        HookList& list = im.hooks[h];
+        if (list.holes == 0) continue;
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < list.slots.size(); ++i) {
+            const RegistrySlot slot = list.slots[i];
+            if (!slot.component) continue;
+            slot.component->m_hookIndex[h] = out;
+            list.slots[out++] = slot;
+        }
+        list.slots.resize(out);
+        list.holes = 0;
+    }
+}
+
+void Core::runHookPass(Engine& e, Hook hook) {
+    static constexpr void (Component::*kCalls[kHookCount])() = {&Component::FixedUpdate, &Component::Update,
+                                                                 &Component::LateUpdate};
+    static constexpr const char* kNames[kHookCount] = {"FixedUpdate", "Update", "LateUpdate"};
+    const auto h = static_cast<std::size_t>(hook);
+    HookList& list = impl(e).hooks[h];
+    // The size is read once: components added during the pass wait for the next
+    // one. Slots are read by index each time, as the list may grow meanwhile.
+    const std::size_t n = list.slots.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const RegistrySlot slot = list.slots[i];
+        if (!slot.runsPerFrame) continue;
+        Component* c = slot.component;
+        guarded(kNames[h], slot.object, [&] { (c->*kCalls[h])(); });
+        // Still the same component (a hole otherwise: it was deleted meanwhile).
+        if (list.slots[i].component == c && (c->m_missingHooks & (1u << h))) leaveHookList(list, c->m_hookIndex[h], c);
+    }
 }
 
 void Core::syncEnabled(Component* c) {

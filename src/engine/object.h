@@ -20,7 +20,10 @@
 // A component marked by Destroy (or on a marked object) gets no more Update,
 // FixedUpdate or LateUpdate calls; its routines and named calls still run until
 // the end of the frame. An exception escaping a hook is logged and the frame goes on.
-// The hooks are virtual with empty bodies: a subclass never has to call its base.
+// The hooks are virtual with empty bodies: a subclass never has to call its base,
+// and must not call Component's own Update, FixedUpdate or LateUpdate: those tell
+// the engine that the subclass has no such hook, and the engine stops calling it
+// (a pass costs nothing for components without its hook).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,10 @@ class Component;
 class Transform;
 class Routine;
 class RoutineHandle;
+
+// The per-frame hooks, each with its own pass (see Component).
+enum class Hook : std::uint8_t { FixedUpdate, Update, LateUpdate };
+inline constexpr std::size_t kHookCount = 3;
 
 namespace detail {
 struct Core;
@@ -219,9 +226,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    virtual void Update() { noHook(Hook::Update); }
+    virtual void FixedUpdate() { noHook(Hook::FixedUpdate); }
+    virtual void LateUpdate() { noHook(Hook::LateUpdate); }
     virtual void OnApplicationFocus(bool /*focus*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
@@ -236,6 +243,8 @@ private:
     friend class GameObject;
     friend class Engine;
     friend struct detail::Core;
+    void noHook(Hook hook) { m_missingHooks |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(hook)); }
+
     GameObject* m_gameObject = nullptr;
     bool m_enabled = true;
     bool m_awoken = false;
@@ -244,7 +253,10 @@ private:
     bool m_startQueued = false;
     bool m_dying = false;  // marked for destruction: no more per-frame hooks
     bool m_destroyCalled = false;
+    std::uint8_t m_missingHooks = 0;  // bits of Hook: Component's own body ran
     std::size_t m_registryIndex = static_cast<std::size_t>(-1);
+    std::size_t m_hookIndex[kHookCount] = {static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
+                                           static_cast<std::size_t>(-1)};
     std::unordered_map<std::string, std::function<void()>> m_methods;
     std::unordered_map<std::string, std::function<void(const std::string&)>> m_messages;
     std::vector<std::shared_ptr<detail::InvokeEntry>> m_invokes;
