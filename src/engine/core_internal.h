@@ -133,6 +133,10 @@ struct Core {
     static Time& time(Engine& e) { return e.m_time; }
     static void markDead(Object& o) { o.m_life->alive = false; }
     static void markDestroying(Object& o) { o.m_destroying = true; }
+    static void componentsChanged(const GameObject& g) { g.m_lookups.clear(); }
+    // The tree around `g` changed: OnTransformChildrenChanged of its enabled components.
+    static void childrenChanged(GameObject* g);
+    static void parentChanged(GameObject* g);
     static void markDying(Component& c) {
         c.m_dying = true;
         refreshSlot(c);

@@ -250,6 +250,7 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
         go->m_parent = parent;
         go->m_scene = parent->m_scene;
         parent->m_children.push_back(std::move(owned));
+        Core::childrenChanged(parent);
     } else {
         Scene* scene = im.building ? im.building : im.active.get();
         go->m_scene = scene;

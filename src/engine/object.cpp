@@ -104,6 +104,7 @@ GameObject::~GameObject() {
     while (!m_components.empty()) {
         auto c = std::move(m_components.back());
         m_components.pop_back();
+        m_lookups.clear();
         c.reset();
     }
 }
@@ -147,6 +148,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     const Vec3 worldScale = m_transform.lossyScale();
 
     Scene* scene = m_scene;
+    GameObject* previous = m_parent;
     auto self = Core::detach(this);
     if (!self) {
         Log::error("setParent: '" + m_name + "' is not attached to a scene");
@@ -169,7 +171,11 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
         m_transform.setLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
+    Ref<GameObject> oldParent(previous), newParent(parent), moved(this);
     Core::syncSubtree(this);
+    if (GameObject* p = oldParent.get()) Core::childrenChanged(p);
+    if (GameObject* p = newParent.get()) Core::childrenChanged(p);
+    if (moved) Core::parentChanged(this);
 }
 
 Component* GameObject::addComponentPtr(std::unique_ptr<Component> c) {
@@ -198,6 +204,7 @@ void GameObject::addComponentBatch(std::vector<std::unique_ptr<Component>> batch
         Core::registerComponent(m_engine, c.get());
         added.emplace_back(c.get());
         m_components.push_back(std::move(c));
+        m_lookups.clear();
     }
     // Every component of the batch exists before the first Awake, so an Awake may
     // look up its siblings.
@@ -315,6 +322,7 @@ void Destroy(GameObject* obj) {
         for (auto& c : g->components()) Core::markDying(*c);
     }
     Core::impl(obj->engine()).destroyQueue.emplace_back(obj);
+    if (GameObject* parent = obj->parent()) Core::childrenChanged(parent);
 }
 
 void Destroy(Component* c) {
@@ -322,6 +330,7 @@ void Destroy(Component* c) {
     Core::markDestroying(*c);
     Core::markDying(*c);
     if (!Core::ownerOf(*c)) return;
+    Core::componentsChanged(*Core::ownerOf(*c));
     Core::impl(c->engine()).destroyQueue.emplace_back(c);
 }
 
@@ -445,6 +454,27 @@ void Core::runHookPass(Engine& e, Hook hook) {
     }
 }
 
+namespace {
+
+template <class F>
+void notifyComponents(GameObject* g, const char* what, F&& call) {
+    std::vector<Ref<Component>> comps;
+    for (auto& c : g->components())
+        if (Core::receivesEvents(*c)) comps.emplace_back(c.get());
+    for (auto& r : comps)
+        if (Component* c = r.get()) guarded(what, g, [&] { call(c); });
+}
+
+}  // namespace
+
+void Core::childrenChanged(GameObject* g) {
+    notifyComponents(g, "OnTransformChildrenChanged", [](Component* c) { c->OnTransformChildrenChanged(); });
+}
+
+void Core::parentChanged(GameObject* g) {
+    notifyComponents(g, "OnTransformParentChanged", [](Component* c) { c->OnTransformParentChanged(); });
+}
+
 void Core::syncEnabled(Component* c) {
     GameObject* go = c->m_gameObject;
     if (!go || !c->alive() || c->m_destroyCalled) return;
@@ -566,6 +596,7 @@ void Core::destroyComponentNow(Component* c) {
         if (it->get() == c) {
             auto owned = std::move(*it);
             v.erase(it);
+            go->m_lookups.clear();
             owned.reset();
             return;
         }

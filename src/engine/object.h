@@ -15,6 +15,8 @@
 //   Start      once, before its first Update, when first active and enabled
 //   Update / FixedUpdate / LateUpdate   each frame / fixed step, while active and enabled
 //   OnApplicationFocus / OnApplicationPause / OnApplicationQuit
+//   OnTransformChildrenChanged / OnTransformParentChanged   when the tree around
+//              the object changes (enabled components only)
 //   OnDisable  when it stops being active and enabled (also just before destruction)
 //   OnDestroy  at the end of the frame in which Destroy was called (only if it woke)
 // A component marked by Destroy (or on a marked object) gets no more Update,
@@ -56,6 +58,9 @@ namespace detail {
 struct Core;
 struct InvokeEntry;
 struct RoutineState;
+// One address per type: the key of a cached component lookup.
+template <class T>
+inline constexpr char kTypeKey = 0;
 // Shared between an object and its weak handles. `alive` turns false when the
 // object is destroyed (at the end of the frame) or deleted.
 struct Liveness {
@@ -232,6 +237,11 @@ public:
     virtual void OnApplicationFocus(bool /*focus*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
+    // The object's children changed: one was added, moved here or away, reordered,
+    // or destroyed (at the Destroy call, as it stops counting as a child then).
+    virtual void OnTransformChildrenChanged() {}
+    // The object was moved to another parent.
+    virtual void OnTransformParentChanged() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -310,6 +320,11 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
+    // GetComponent<T>() remembered until the object's components change: for the
+    // lookups a UI makes many times a frame (its rectangle, its canvas), which
+    // then cost a short scan instead of a dynamic_cast per component.
+    template <class T>
+    T* cachedComponent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
     // SendMessage: calls the named message handler (or argument-less method) on every
@@ -336,6 +351,11 @@ private:
     GameObject* m_parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
+    struct CachedLookup {
+        const void* type;  // &detail::kTypeKey<T>
+        void* component;   // a T*, or null
+    };
+    mutable std::vector<CachedLookup> m_lookups;  // cleared whenever m_components or a component's isDestroying changes
     std::string m_tag = "Untagged";
     int m_layer = 0;
     bool m_activeSelf = true;
@@ -418,6 +438,16 @@ T* GameObject::GetComponentInParent(bool includeInactive) const {
         if (auto* t = g->GetComponent<T>()) return t;
     }
     return nullptr;
+}
+
+template <class T>
+T* GameObject::cachedComponent() const {
+    const void* key = &detail::kTypeKey<T>;
+    for (const CachedLookup& l : m_lookups)
+        if (l.type == key) return static_cast<T*>(l.component);
+    T* found = GetComponent<T>();
+    m_lookups.push_back({key, found});
+    return found;
 }
 
 template <class T>
