@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "engine/prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <bit>
@@ -79,6 +81,8 @@ constexpr int kChunkRows = 32;
 // process (the checkpointer's) still share the file.
 constexpr const char* kExclusiveVfs = "unix-excl";
 constexpr int kBusyTimeoutMs = 2000;
+// Where SQLite's file locks sit (its pending, reserved and shared bytes).
+constexpr off_t kSqliteLockBytes = 0x40000000;
 // WAL pages (4 KiB) after which the checkpointer copies them into the file, and
 // the bound at which the main thread does it itself because the checkpointer
 // has not kept up (it failed, or something read the file for that long).
@@ -139,6 +143,12 @@ public:
         m_wake.notify_one();
     }
     std::uint64_t completed() const { return m_completed.load(std::memory_order_acquire); }
+    // The last checkpoint copied every frame of the WAL and none is asked for:
+    // the next commit starts the WAL from its beginning again.
+    bool caughtUp() const {
+        return !m_running.load(std::memory_order_acquire) && !m_requested.load(std::memory_order_acquire) &&
+               m_caughtUp.load(std::memory_order_acquire);
+    }
     // The failure since the last call, if any.
     std::optional<std::string> takeFailure() {
         if (!m_failed.load(std::memory_order_acquire)) return std::nullopt;
@@ -150,24 +160,29 @@ public:
 private:
     void run() {
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, kExclusiveVfs);
-        // A first read opens the WAL: a checkpoint on a connection that has read nothing does nothing.
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) fail("open a connection", db, rc);
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_stop || m_requested.load(std::memory_order_acquire); });
             if (m_stop) break;
+            m_running.store(true, std::memory_order_release);
             m_requested.store(false, std::memory_order_release);
-            if (rc != SQLITE_OK) continue;
             lock.unlock();
-            int log = 0, copied = 0;
-            int cp = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+            std::string failure;
+            if (!db) failure = open(db);
+            if (db) {
+                int log = 0, copied = 0;
+                int cp = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+                if (cp == SQLITE_OK) {
+                    m_caughtUp.store(log == copied, std::memory_order_release);
+                    m_completed.fetch_add(1, std::memory_order_acq_rel);
+                } else {
+                    failure = "checkpoint: " + sqliteMessage(db, cp);
+                }
+            }
             lock.lock();
-            if (cp == SQLITE_OK) {
-                m_completed.fetch_add(1, std::memory_order_acq_rel);
-            } else {
-                m_failure = "checkpoint: " + sqliteMessage(db, cp);
+            m_running.store(false, std::memory_order_release);
+            if (!failure.empty()) {
+                m_failure = std::move(failure);
                 m_failed.store(true, std::memory_order_release);
             }
         }
@@ -175,10 +190,19 @@ private:
         sqlite3_close(db);
     }
 
-    void fail(std::string_view what, sqlite3* db, int rc) {
-        std::lock_guard lock(m_mutex);
-        m_failure = std::string(what) + ": " + sqliteMessage(db, rc);
-        m_failed.store(true, std::memory_order_release);
+    // Opens the checkpointer's connection (tried again at the next request when it fails).
+    std::string open(sqlite3*& db) {
+        int rc = sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, kExclusiveVfs);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            // A first read opens the WAL: a checkpoint on a connection that has read nothing does nothing.
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK) return {};
+        std::string failure = "open a connection: " + sqliteMessage(db, rc);
+        sqlite3_close(db);
+        db = nullptr;
+        return failure;
     }
 
     const fs::path m_file;
@@ -187,6 +211,8 @@ private:
     std::atomic<bool> m_requested{false};
     std::atomic<bool> m_failed{false};
     std::atomic<std::uint64_t> m_completed{0};
+    std::atomic<bool> m_caughtUp{true};
+    std::atomic<bool> m_running{false};
     bool m_stop = false;
     std::string m_failure;
     std::thread m_thread;  // last: it starts once everything above is ready
@@ -212,10 +238,16 @@ struct SqlitePrefsBackend::Handle {
         if (db) sqlite3_close(db);
     }
 
+    std::uint64_t commits = 0;
+    std::uint64_t checkpointsOnMain = 0;
+    int walPages = 0;
+
     // After each commit, with the number of pages in the WAL.
     static int onWalCommit(void* self, sqlite3* db, const char*, int pages) {
         auto* h = static_cast<Handle*>(self);
+        h->walPages = pages;
         if (pages >= kMaxWalPages || (pages >= kCheckpointPages && !h->checkpointer)) {
+            ++h->checkpointsOnMain;
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         } else if (pages >= kCheckpointPages) {
             h->checkpointer->request();
@@ -311,6 +343,22 @@ bool decodeRow(sqlite3_stmt* st, PrefEntry& out) {
     return false;
 }
 
+// Who holds SQLite's lock on the file, for the message of a store in use.
+std::string lockHolder(const fs::path& file) {
+    const std::string unknown = "another process";
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return unknown;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kSqliteLockBytes;
+    lock.l_len = 512;
+    // Closing the descriptor drops this process's locks on the file: it holds none, or it would not be here.
+    const bool known = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK && lock.l_pid > 0;
+    ::close(fd);
+    return known ? "process " + std::to_string(lock.l_pid) : unknown;
+}
+
 OpenAttempt tryOpen(const fs::path& file) {
     auto h = std::make_unique<SqlitePrefsBackend::Handle>();
     int rc = sqlite3_open_v2(file.c_str(), &h->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -324,7 +372,8 @@ OpenAttempt tryOpen(const fs::path& file) {
     std::int64_t tables = 0;
     rc = h->queryInt("SELECT count(*) FROM sqlite_schema", tables);
     if ((rc & 0xff) == SQLITE_BUSY)
-        return failed(OpenFailure::InUse, "the file is in use by another process (" + sqliteMessage(h->db, rc) + ")");
+        return failed(OpenFailure::InUse, "the file is in use by " + lockHolder(file) + " (" + sqliteMessage(h->db, rc) +
+                                              "); only one app may use a data folder at a time");
     if (rc != SQLITE_OK) return failedSqlite(*h, rc, "read schema");
     std::int64_t appId = 0, version = 0;
     if ((rc = h->queryInt("PRAGMA application_id", appId)) != SQLITE_OK) return failedSqlite(*h, rc, "read id");
@@ -465,6 +514,16 @@ Result<std::unique_ptr<SqlitePrefsBackend>> SqlitePrefsBackend::open(const fs::p
 
 Result<std::vector<PrefEntry>> SqlitePrefsBackend::loadAll() { return std::move(m_db->loaded); }
 
+SqlitePrefsBackend::Stats SqlitePrefsBackend::stats() const {
+    Stats out;
+    out.commits = m_db->commits;
+    out.checkpointsBehind = m_db->checkpointer ? m_db->checkpointer->completed() : 0;
+    out.checkpointsOnMain = m_db->checkpointsOnMain;
+    out.checkpointCaughtUp = !m_db->checkpointer || m_db->checkpointer->caughtUp();
+    out.walPages = m_db->walPages;
+    return out;
+}
+
 Status SqlitePrefsBackend::write(const PrefsBatch& batch) {
     if (batch.empty()) return {};
     Handle& h = *m_db;
@@ -530,6 +589,7 @@ Status SqlitePrefsBackend::write(const PrefsBatch& batch) {
         if (int rc = step(h.upsert); rc != SQLITE_OK) return fail(rc, "store a key");
     }
     if (int rc = step(h.commit); rc != SQLITE_OK) return fail(rc, "commit");
+    ++h.commits;
     if (h.checkpointer)
         if (auto failure = h.checkpointer->takeFailure())
             Log::warning("preferences: " + m_file.string() + ": " + *failure +

@@ -111,6 +111,16 @@ public:
     Result<std::vector<PrefEntry>> loadAll() override;
     Status write(const PrefsBatch& batch) override;
 
+    // What the store has done since it opened (for tests and benchmarks).
+    struct Stats {
+        std::uint64_t commits = 0;
+        std::uint64_t checkpointsBehind = 0;  // by the checkpointer's thread
+        std::uint64_t checkpointsOnMain = 0;  // by a commit, the WAL at its bound
+        int walPages = 0;                     // after the last commit
+        bool checkpointCaughtUp = true;       // the WAL is copied back as far as it goes
+    };
+    Stats stats() const;
+
     struct Handle;
 
 private:

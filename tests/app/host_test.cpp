@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/foundation_commands.h"
+#include "app/session.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -90,6 +91,29 @@ TEST_F(HostTest, AKillLosesOnlyWhatNoFrameHasWritten) {
     }
     App app(config());
     EXPECT_EQ(app.prefs().GetInt("at quit"), 3);
+}
+
+TEST_F(HostTest, ASetOfAFinishedFrameSurvivesARestart) {
+    Session session(config());
+    auto& prefs = session.app().prefs();
+    prefs.SetInt("kept", 1);
+    session.app().engine().runFrames(1);
+    // A frame that only sets what is held commits nothing and loses nothing.
+    prefs.SetInt("kept", 1);
+    session.app().engine().runFrames(1);
+    // Enough frames for the WAL to be checkpointed behind them.
+    for (int i = 0; i < 800; ++i) {
+        session.app().prefs().SetString("board", std::string(2000, static_cast<char>('a' + i % 26)));
+        session.app().engine().runFrames(1);
+    }
+    session.app().prefs().SetInt("kept", 2);
+    session.app().engine().runFrames(1);
+    session.app().prefs().SetInt("lost", 3);
+    session.restart();
+    auto& again = session.app().prefs();
+    EXPECT_EQ(again.GetInt("kept"), 2);
+    EXPECT_EQ(again.GetString("board"), std::string(2000, static_cast<char>('a' + 799 % 26)));
+    EXPECT_FALSE(again.HasKey("lost"));
 }
 
 TEST_F(HostTest, AppTakesScreenClockAndSeedFromItsConfig) {
