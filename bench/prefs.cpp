@@ -51,7 +51,39 @@ void BM_StoreSetsFlushedPerFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * perFrame);
 }
-BENCHMARK(BM_StoreSetsFlushedPerFrame)->Arg(1000)->Arg(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreSetsFlushedPerFrame)
+    ->Arg(1000)
+    ->Arg(10)
+    ->Arg(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A frame of the real game: about 3 sets, most of them storing what the key
+// already holds (the board's save every second writes every seat).
+void BM_StoreFrameOfUnchangedSets(benchmark::State& state) {
+    engine::Log::setEcho(false);
+    TempDir dir;
+    auto opened = engine::Prefs::open(dir.path() / "prefs.db");
+    if (!opened) {
+        state.SkipWithError(opened.error().c_str());
+        return;
+    }
+    auto& prefs = *opened.value();
+    const auto keys = makeKeys(3);
+    for (const auto& key : keys) prefs.SetInt(key, 7);
+    (void)prefs.flush();
+    for (auto _ : state) {
+        for (const auto& key : keys) prefs.SetInt(key, 7);
+        if (auto status = prefs.flush(); !status) {
+            state.SkipWithError(status.error().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 3);
+}
+BENCHMARK(BM_StoreFrameOfUnchangedSets)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_NaiveAutocommitPerSet(benchmark::State& state) {
     TempDir dir;

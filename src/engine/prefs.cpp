@@ -143,11 +143,9 @@ public:
         m_wake.notify_one();
     }
     std::uint64_t completed() const { return m_completed.load(std::memory_order_acquire); }
-    // The last checkpoint copied every frame of the WAL and none is asked for:
-    // the next commit starts the WAL from its beginning again.
-    bool caughtUp() const {
-        return !m_running.load(std::memory_order_acquire) && !m_requested.load(std::memory_order_acquire) &&
-               m_caughtUp.load(std::memory_order_acquire);
+    // A checkpoint is asked for or running.
+    bool pending() const {
+        return m_running.load(std::memory_order_acquire) || m_requested.load(std::memory_order_acquire);
     }
     // The failure since the last call, if any.
     std::optional<std::string> takeFailure() {
@@ -170,10 +168,8 @@ private:
             std::string failure;
             if (!db) failure = open(db);
             if (db) {
-                int log = 0, copied = 0;
-                int cp = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+                int cp = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
                 if (cp == SQLITE_OK) {
-                    m_caughtUp.store(log == copied, std::memory_order_release);
                     m_completed.fetch_add(1, std::memory_order_acq_rel);
                 } else {
                     failure = "checkpoint: " + sqliteMessage(db, cp);
@@ -211,7 +207,6 @@ private:
     std::atomic<bool> m_requested{false};
     std::atomic<bool> m_failed{false};
     std::atomic<std::uint64_t> m_completed{0};
-    std::atomic<bool> m_caughtUp{true};
     std::atomic<bool> m_running{false};
     bool m_stop = false;
     std::string m_failure;
@@ -241,6 +236,7 @@ struct SqlitePrefsBackend::Handle {
     std::uint64_t commits = 0;
     std::uint64_t checkpointsOnMain = 0;
     int walPages = 0;
+    int pagesAtRequest = 0;
 
     // After each commit, with the number of pages in the WAL.
     static int onWalCommit(void* self, sqlite3* db, const char*, int pages) {
@@ -249,7 +245,12 @@ struct SqlitePrefsBackend::Handle {
         if (pages >= kMaxWalPages || (pages >= kCheckpointPages && !h->checkpointer)) {
             ++h->checkpointsOnMain;
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        } else if (pages >= kCheckpointPages) {
+        } else if (pages >= kCheckpointPages &&
+                   (pages < h->pagesAtRequest || pages - h->pagesAtRequest >= kCheckpointPages / 4)) {
+            // Again only once a quarter of the threshold has come since: the WAL is
+            // reused once a checkpoint has caught up between two commits, and a
+            // round per commit until then would only sync the disk more often.
+            h->pagesAtRequest = pages;
             h->checkpointer->request();
         }
         return SQLITE_OK;
@@ -519,7 +520,7 @@ SqlitePrefsBackend::Stats SqlitePrefsBackend::stats() const {
     out.commits = m_db->commits;
     out.checkpointsBehind = m_db->checkpointer ? m_db->checkpointer->completed() : 0;
     out.checkpointsOnMain = m_db->checkpointsOnMain;
-    out.checkpointCaughtUp = !m_db->checkpointer || m_db->checkpointer->caughtUp();
+    out.checkpointPending = m_db->checkpointer && m_db->checkpointer->pending();
     out.walPages = m_db->walPages;
     return out;
 }

@@ -117,7 +117,7 @@ public:
         std::uint64_t checkpointsBehind = 0;  // by the checkpointer's thread
         std::uint64_t checkpointsOnMain = 0;  // by a commit, the WAL at its bound
         int walPages = 0;                     // after the last commit
-        bool checkpointCaughtUp = true;       // the WAL is copied back as far as it goes
+        bool checkpointPending = false;       // asked for or running
     };
     Stats stats() const;
 

@@ -447,22 +447,16 @@ TEST(SqlitePrefs, CheckpointsRunBehindTheFramesAndKeepTheWalBounded) {
     auto& p = *created.value();
     ErrorLog log;
     int largestWalPages = 0;
-    std::uint64_t seen = 0;
     for (int frame = 0; frame < 3000; ++frame) {
         p.SetString("blob" + std::to_string(frame % 8), std::string(3000, static_cast<char>('a' + frame % 26)));
         p.SetInt("frame", frame);
         ASSERT_TRUE(p.flush().ok());
         const auto stats = backend->stats();
         largestWalPages = std::max(largestWalPages, stats.walPages);
-        if (stats.walPages >= 300) {
-            // The pause between frames: the checkpointer catches up (a watchdog, not a timing).
-            for (int i = 0; i < 10000 && (backend->stats().checkpointsBehind == seen ||
-                                          !backend->stats().checkpointCaughtUp);
-                 ++i)
-                ::usleep(1000);
-            ASSERT_GT(backend->stats().checkpointsBehind, seen) << "no checkpoint ran";
-            ASSERT_TRUE(backend->stats().checkpointCaughtUp);
-            seen = backend->stats().checkpointsBehind;
+        if (stats.walPages >= 256) {
+            // The pause between frames, in which the checkpointer runs (a watchdog, not a timing).
+            for (int i = 0; i < 10000 && backend->stats().checkpointPending; ++i) ::usleep(1000);
+            ASSERT_FALSE(backend->stats().checkpointPending) << "the checkpoint did not end";
         }
     }
     const auto stats = backend->stats();
