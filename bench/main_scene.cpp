@@ -133,14 +133,20 @@ private:
     std::unique_ptr<app::Session> m_session;
 };
 
+// The timed frames, apart so that an instruction count can be limited to them:
+//   valgrind --tool=callgrind --toggle-collect='*timedFrames*' bench_main_scene ...
+// gives the instructions of `iterations` frames.
+[[gnu::noinline]] void timedFrames(benchmark::State& state, engine::Engine& eng) {
+    for (auto _ : state) eng.tick(kFrame);
+}
+
 void BM_MainSceneFrame(benchmark::State& state) {
     MainSceneRun run;
     if (!run.error.empty()) {
         state.SkipWithError(run.error.c_str());
         return;
     }
-    engine::Engine& eng = run.engine();
-    for (auto _ : state) eng.tick(kFrame);
+    timedFrames(state, run.engine());
     run.report(state);
 }
 
@@ -178,7 +184,7 @@ void frameWithViews(benchmark::State& state, int first, int last) {
         state.SkipWithError("a view closed by itself");
         return;
     }
-    for (auto _ : state) eng.tick(kFrame);
+    timedFrames(state, eng);
     state.counters["views"] = static_cast<double>(open);
     run.report(state);
 }

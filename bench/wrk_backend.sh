@@ -32,7 +32,11 @@ key=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["auth"]["s
 header=$(python3 - "$key" <<'PY'
 import hashlib, json, sys
 prd, device, ts = "40726", "wrk-device-1", "1700000000"
-sig = hashlib.md5(f"prdId={prd}&deviceId={device}&timestamp={ts}&key={sys.argv[1]}".encode()).hexdigest()
+text = f"prdId={prd}&deviceId={device}&timestamp={ts}&key={sys.argv[1]}"
+# The back end signs the text with every byte but letters, digits and " ()*-._~" percent-escaped.
+keep = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ()*-._~")
+escaped = "".join(c if c in keep else "%%%02X" % b for c, b in zip(text, text.encode()))
+sig = hashlib.md5(escaped.encode()).hexdigest()
 print(json.dumps({"prdId": prd, "deviceId": device, "timestamp": ts, "signature": sig}))
 PY
 )

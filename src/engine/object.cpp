@@ -437,7 +437,7 @@ void Core::compactHooks(EngineImpl& im) {
 
 void Core::runHookPass(Engine& e, Hook hook) {
     static constexpr void (Component::*kCalls[kHookCount])() = {&Component::FixedUpdate, &Component::Update,
-                                                                 &Component::LateUpdate};
+                                                                &Component::LateUpdate};
     static constexpr const char* kNames[kHookCount] = {"FixedUpdate", "Update", "LateUpdate"};
     const auto h = static_cast<std::size_t>(hook);
     HookList& list = impl(e).hooks[h];

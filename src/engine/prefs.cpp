@@ -373,7 +373,8 @@ OpenAttempt tryOpen(const fs::path& file) {
     std::int64_t tables = 0;
     rc = h->queryInt("SELECT count(*) FROM sqlite_schema", tables);
     if ((rc & 0xff) == SQLITE_BUSY)
-        return failed(OpenFailure::InUse, "the file is in use by " + lockHolder(file) + " (" + sqliteMessage(h->db, rc) +
+        return failed(OpenFailure::InUse, "the file is in use by " + lockHolder(file) + " (" +
+                                              sqliteMessage(h->db, rc) +
                                               "); only one app may use a data folder at a time");
     if (rc != SQLITE_OK) return failedSqlite(*h, rc, "read schema");
     std::int64_t appId = 0, version = 0;

@@ -89,8 +89,7 @@ public:
     // "analytics", "attribution", "profile" or "calls": <dataDir>/<name>.jsonl.
     std::filesystem::path journalPath(std::string_view name) const;
     // The files of a journal that exist, oldest first: the rolled ones, then the current one.
-    static std::vector<std::filesystem::path> journalFiles(const std::filesystem::path& dataDir,
-                                                           std::string_view name);
+    static std::vector<std::filesystem::path> journalFiles(const std::filesystem::path& dataDir, std::string_view name);
 
 private:
     class Timer;

@@ -150,9 +150,8 @@ void LayoutController::LateUpdate() {
 
 bool LayoutUtility::ignoresLayout(const RectTransform& rect) {
     bool ignores = false;
-    forEachOf<LayoutElement>(rect.gameObject(), [&](const LayoutElement& le) {
-        ignores = ignores || (le.enabled() && le.ignoreLayout);
-    });
+    forEachOf<LayoutElement>(rect.gameObject(),
+                             [&](const LayoutElement& le) { ignores = ignores || (le.enabled() && le.ignoreLayout); });
     return ignores;
 }
 
@@ -506,7 +505,6 @@ void ContentSizeFitter::setLayout(Axis axis) {
     LayoutSizes s = LayoutUtility::sizes(*r, axis);
     r->setSizeWithCurrentAnchors(axis, fit == FitMode::MinSize ? s.min : s.preferred);
 }
-
 
 // ---- rebuilder ----
 
