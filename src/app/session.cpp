@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/session.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -12,11 +13,7 @@ Session::Session(AppConfig config) : m_config(std::move(config)) {
     // Subscribed before the App starts, so that its start-up lines are kept.
     m_listener = engine::Log::subscribe([this](const engine::LogMessage& msg) {
         std::lock_guard lock(m_logMutex);
-        if (m_log.size() >= kMaxLogLines) {
-            m_log.pop_front();
-            ++m_dropped;
-        }
-        m_log.push_back(msg);
+        m_dropped += m_log.push(msg);
     });
     try {
         m_app = std::make_unique<App>(m_config);
@@ -57,10 +54,57 @@ void Session::quit() {
 Session::LogLines Session::takeLog() {
     std::lock_guard lock(m_logMutex);
     LogLines out;
-    out.lines.assign(std::make_move_iterator(m_log.begin()), std::make_move_iterator(m_log.end()));
+    out.lines = m_log.take();
     out.dropped = m_dropped;
-    m_log.clear();
     m_dropped = 0;
+    return out;
+}
+
+std::size_t Session::LogRing::push(const engine::LogMessage& msg) {
+    // A line longer than the whole buffer keeps its beginning.
+    std::string_view message = std::string_view(msg.message).substr(0, m_text.size());
+    std::string_view stack = std::string_view(msg.stackTrace).substr(0, m_text.size() - message.size());
+    const std::size_t bytes = message.size() + stack.size();
+    std::size_t dropped = 0;
+    while (!m_lines.empty() && (m_lines.size() >= kMaxLogLines || m_used + bytes > m_text.size())) {
+        m_used -= m_lines.front().messageBytes + m_lines.front().stackBytes;
+        m_lines.pop_front();
+        ++dropped;
+    }
+    m_lines.push_back(Line{msg.kind, m_head, message.size(), stack.size()});
+    write(message);
+    write(stack);
+    m_used += bytes;
+    return dropped;
+}
+
+void Session::LogRing::write(std::string_view bytes) {
+    const std::size_t first = std::min(bytes.size(), m_text.size() - m_head);
+    std::copy_n(bytes.data(), first, m_text.data() + m_head);
+    std::copy_n(bytes.data() + first, bytes.size() - first, m_text.data());
+    m_head = (m_head + bytes.size()) % m_text.size();
+}
+
+std::string Session::LogRing::read(std::size_t start, std::size_t bytes) const {
+    std::string out(bytes, '\0');
+    const std::size_t first = std::min(bytes, m_text.size() - start);
+    std::copy_n(m_text.data() + start, first, out.data());
+    std::copy_n(m_text.data(), bytes - first, out.data() + first);
+    return out;
+}
+
+std::vector<engine::LogMessage> Session::LogRing::take() {
+    std::vector<engine::LogMessage> out;
+    out.reserve(m_lines.size());
+    for (const Line& line : m_lines) {
+        engine::LogMessage msg;
+        msg.kind = line.kind;
+        msg.message = read(line.start, line.messageBytes);
+        msg.stackTrace = read((line.start + line.messageBytes) % m_text.size(), line.stackBytes);
+        out.push_back(std::move(msg));
+    }
+    m_lines.clear();
+    m_head = m_used = 0;
     return out;
 }
 
