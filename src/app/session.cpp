@@ -62,16 +62,17 @@ Session::LogLines Session::takeLog() {
 
 std::size_t Session::LogRing::push(const engine::LogMessage& msg) {
     // A line longer than the whole buffer keeps its beginning.
-    std::string_view message = std::string_view(msg.message).substr(0, m_text.size());
-    std::string_view stack = std::string_view(msg.stackTrace).substr(0, m_text.size() - message.size());
+    std::string_view message = std::string_view(msg.message).substr(0, kMaxLogBytes);
+    std::string_view stack = std::string_view(msg.stackTrace).substr(0, kMaxLogBytes - message.size());
     const std::size_t bytes = message.size() + stack.size();
     std::size_t dropped = 0;
-    while (!m_lines.empty() && (m_lines.size() >= kMaxLogLines || m_used + bytes > m_text.size())) {
-        m_used -= m_lines.front().messageBytes + m_lines.front().stackBytes;
-        m_lines.pop_front();
+    while (m_count > 0 && (m_count >= kMaxLogLines || m_used + bytes > kMaxLogBytes)) {
+        m_used -= line(0).messageBytes + line(0).stackBytes;
+        m_first = (m_first + 1) % kMaxLogLines;
+        --m_count;
         ++dropped;
     }
-    m_lines.push_back(Line{msg.kind, m_head, message.size(), stack.size()});
+    m_lines[(m_first + m_count++) % kMaxLogLines] = Line{msg.kind, m_head, message.size(), stack.size()};
     write(message);
     write(stack);
     m_used += bytes;
@@ -79,32 +80,32 @@ std::size_t Session::LogRing::push(const engine::LogMessage& msg) {
 }
 
 void Session::LogRing::write(std::string_view bytes) {
-    const std::size_t first = std::min(bytes.size(), m_text.size() - m_head);
-    std::copy_n(bytes.data(), first, m_text.data() + m_head);
-    std::copy_n(bytes.data() + first, bytes.size() - first, m_text.data());
-    m_head = (m_head + bytes.size()) % m_text.size();
+    const std::size_t first = std::min(bytes.size(), kMaxLogBytes - m_head);
+    std::copy_n(bytes.data(), first, m_text.get() + m_head);
+    std::copy_n(bytes.data() + first, bytes.size() - first, m_text.get());
+    m_head = (m_head + bytes.size()) % kMaxLogBytes;
 }
 
 std::string Session::LogRing::read(std::size_t start, std::size_t bytes) const {
     std::string out(bytes, '\0');
-    const std::size_t first = std::min(bytes, m_text.size() - start);
-    std::copy_n(m_text.data() + start, first, out.data());
-    std::copy_n(m_text.data(), bytes - first, out.data() + first);
+    const std::size_t first = std::min(bytes, kMaxLogBytes - start);
+    std::copy_n(m_text.get() + start, first, out.data());
+    std::copy_n(m_text.get(), bytes - first, out.data() + first);
     return out;
 }
 
 std::vector<engine::LogMessage> Session::LogRing::take() {
     std::vector<engine::LogMessage> out;
-    out.reserve(m_lines.size());
-    for (const Line& line : m_lines) {
+    out.reserve(m_count);
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const Line& l = line(i);
         engine::LogMessage msg;
-        msg.kind = line.kind;
-        msg.message = read(line.start, line.messageBytes);
-        msg.stackTrace = read((line.start + line.messageBytes) % m_text.size(), line.stackBytes);
+        msg.kind = l.kind;
+        msg.message = read(l.start, l.messageBytes);
+        msg.stackTrace = read((l.start + l.messageBytes) % kMaxLogBytes, l.stackBytes);
         out.push_back(std::move(msg));
     }
-    m_lines.clear();
-    m_head = m_used = 0;
+    m_first = m_count = m_head = m_used = 0;
     return out;
 }
 
