@@ -38,7 +38,8 @@ constexpr const char* kDefaults = R"json({
   "coins": { "fail": false, "delay": 0.1 },
   "analytics": { "fail": false },
   "answers": { "delay": 0, "share": "1", "withdraw": "1" },
-  "okspin": { "ready": true, "delay": 1 }
+  "okspin": { "ready": true, "delay": 1 },
+  "journals": { "maxBytes": 1048576, "keep": 2 }
 })json";
 
 enum class Kind {
@@ -95,6 +96,8 @@ constexpr Leaf kLeaves[] = {
     {"answers.withdraw", Kind::AnswerText},
     {"okspin.ready", Kind::Ready},
     {"okspin.delay", Kind::Seconds},
+    {"journals.maxBytes", Kind::Count},
+    {"journals.keep", Kind::Count},
 };
 
 constexpr double kMaxSeconds = 3600;
@@ -276,6 +279,8 @@ Settings read(Json document) {
     s.okspin.all = ready.is_boolean() && ready.get<bool>();
     if (!ready.is_boolean()) s.okspin.ready = list(d, "okspin.ready");
     s.okspin.delay = number(d, "okspin.delay");
+    s.journals.maxBytes = at(d, "journals.maxBytes")->get<std::int32_t>();
+    s.journals.keep = at(d, "journals.keep")->get<std::int32_t>();
     s.document = std::move(document);
     return s;
 }
