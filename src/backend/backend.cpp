@@ -14,6 +14,7 @@
 #include "backend/api.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
+#include "backend/http_server.h"
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
@@ -182,7 +183,7 @@ Backend::~Backend() { stop(); }
 
 std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
     if (m->server) throw BackendError("the back end is already running");
-    auto server = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<HttpServer>();
     const auto threads = static_cast<std::size_t>(m->snapshot()->server.threads);
     server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // The library's default adds SO_REUSEPORT, which would let a second server share
@@ -203,9 +204,11 @@ std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
     auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->serve(req, res); };
     server->Get(".*", handler);
     server->Post(".*", handler);
-    // Replies the library makes itself (unknown method, oversized body) get an envelope too.
+    // Every refusal closes its connection (HttpServer); replies the library makes itself
+    // (unknown method, oversized body, a request line too long) get an envelope too.
     server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
                                                                       httplib::Response& res) {
+        res.set_header("Connection", "close");
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         const int code = res.status == 404 ? codes::kNotFound : codes::kBadRequest;
         writeReply(res, ApiReply::failure(fail(code, "request refused: " + req.method + " " + req.path.substr(0, 200)),

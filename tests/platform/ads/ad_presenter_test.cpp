@@ -29,7 +29,8 @@ using catmerge::EventType;
 using catmerge::GNode;
 
 std::string readRepoResource(const std::string& rel) {
-    auto file = std::filesystem::path(__FILE__).parent_path() / "../../../resources" / rel;
+    // Not through __FILE__: a compiler may write it relative to the build folder.
+    auto file = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources" / rel;
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
