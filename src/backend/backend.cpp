@@ -181,6 +181,19 @@ Backend::Backend(BackendConfig config) {
 
 Backend::~Backend() { stop(); }
 
+Backend::Answer Backend::answer(std::string_view method, std::string_view target,
+                                const std::vector<std::pair<std::string, std::string>>& headers, std::string body) {
+    httplib::Request req;
+    req.method = std::string(method);
+    req.target = std::string(target);
+    req.path = std::string(target.substr(0, target.find('?')));
+    for (const auto& [name, value] : headers) req.headers.emplace(name, value);
+    req.body = std::move(body);
+    httplib::Response res;
+    m->serve(req, res);
+    return {res.status, std::move(res.body)};
+}
+
 std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
     if (m->server) throw BackendError("the back end is already running");
     auto server = std::make_unique<HttpServer>();

@@ -23,6 +23,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "backend/result.h"
 #include "backend/settings.h"
@@ -71,6 +73,16 @@ public:
     Status applySetting(std::string_view key, std::string_view valueText);
 
     std::shared_ptr<const Settings> settings() const;
+
+    // One request answered as the server answers it, without the transport (tests
+    // and fuzzing): `target` is the path with its query; the reply's HTTP status and
+    // body. Works whether or not the server is running.
+    struct Answer {
+        int status = 0;
+        std::string body;
+    };
+    Answer answer(std::string_view method, std::string_view target,
+                  const std::vector<std::pair<std::string, std::string>>& headers, std::string body);
 
 private:
     struct Impl;

@@ -8,9 +8,10 @@
 //
 // run: the app plays on one data folder (buys, drags and merges on the board, and
 // a counter stored each frame); a write counts as acknowledged once the frame after
-// it has been reported. After each kill the folder's preferences file must pass
-// `PRAGMA integrity_check`, the app must start on it, the counter must hold at least
-// the last acknowledged value (and no value never sent), and the board must be one
+// it has been reported. After each kill the folder's preferences file and the store
+// of the back end the app runs in-process must pass `PRAGMA integrity_check`, the
+// app must start on the folder up to its main screen, the counter must hold at
+// least the last acknowledged value (and no value never sent), the board must be one
 // the driver saw at or after the last acknowledged one (or that board with the
 // generator's next item landed on one of its empty seats: the generator drops
 // during frames, whose boards are not all reported).
@@ -209,6 +210,22 @@ std::string integrity(const fs::path& file) {
     return out;
 }
 
+// On a fresh folder: starts the process (life), which plays until it is killed,
+// checks what the kill left (check), and again, `kills` times; then starts it once
+// more, where `life` checks the last kill and stops cleanly. A life that fails
+// ends the run (its fault is tallied).
+template <class Life, class Check>
+void killAndCheck(const Options& o, Tally& t, Life life, Check check) {
+    fs::remove_all(o.data);
+    fs::create_directories(o.data);
+    for (int k = 0; k <= o.kills; ++k) {
+        const bool last = k == o.kills;
+        if (!life(k, last) || last) return;
+        ++t.kills;
+        check(k);
+    }
+}
+
 // ---- `catmerge run` ----
 
 // A board as compared: per seat its kind and level.
@@ -243,19 +260,18 @@ public:
     RunKills(const Options& o, Tally& t) : m_o(o), m_t(t), m_rng(o.seed) {}
 
     void play() {
-        fs::remove_all(m_o.data);
-        fs::create_directories(m_o.data);
-        for (int k = 0; k <= m_o.kills; ++k) {
-            const bool last = k == m_o.kills;
-            if (!life(k, last)) return;
-            if (last) break;
-            ++m_t.kills;
-            const std::string verdict = integrity(m_o.data / "prefs.db");
-            if (verdict != "ok") {
-                ++m_t.corruptStores;
-                m_t.fault("kill " + std::to_string(k) + ": prefs.db: " + verdict);
-            }
-        }
+        killAndCheck(
+            m_o, m_t, [this](int k, bool last) { return life(k, last); },
+            [this](int k) {
+                // The preferences, and the store of the back end the app runs in its process.
+                for (const fs::path& store : {fs::path("prefs.db"), fs::path("backend") / "backend.sqlite"}) {
+                    const std::string verdict = integrity(m_o.data / store);
+                    if (verdict != "ok") {
+                        ++m_t.corruptStores;
+                        m_t.fault("kill " + std::to_string(k) + ": " + store.string() + ": " + verdict);
+                    }
+                }
+            });
     }
 
 private:
@@ -294,10 +310,20 @@ private:
                       ", acknowledged " + std::to_string(m_acked) + ", sent " + std::to_string(m_sent));
         }
         m_sent = m_acked = std::max(stored, m_acked);
+        auto left = mustAsk("board");
+        if (!left) return false;
+        checkBoard(k, boardOf((*left)["result"]));
+        // The app comes up to its main screen on the folder.
         if (!mustAsk("advance 3.5")) return false;
+        auto screen = mustAsk("startup");
+        if (!screen) return false;
+        if ((*screen)["result"].value("scene", "") != "Main") {
+            ++m_t.failedRestarts;
+            m_t.fault("start " + std::to_string(k) + ": no main screen: " + screen->dump());
+            return false;
+        }
         auto board = mustAsk("board");
         if (!board) return false;
-        checkBoard(k, boardOf((*board)["result"]));
         m_seen.assign(1, boardOf((*board)["result"]));
         m_ackedBoard = 0;
         if (k == 0 && !mustAsk("catcoin add 1000000000000000")) return false;
@@ -402,15 +428,8 @@ public:
     }
 
     void play() {
-        fs::remove_all(m_o.data);
-        fs::create_directories(m_o.data);
-        for (int k = 0; k <= m_o.kills; ++k) {
-            const bool last = k == m_o.kills;
-            if (!life(k, last)) return;
-            if (last) break;
-            ++m_t.kills;
-            check(k);
-        }
+        killAndCheck(
+            m_o, m_t, [this](int k, bool last) { return life(k, last); }, [this](int k) { check(k); });
     }
 
 private:
