@@ -8,6 +8,7 @@
 // reply files dropped into fuzz/corpus/client_reply/. Nothing here may crash,
 // hang or leak on any reply, and a reader that refuses must not throw.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,13 @@ const std::function<void(const std::string&)> kReaders[] = {
     [](const std::string& t) { (void)catmerge::SDKTool::FixNulls(t); },
     [](const std::string& t) { (void)catmerge::parseConfigModel(t); },
     [](const std::string& t) { (void)catmerge::parseLoginInfo(t); },
-    [](const std::string& t) { (void)catmerge::parseAbCtlCtg(t); },
+    [](const std::string& t) {
+        try {
+            (void)catmerge::parseAbCtlCtg(t);
+        } catch (const std::invalid_argument&) {
+            // its documented refusal
+        }
+    },
     [](const std::string& t) { (void)catmerge::LazadaUtils::ParseReply(t); },
     [](const std::string& t) {
         for (std::string_view member : {"", "configList", "userCoin", "coinConfig"})

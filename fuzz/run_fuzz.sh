@@ -13,7 +13,7 @@ log="$work/fuzz.log"
 if "$fuzzer" "$work/corpus" "$seeds" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
   -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/" "$@" >"$log" 2>&1; then
   grep -E '^(stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' "$log" || true
-  tail -n 1 "$log"
+  grep -E "^Done [0-9]+ runs" "$log" || true
   exit 0
 fi
 echo "fuzzer failed: $fuzzer (input and log in $work)" >&2

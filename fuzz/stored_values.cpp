@@ -70,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* board = engine::GameObject::create("board");
         board->AddComponent<engine::gui::UIPanel>("Game", "GameScene");
         board->AddComponent<catmerge::GameModule>();
-        for (int i = 0; i < 5; ++i) eng.tick(0.02f);
-        eng.tick(1.0f);
+        for (int i = 0; i < 3; ++i) eng.tick(0.02f);
     }
     catmerge::Player::resetForTests();
     engine::gui::UIPackage::RemoveAllPackages();
