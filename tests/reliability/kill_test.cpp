@@ -223,6 +223,7 @@ void killAndCheck(const Options& o, Tally& t, Life life, Check check) {
         if (!life(k, last) || last) return;
         ++t.kills;
         check(k);
+        if (t.kills % 100 == 0) std::cerr << "kill test: " << t.kills << " kills, " << t.faults.size() << " faults\n";
     }
 }
 
