@@ -21,6 +21,7 @@
 #include "backend/coins.h"
 #include "backend/game_config.h"
 #include "backend/games.h"
+#include "backend/http_server.h"
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
@@ -300,8 +301,21 @@ Backend::Backend(BackendConfig config) {
 
 Backend::~Backend() { stop(); }
 
+Backend::Answer Backend::answer(std::string_view method, std::string_view target,
+                                const std::vector<std::pair<std::string, std::string>>& headers, std::string body) {
+    httplib::Request req;
+    req.method = std::string(method);
+    req.target = std::string(target);
+    req.path = std::string(target.substr(0, target.find('?')));
+    for (const auto& [name, value] : headers) req.headers.emplace(name, value);
+    req.body = std::move(body);
+    httplib::Response res;
+    m->serve(m->router, req, res);
+    return {res.status, std::move(res.body)};
+}
+
 void Backend::Impl::listen(Listener& listener, const Router& routes, const std::string& address, std::uint16_t port) {
-    auto server = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<HttpServer>();
     const auto settingsNow = snapshot();
     const auto threads = static_cast<std::size_t>(settingsNow->server.threads);
     const auto maxThreads = static_cast<std::size_t>(settingsNow->server.maxThreads);
@@ -330,9 +344,11 @@ void Backend::Impl::listen(Listener& listener, const Router& routes, const std::
     };
     server->Get(".*", handler);
     server->Post(".*", handler);
-    // Replies the library makes itself (unknown method, oversized body) get an envelope too.
+    // Every refusal closes its connection (HttpServer); replies the library makes itself
+    // (unknown method, oversized body, a request line too long) get an envelope too.
     server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
                                                                       httplib::Response& res) {
+        res.set_header("Connection", "close");
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         const int code = res.status == 404 ? codes::kNotFound : codes::kBadRequest;
         writeReply(res, ApiReply::failure(fail(code, "request refused: " + req.method + " " + req.path.substr(0, 200)),

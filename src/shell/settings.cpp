@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 namespace shell {
 namespace {
@@ -350,16 +351,32 @@ Json Settings::parseValueText(std::string_view text) {
 
 bool Settings::isKey(std::string_view key) { return findLeaf(key) != nullptr; }
 
+namespace {
+
+// Settings shown as "***" when set: the signing key, and the player's personal data
+// (as JSON pointers and as setting keys).
+constexpr std::pair<std::string_view, std::string_view> kMaskedKeys[] = {{"/auth/signingKey", "auth.signingKey"},
+                                                                         {"/adId", "adId"}};
+
+bool isUnset(const Json& v) { return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()); }
+
+}  // namespace
+
 Json Settings::value(std::string_view key) const {
     if (!findLeaf(key)) return nullptr;
-    if (key == "auth.signingKey") return signingKey.empty() ? "" : "***";
     const Json* v = at(document, key);
-    return v ? *v : Json();
+    if (!v) return Json();
+    for (auto [pointer, name] : kMaskedKeys)
+        if (key == name && !isUnset(*v)) return "***";
+    return *v;
 }
 
 Json Settings::shown() const {
     Json out = document;
-    if (!signingKey.empty()) out["auth"]["signingKey"] = "***";
+    for (auto [pointer, name] : kMaskedKeys) {
+        const Json::json_pointer at(std::string{pointer});
+        if (out.contains(at) && !isUnset(out[at])) out[at] = "***";
+    }
     return out;
 }
 
