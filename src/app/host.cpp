@@ -31,6 +31,7 @@
 #include "app/net_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
+#include "app/popup_commands.h"
 #include "app/reward_commands.h"
 #include "app/startup_commands.h"
 #include "app/state_commands.h"
@@ -144,6 +145,7 @@ void addCommands(Driver& driver, Session& session) {
     addGuideCommands(driver, session);
     addDialogCommands(driver, session);
     addExchangeCommands(driver, session);
+    addPopupCommands(driver, session);
     addAuditCommands(driver, session);
     addWithdrawCommands(driver, session);
     addCampaignCommands(driver, session);
