@@ -2,8 +2,7 @@
 // A reward-layer world for the activities: the view fixture (engine, memory
 // preferences, shipped views, host object, bridge double), web requests to a
 // loopback stub whose answers the test sets by path, a login with the box
-// switches on and a signed header, and every process-wide state reset before
-// and after.
+// switches on and a signed header.
 #pragma once
 
 #include <functional>
@@ -24,15 +23,15 @@ inline constexpr const char* kGame = "/overseas_game_service";
 
 class ActivityTest : public RewardViewTest {
 protected:
+    // The tests' main resets the process states around each test; a reset here
+    // would drop the bridge double and the host object the bases just made.
     ActivityTest() : web(*eng) {
-        catmerge::ProcessState::ResetAll();
         catmerge::ServiceSettings settings;
         settings.productionHost = settings.testHost = server.base();
         settings.signingKey = "TestKey";
         catmerge::FrameConst::SetServiceSettings(settings);
         loginWithBoxes();
     }
-    ~ActivityTest() override { catmerge::ProcessState::ResetAll(); }
 
     void loginWithBoxes(int on = 1) {
         login();
