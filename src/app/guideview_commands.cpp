@@ -57,7 +57,7 @@ Json handState(const UiScreen& screen, engine::GameObject* hand, engine::GameObj
     out["pulsing"] = engine::tween::isTweening(&hand->transform());
     out["point"] = pointOf(screen, *hand);
     if (aimedAt) {
-        engine::Vec3 d = hand->transform().position() - aimedAt->transform().position();
+        engine::Vec3 d = QZGuideBaseView::WorldPositionOf(*hand) - QZGuideBaseView::WorldPositionOf(*aimedAt);
         out["onButton"] = std::abs(d.x) < 1e-3 && std::abs(d.y) < 1e-3;
     }
     return out;

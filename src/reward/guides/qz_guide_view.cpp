@@ -5,6 +5,7 @@
 #include "engine/prefs.h"
 #include "engine/tween.h"
 #include "engine/ugui/canvas.h"
+#include "engine/ugui/rect_transform.h"
 #include "reward/view/sdk_ui_manager.h"
 
 namespace catmerge {
@@ -21,6 +22,18 @@ View* openView(SceneCommonType key) {
 }
 
 }  // namespace
+
+engine::Vec3 QZGuideBaseView::WorldPositionOf(const engine::GameObject& go) {
+    // Rectangles follow their canvases lazily: bring the chain in line before reading.
+    if (const auto* rect = engine::ugui::rectOf(go)) rect->sync();
+    return go.transform().position();
+}
+
+void QZGuideBaseView::MoveTo(engine::GameObject& go, const engine::GameObject& control) {
+    const engine::Vec3 at = WorldPositionOf(control);
+    if (const auto* rect = engine::ugui::rectOf(go)) rect->sync();
+    go.transform().setPosition(at);
+}
 
 std::string QZGuideBaseView::CompletionKey(std::string_view kind) {
     return std::string(kCompletionKeyPrefix) + std::string(kind);
@@ -131,7 +144,7 @@ void QZGuideBaseView::RemoveCanvasComponent(engine::GameObject* go) {
 
 void QZGuideBaseView::ShowHand(engine::GameObject* hand, const engine::GameObject& control, int addLayer) {
     if (!hand) return;
-    hand->transform().setPosition(control.transform().position());
+    MoveTo(*hand, control);
     ShowObject(hand, addLayer);
     Pulse(*hand);
 }
@@ -170,7 +183,7 @@ engine::Routine QZGuideView::pointAt(engine::Ref<engine::ugui::Button> btn) {
     co_await engine::EndOfFrame{};
     engine::ugui::Button* b = btn.get();
     if (!b) co_return;
-    if (engine::GameObject* t = target.get()) t->transform().setPosition(b->transform().position());
+    if (engine::GameObject* t = target.get()) MoveTo(*t, b->gameObject());
     if (engine::GameObject* h = hand.get()) {
         Pulse(*h);
         ShowObject(h, 1);

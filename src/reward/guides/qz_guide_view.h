@@ -95,6 +95,11 @@ public:
     // The page button ShowButton holds; null when none.
     engine::ugui::Button* HeldButton() const { return m_held ? m_held->button.get() : nullptr; }
 
+    // The object's world position with its rectangle brought in line first.
+    static engine::Vec3 WorldPositionOf(const engine::GameObject& go);
+    // Puts `go` at the control's world position.
+    static void MoveTo(engine::GameObject& go, const engine::GameObject& control);
+
     // ---- the hand ----
     // Places `hand` at the control's world position, lifts it by addLayer and sets it pulsing.
     void ShowHand(engine::GameObject* hand, const engine::GameObject& control, int addLayer);
