@@ -48,7 +48,9 @@ Json pointOf(const UiScreen& screen, engine::GameObject& object) {
     return Json::array({std::lround(p.x), std::lround(p.y)});
 }
 
-Json handState(const UiScreen& screen, engine::GameObject* hand, engine::GameObject* aimedAt) {
+// `placed` is what the guide moves onto the button it aims at: the hand itself, or its holder.
+Json handState(const UiScreen& screen, engine::GameObject* hand, engine::GameObject* placed,
+               engine::GameObject* aimedAt) {
     if (!hand) return nullptr;
     Json out = Json::object();
     out["shown"] = hand->activeInHierarchy();
@@ -56,8 +58,8 @@ Json handState(const UiScreen& screen, engine::GameObject* hand, engine::GameObj
     out["scale"] = rounded(hand->transform().localScale().x);
     out["pulsing"] = engine::tween::isTweening(&hand->transform());
     out["point"] = pointOf(screen, *hand);
-    if (aimedAt) {
-        engine::Vec3 d = QZGuideBaseView::WorldPositionOf(*hand) - QZGuideBaseView::WorldPositionOf(*aimedAt);
+    if (aimedAt && placed) {
+        engine::Vec3 d = QZGuideBaseView::WorldPositionOf(*placed) - QZGuideBaseView::WorldPositionOf(*aimedAt);
         out["onButton"] = std::abs(d.x) < 1e-3 && std::abs(d.y) < 1e-3;
     }
     return out;
@@ -79,11 +81,12 @@ Json guideState(const UiScreen& screen, SceneCommonType key) {
         out["held"] = nullptr;
     }
     if (auto* v = dynamic_cast<catmerge::QZGuideView*>(guide))
-        out["hand"] = handState(screen, v->hand.get(), held ? &held->gameObject() : nullptr);
+        out["hand"] = handState(screen, v->hand.get(), v->target.get(), held ? &held->gameObject() : nullptr);
     if (auto* v = dynamic_cast<catmerge::QZGuideView_ButtonClick*>(guide)) {
         engine::ugui::Button* button = v->guideButton.get();
         out["button"] = button ? Json(screen.pathOf(UiNode::ugui(&button->gameObject()))) : Json();
-        out["hand"] = handState(screen, v->guideHand.get(), button ? &button->gameObject() : nullptr);
+        out["hand"] = handState(screen, v->guideHand.get(), v->guideHand.get(),
+                                button ? &button->gameObject() : nullptr);
     }
     return out;
 }
