@@ -85,8 +85,8 @@ Json guideState(const UiScreen& screen, SceneCommonType key) {
     if (auto* v = dynamic_cast<catmerge::QZGuideView_ButtonClick*>(guide)) {
         engine::ugui::Button* button = v->guideButton.get();
         out["button"] = button ? Json(screen.pathOf(UiNode::ugui(&button->gameObject()))) : Json();
-        out["hand"] = handState(screen, v->guideHand.get(), v->guideHand.get(),
-                                button ? &button->gameObject() : nullptr);
+        out["hand"] =
+            handState(screen, v->guideHand.get(), v->guideHand.get(), button ? &button->gameObject() : nullptr);
     }
     return out;
 }
