@@ -32,6 +32,7 @@
 #include "app/net_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
+#include "app/popup_commands.h"
 #include "app/reward_commands.h"
 #include "app/startup_commands.h"
 #include "app/state_commands.h"
@@ -145,6 +146,7 @@ void addCommands(Driver& driver, Session& session) {
     addGuideCommands(driver, session);
     addDialogCommands(driver, session);
     addExchangeCommands(driver, session);
+    addPopupCommands(driver, session);
     addAuditCommands(driver, session);
     addWithdrawCommands(driver, session);
     addAchievementCommands(driver, session);

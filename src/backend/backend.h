@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backend/result.h"
@@ -89,6 +90,15 @@ public:
     // For the host: a device's ad-rebate ledger, balance and today's bonus
     // (AdRebateService::describe); null when the device has no account.
     nlohmann::ordered_json adRebateState(std::string_view deviceId) const;
+    // One request answered as the server answers it, without the transport (tests
+    // and fuzzing): `target` is the path with its query; the reply's HTTP status and
+    // body. Works whether or not the server is running.
+    struct Answer {
+        int status = 0;
+        std::string body;
+    };
+    Answer answer(std::string_view method, std::string_view target,
+                  const std::vector<std::pair<std::string, std::string>>& headers, std::string body);
 
 private:
     struct Impl;

@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 // Everything but the secrets. Kept in step with docs/backend.md.
 constexpr const char* kDefaults = R"json({
   "auth": { "signingKey": "", "maxClockSkewSeconds": 0 },
-  "server": { "threads": 8, "logRequests": false },
+  "server": { "threads": 8, "maxThreads": 256, "logRequests": false },
   "login": {
     "countryCode": "ID",
     "activityChannel": "organic",
@@ -395,9 +395,12 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     s->auth.maxClockSkewSeconds = skew;
 
     CM_TRY(server, objectAt(doc, "server", "server"));
-    if (auto st = onlyMembers(*server, "server", {"threads", "logRequests"}); !st) return st.error();
+    if (auto st = onlyMembers(*server, "server", {"threads", "maxThreads", "logRequests"}); !st) return st.error();
     CM_TRY(threads, integerAt(*server, "threads", "server.threads", 1, 256));
     s->server.threads = static_cast<int>(threads);
+    CM_TRY(maxThreads, integerAt(*server, "maxThreads", "server.maxThreads", 1, 1024));
+    if (maxThreads < threads) return invalid("server.maxThreads", "is below server.threads");
+    s->server.maxThreads = static_cast<int>(maxThreads);
     CM_TRY(logRequests, flagAt(*server, "logRequests", "server.logRequests"));
     s->server.logRequests = logRequests;
 

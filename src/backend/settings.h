@@ -130,7 +130,8 @@ struct Settings {
     } auth;
 
     struct Server {
-        int threads = 8;
+        int threads = 8;       // workers kept
+        int maxThreads = 256;  // workers at most, while every one is busy
         bool logRequests = false;
     } server;
 

@@ -8,6 +8,7 @@
 
 #include "common/process_state.h"
 #include "engine/log.h"
+#include "framework/app/player.h"
 #include "support/temp_dir.h"
 
 namespace app {
@@ -34,13 +35,16 @@ TEST(SessionRestart, EveryProcessStateTouchedBeforeARestartReadsFreshAfterIt) {
 
     session.restart();
     for (const auto* entry : touched) {
-        // The one state the start itself sets: the rolls' generator, seeded with the app's seed.
-        if (entry->name == "Utils") {
-            EXPECT_FALSE(entry->hooks.isFresh()) << "the new app seeds the generator";
+        // The states the start itself sets: the rolls' generator (seeded with the app's
+        // seed), and the device form (the bridge and the app root's device settings).
+        if (entry->name == "Utils" || entry->name == "PlatformUtil" || entry->name == "Player") {
+            EXPECT_FALSE(entry->hooks.isFresh()) << entry->name << " is set by the new app's start";
             continue;
         }
         EXPECT_TRUE(entry->hooks.isFresh()) << entry->name << " outlived the restart";
     }
+    // What the old app counted on the app root is gone all the same.
+    EXPECT_EQ(catmerge::Player::sdkDialogNum, 0);
 }
 
 }  // namespace

@@ -268,24 +268,29 @@ engine::Routine SDKTool::UrlRequest(std::string fullUrl) {
     }
 }
 
+engine::Result<ConfigModel> SDKTool::ReadConfigReply(const std::string& reply) {
+    using Failed = engine::Error;
+    auto json = nlohmann::ordered_json::parse(reply, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return Failed{"the reply is not a JSON object"};
+    auto code = json.find("code");
+    if (code == json.end() || !code->is_number_integer()) return Failed{"the reply has no code"};
+    auto msgIt = json.find("msg");
+    std::string msg = msgIt != json.end() && msgIt->is_string() ? msgIt->get<std::string>() : std::string();
+    if (code->get<std::int64_t>() != 0) return Failed{msg};
+    auto data = json.find("data");
+    if (data == json.end() || !data->is_object()) return Failed{"the reply has no data"};
+    auto config = data->find("config");
+    if (config == data->end() || !config->is_string()) return Failed{"data.config is not a text"};
+    return parseConfigModel(config->get<std::string>());
+}
+
 void SDKTool::GetConfig(std::function<void(const ConfigModel&)> success, TextCallback fail) {
     auto failWith = [fail](const std::string& text) {
         engine::Log::error(std::string(kConfigFailed) + text);
         if (fail) fail(text);
     };
     auto onReply = [success, failWith](const std::string& reply) {
-        auto json = nlohmann::ordered_json::parse(reply, nullptr, false);
-        if (json.is_discarded() || !json.is_object()) return failWith("the reply is not a JSON object");
-        auto code = json.find("code");
-        if (code == json.end() || !code->is_number_integer()) return failWith("the reply has no code");
-        auto msgIt = json.find("msg");
-        std::string msg = msgIt != json.end() && msgIt->is_string() ? msgIt->get<std::string>() : std::string();
-        if (code->get<std::int64_t>() != 0) return failWith(msg);
-        auto data = json.find("data");
-        if (data == json.end() || !data->is_object()) return failWith("the reply has no data");
-        auto config = data->find("config");
-        if (config == data->end() || !config->is_string()) return failWith("data.config is not a text");
-        auto model = parseConfigModel(config->get<std::string>());
+        auto model = ReadConfigReply(reply);
         if (!model.ok()) return failWith(model.error());
         if (success) success(model.value());
     };

@@ -81,6 +81,10 @@ public:
 
     // The server's client configuration; started on the host object.
     static void GetConfig(std::function<void(const ConfigModel&)> success, TextCallback fail = {});
+    // The configuration in a reply of the configuration endpoint: its envelope
+    // {"code","msg","data":{"config":"<JSON text>"}}, the inner text parsed; the
+    // envelope's message (or what is wrong with the reply) on failure.
+    static engine::Result<ConfigModel> ReadConfigReply(const std::string& reply);
 
     // Eight hexadecimal digits RRGGBBAA; anything else logs an error and gives white.
     static engine::Color HexToColor(std::string_view hex);

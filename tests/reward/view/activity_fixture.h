@@ -2,7 +2,8 @@
 // A reward-layer world for the activities: the view fixture (engine, memory
 // preferences, shipped views, host object, bridge double), web requests to a
 // loopback stub whose answers the test sets by path, a login with the box
-// switches on and a signed header.
+// switches on and a signed header (the test main resets every process-wide
+// state before and after each test).
 #pragma once
 
 #include <functional>
@@ -23,8 +24,6 @@ inline constexpr const char* kGame = "/overseas_game_service";
 
 class ActivityTest : public RewardViewTest {
 protected:
-    // The tests' main resets the process states around each test; a reset here
-    // would drop the bridge double and the host object the bases just made.
     ActivityTest() : web(*eng) {
         catmerge::ServiceSettings settings;
         settings.productionHost = settings.testHost = server.base();
