@@ -60,8 +60,8 @@ Json await(App& app, const Request& request, const std::function<void(const KDDa
     out["ok"] = answer->ok;
     out["error"] = answer->ok ? Json() : Json(answer->error);
     out["data"] = answer->data ? catmerge::toJson(*answer->data) : Json();
-    out["nextBox"] = answer->data ? Json(answer->data->NextBox()) : Json();
-    out["claimedBox"] = answer->data ? Json(answer->data->ClaimedBox()) : Json();
+    out["nextBox"] = answer->data ? Json(answer->data->nextBox()) : Json();
+    out["claimedBox"] = answer->data ? Json(answer->data->claimedBox()) : Json();
     out["loading"] = catmerge::SDKUIManager::Instance().IsShow(catmerge::SceneType::Loading);
     return out;
 }

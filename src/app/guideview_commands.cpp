@@ -59,7 +59,7 @@ Json handState(const UiScreen& screen, engine::GameObject* hand, engine::GameObj
     out["pulsing"] = engine::tween::isTweening(&hand->transform());
     out["point"] = pointOf(screen, *hand);
     if (aimedAt && placed) {
-        engine::Vec3 d = QZGuideBaseView::WorldPositionOf(*placed) - QZGuideBaseView::WorldPositionOf(*aimedAt);
+        engine::Vec3 d = QZGuideBaseView::worldPositionOf(*placed) - QZGuideBaseView::worldPositionOf(*aimedAt);
         out["onButton"] = std::abs(d.x) < 1e-3 && std::abs(d.y) < 1e-3;
     }
     return out;
@@ -69,9 +69,9 @@ Json guideState(const UiScreen& screen, SceneCommonType key) {
     QZGuideBaseView* guide = liveGuide(key);
     if (!guide) return nullptr;
     Json out = Json::object();
-    out["sortingOrder"] = guide->SortingOrder();
+    out["sortingOrder"] = guide->sortingOrder();
     out["locked"] = guide->isLockView;
-    engine::ugui::Button* held = guide->HeldButton();
+    engine::ugui::Button* held = guide->heldButton();
     if (held) {
         engine::GameObject& object = held->gameObject();
         out["held"] = Json{{"path", screen.pathOf(UiNode::ugui(&object))},
@@ -101,7 +101,7 @@ Json stateResult(App& app) {
         out[k.name] = std::move(state);
     }
     out["open"] = std::move(open);
-    const std::string key = QZGuideBaseView::CompletionKey(catmerge::QZGuideView_DailyBonus::kKind);
+    const std::string key = QZGuideBaseView::completionKey(catmerge::QZGuideView_DailyBonus::kKind);
     auto& prefs = engine::Prefs::current();
     out["dailyBonusKey"] = prefs.HasKey(key) ? Json(prefs.GetInt(key, 0)) : Json();
     return out;

@@ -47,14 +47,14 @@ Json toJson(const KDData_Achievement& data) {
     return out;
 }
 
-int KDData_Achievement::NextBox() const {
+int KDData_Achievement::nextBox() const {
     if (!config || config->scores.empty()) return 0;
     const auto steps = static_cast<std::int64_t>(config->scores.size());
     const std::int64_t claimed = ads ? ads->currentLevel : 0;
     return static_cast<int>(((claimed % steps) + steps) % steps) + 1;
 }
 
-int KDData_Achievement::ClaimedBox() const {
+int KDData_Achievement::claimedBox() const {
     if (!config || config->scores.empty() || !ads || ads->currentLevel <= 0) return 0;
     const auto steps = static_cast<std::int64_t>(config->scores.size());
     const auto box = static_cast<int>(ads->currentLevel % steps);

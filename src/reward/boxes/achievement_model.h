@@ -42,10 +42,10 @@ struct KDData_Achievement : KDDataCommon {
 
     // The number of the next box, counting from 1: (claimed mod steps) + 1;
     // 0 without steps.
-    int NextBox() const;
+    int nextBox() const;
     // The number of the box the last claim took, counting from 1 (claimed mod
     // steps, 0 read as the last box); 0 without steps or claims.
-    int ClaimedBox() const;
+    int claimedBox() const;
 };
 
 void fromJson(const Json& json, KDAchievementConfig& out);

@@ -23,27 +23,27 @@ View* openView(SceneCommonType key) {
 
 }  // namespace
 
-engine::Vec3 QZGuideBaseView::WorldPositionOf(const engine::GameObject& go) {
+engine::Vec3 QZGuideBaseView::worldPositionOf(const engine::GameObject& go) {
     // Rectangles follow their canvases lazily: bring the chain in line before reading.
     if (const auto* rect = engine::ugui::rectOf(go)) rect->sync();
     return go.transform().position();
 }
 
-void QZGuideBaseView::MoveTo(engine::GameObject& go, const engine::GameObject& control) {
-    const engine::Vec3 at = WorldPositionOf(control);
+void QZGuideBaseView::moveTo(engine::GameObject& go, const engine::GameObject& control) {
+    const engine::Vec3 at = worldPositionOf(control);
     if (const auto* rect = engine::ugui::rectOf(go)) rect->sync();
     go.transform().setPosition(at);
 }
 
-std::string QZGuideBaseView::CompletionKey(std::string_view kind) {
+std::string QZGuideBaseView::completionKey(std::string_view kind) {
     return std::string(kCompletionKeyPrefix) + std::string(kind);
 }
 
-bool QZGuideBaseView::IsCompleted(std::string_view kind) {
-    return engine::Prefs::current().GetInt(CompletionKey(kind), 0) == 1;
+bool QZGuideBaseView::isCompleted(std::string_view kind) {
+    return engine::Prefs::current().GetInt(completionKey(kind), 0) == 1;
 }
 
-void QZGuideBaseView::MarkCompleted(std::string_view kind) { engine::Prefs::current().SetInt(CompletionKey(kind), 1); }
+void QZGuideBaseView::markCompleted(std::string_view kind) { engine::Prefs::current().SetInt(completionKey(kind), 1); }
 
 void QZGuideBaseView::Awake() {
     engine::Ref<QZGuideBaseView> self(this);
@@ -55,34 +55,34 @@ void QZGuideBaseView::Awake() {
         b->onClick.AddListener([self] {
             if (QZGuideBaseView* v = self.get()) v->CloseView();
         });
-    OnGuideAwake();
+    onGuideAwake();
 }
 
 void QZGuideBaseView::OnDestroy() {
-    ReleaseButton();
-    OnGuideDestroy();
+    releaseButton();
+    onGuideDestroy();
 }
 
 void QZGuideBaseView::CloseView() {
     if (isLockView) return;
-    Close();
+    close();
 }
 
-void QZGuideBaseView::Close() {
-    ReleaseButton();
+void QZGuideBaseView::close() {
+    releaseButton();
     Destroy();
 }
 
-int QZGuideBaseView::SortingOrder() const {
+int QZGuideBaseView::sortingOrder() const {
     const auto* canvas = GetComponent<engine::ugui::Canvas>();
     return canvas ? canvas->sortingOrder() : 0;
 }
 
 void QZGuideBaseView::ShowButton(engine::ugui::Button* btn, std::function<void()> onClick) {
     if (!btn) return;
-    ReleaseButton();
+    releaseButton();
     engine::GameObject& object = btn->gameObject();
-    AddCanvasComponent(&object, SortingOrder());
+    AddCanvasComponent(&object, sortingOrder());
     AddRaycaster(&object);
     m_held = Held{engine::Ref<engine::ugui::Button>(btn), std::move(btn->onClick)};
     btn->onClick = engine::ugui::Button::ButtonClickedEvent{};
@@ -99,7 +99,7 @@ void QZGuideBaseView::ShowButton(engine::ugui::Button* btn, std::function<void()
     });
 }
 
-void QZGuideBaseView::ReleaseButton() {
+void QZGuideBaseView::releaseButton() {
     if (!m_held) return;
     Held held = std::move(*m_held);
     m_held.reset();
@@ -116,7 +116,7 @@ void QZGuideBaseView::giveBack(Held& held) {
 void QZGuideBaseView::ShowObject(engine::GameObject* go, int addLayer) {
     if (!go) return;
     go->SetActive(true);
-    AddCanvasComponent(go, SortingOrder() + addLayer);
+    AddCanvasComponent(go, sortingOrder() + addLayer);
 }
 
 void QZGuideBaseView::AddCanvasComponent(engine::GameObject* go, int canvasLayer) {
@@ -142,14 +142,14 @@ void QZGuideBaseView::RemoveCanvasComponent(engine::GameObject* go) {
     }
 }
 
-void QZGuideBaseView::ShowHand(engine::GameObject* hand, const engine::GameObject& control, int addLayer) {
+void QZGuideBaseView::showHand(engine::GameObject* hand, const engine::GameObject& control, int addLayer) {
     if (!hand) return;
-    MoveTo(*hand, control);
+    moveTo(*hand, control);
     ShowObject(hand, addLayer);
-    Pulse(*hand);
+    pulse(*hand);
 }
 
-void QZGuideBaseView::Pulse(engine::GameObject& hand) {
+void QZGuideBaseView::pulse(engine::GameObject& hand) {
     engine::Transform& t = hand.transform();
     engine::tween::killTweensOf(&t);
     t.setLocalScale(engine::Vec3::one());
@@ -158,7 +158,7 @@ void QZGuideBaseView::Pulse(engine::GameObject& hand) {
         .setLoops(engine::tween::kEndless, engine::tween::LoopType::Yoyo);
 }
 
-void QZGuideBaseView::HideHand(engine::GameObject* hand) {
+void QZGuideBaseView::hideHand(engine::GameObject* hand) {
     if (!hand) return;
     engine::tween::killTweensOf(&hand->transform());
     hand->transform().setLocalScale(engine::Vec3::one());
@@ -183,9 +183,9 @@ engine::Routine QZGuideView::pointAt(engine::Ref<engine::ugui::Button> btn) {
     co_await engine::EndOfFrame{};
     engine::ugui::Button* b = btn.get();
     if (!b) co_return;
-    if (engine::GameObject* t = target.get()) MoveTo(*t, b->gameObject());
+    if (engine::GameObject* t = target.get()) moveTo(*t, b->gameObject());
     if (engine::GameObject* h = hand.get()) {
-        Pulse(*h);
+        pulse(*h);
         ShowObject(h, 1);
     }
 }
@@ -206,7 +206,7 @@ void QZGuideView_ButtonClick::OnNextGuideClick() { CloseView(); }
 
 void QZGuideView_ButtonClick::pointLater() {
     StopAllCoroutines();
-    HideHand(guideHand.get());
+    hideHand(guideHand.get());
     StartCoroutine(showHandAfterDelay());
 }
 
@@ -217,19 +217,19 @@ engine::Routine QZGuideView_ButtonClick::showHandAfterDelay() {
         engine::Log::warning("the button-click guide has no button to point at");
         co_return;
     }
-    ShowHand(guideHand.get(), b->gameObject(), 1);
+    showHand(guideHand.get(), b->gameObject(), 1);
 }
 
 // ---- QZGuideView_DailyBonus ----
 
 QZGuideView_DailyBonus* QZGuideView_DailyBonus::ShowView() {
-    if (IsCompleted(kKind)) return nullptr;
+    if (isCompleted(kKind)) return nullptr;
     return openView<QZGuideView_DailyBonus>(SceneCommonType::GuideView_DailyBonus);
 }
 
 void QZGuideView_DailyBonus::OnNextGuideClick() {
-    MarkCompleted(kKind);
-    Close();
+    markCompleted(kKind);
+    close();
 }
 
 }  // namespace catmerge

@@ -21,16 +21,16 @@
 //              closes (or goes) while it holds a button gives the button its
 //              event back and lowers it, so the page's button keeps its normal
 //              work.
-//   the hand   ShowHand(hand, control, n) places the hand on the control, lifts
+//   the hand   showHand(hand, control, n) places the hand on the control, lifts
 //              it by n and sets it pulsing (scale 0.75 in 0.8 s and back, for
-//              ever); HideHand stops it.
+//              ever); hideHand stops it.
 //   completion the kinds that show once keep "had_show_GuideView_" + their name
-//              at 1 once their last step is passed (MarkCompleted); closing a
+//              at 1 once their last step is passed (markCompleted); closing a
 //              guide any other way leaves the key unset.
 //   controls   the template binds `nextBtn` to OnNextGuideClick and `closeBtn`
 //              to CloseView (which does nothing while the view is locked).
-// The base's Awake and OnDestroy are final: a kind uses OnGuideAwake and
-// OnGuideDestroy. Start, Update and routines are the kinds' own.
+// The base's Awake and OnDestroy are final: a kind uses onGuideAwake and
+// onGuideDestroy. Start, Update and routines are the kinds' own.
 //
 // The three kinds that need no campaign page:
 //   QZGuideView             (GuideView) the hand on one page button, which is
@@ -67,10 +67,10 @@ public:
     static constexpr float kHandPulseSeconds = 0.8f;
 
     // "had_show_GuideView_" + kind, e.g. "had_show_GuideView_DailyBonus".
-    static std::string CompletionKey(std::string_view kind);
+    static std::string completionKey(std::string_view kind);
     // The kind's completion key is 1.
-    static bool IsCompleted(std::string_view kind);
-    static void MarkCompleted(std::string_view kind);
+    static bool isCompleted(std::string_view kind);
+    static void markCompleted(std::string_view kind);
 
     // ---- lifting ----
     // Lifts `btn` to L + 1 (a canvas and a graphic raycaster added when
@@ -91,21 +91,21 @@ public:
     }
 
     // L: the sorting order of the guide's own canvas (0 without one).
-    int SortingOrder() const;
+    int sortingOrder() const;
     // The page button ShowButton holds; null when none.
-    engine::ugui::Button* HeldButton() const { return m_held ? m_held->button.get() : nullptr; }
+    engine::ugui::Button* heldButton() const { return m_held ? m_held->button.get() : nullptr; }
 
     // The object's world position with its rectangle brought in line first.
-    static engine::Vec3 WorldPositionOf(const engine::GameObject& go);
+    static engine::Vec3 worldPositionOf(const engine::GameObject& go);
     // Puts `go` at the control's world position.
-    static void MoveTo(engine::GameObject& go, const engine::GameObject& control);
+    static void moveTo(engine::GameObject& go, const engine::GameObject& control);
 
     // ---- the hand ----
     // Places `hand` at the control's world position, lifts it by addLayer and sets it pulsing.
-    void ShowHand(engine::GameObject* hand, const engine::GameObject& control, int addLayer);
+    void showHand(engine::GameObject* hand, const engine::GameObject& control, int addLayer);
     // Stops the pulse (the scale goes back to 1) and hides the hand; nothing for no hand.
-    static void HideHand(engine::GameObject* hand);
-    static void Pulse(engine::GameObject& hand);
+    static void hideHand(engine::GameObject* hand);
+    static void pulse(engine::GameObject& hand);
 
     // The next control; nothing unless the kind has steps.
     virtual void OnNextGuideClick() {}
@@ -116,12 +116,12 @@ public:
     void OnDestroy() final;
 
 protected:
-    virtual void OnGuideAwake() {}
-    virtual void OnGuideDestroy() {}
+    virtual void onGuideAwake() {}
+    virtual void onGuideDestroy() {}
     // Closes whatever the lock says: a held button is given back at once.
-    void Close();
+    void close();
     // Gives a held button its own click event back and lowers it.
-    void ReleaseButton();
+    void releaseButton();
 
 private:
     struct Held {

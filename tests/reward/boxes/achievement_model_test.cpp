@@ -60,8 +60,8 @@ TEST_F(AchievementModelTest, TheDataTellsTheNextBoxAndTheOverlayHidesAfterTheCal
     EXPECT_FALSE(shown(SceneType::Loading));
     ASSERT_TRUE(got && got->config);
     EXPECT_EQ(got->config->scores.size(), 4u);
-    EXPECT_EQ(got->NextBox(), 2);
-    EXPECT_EQ(got->ClaimedBox(), 1);
+    EXPECT_EQ(got->nextBox(), 2);
+    EXPECT_EQ(got->claimedBox(), 1);
     // An empty body: nothing is sent.
     ASSERT_EQ(requests(kStart), 1);
     EXPECT_FALSE(server.seen().back().hasBody);
@@ -84,8 +84,8 @@ TEST_F(AchievementModelTest, AClaimSyncsTheBalanceItCarriesBeforeTheCallerHearsA
         ASSERT_TRUE(pumpUntil([&] { return answered(); }));
         EXPECT_EQ(trail, c.trail);
         ASSERT_TRUE(got);
-        EXPECT_EQ(got->ClaimedBox(), 4);
-        EXPECT_EQ(got->NextBox(), 1);
+        EXPECT_EQ(got->claimedBox(), 4);
+        EXPECT_EQ(got->nextBox(), 1);
     }
 }
 

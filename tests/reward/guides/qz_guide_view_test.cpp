@@ -51,7 +51,7 @@ protected:
     }
     bool atButton(const engine::GameObject& object) {
         engine::Vec3 d =
-            QZGuideBaseView::WorldPositionOf(object) - QZGuideBaseView::WorldPositionOf(button->gameObject());
+            QZGuideBaseView::worldPositionOf(object) - QZGuideBaseView::worldPositionOf(button->gameObject());
         return std::abs(d.x) < 1e-4 && std::abs(d.y) < 1e-4;
     }
 
@@ -63,7 +63,7 @@ protected:
 TEST_F(QZGuideViewTest, AHijackedButtonIsLiftedAndItsTapDoesThePagesWorkBeforeTheGuides) {
     QZGuideView* guide = QZGuideView::ShowView();
     ASSERT_NE(guide, nullptr);
-    EXPECT_EQ(guide->SortingOrder(), kGuideOrder);
+    EXPECT_EQ(guide->sortingOrder(), kGuideOrder);
     guide->QZGuideBaseView::ShowButton(button, [this] {
         // By now the button has its own work back.
         trail.push_back("guide, page listeners " + std::to_string(button->onClick.GetListenerCount()));
@@ -71,13 +71,13 @@ TEST_F(QZGuideViewTest, AHijackedButtonIsLiftedAndItsTapDoesThePagesWorkBeforeTh
     ASSERT_NE(lift(button->gameObject()), nullptr);
     EXPECT_EQ(lift(button->gameObject())->sortingOrder(), kGuideOrder + 1);
     EXPECT_NE(button->GetComponent<engine::ugui::GraphicRaycaster>(), nullptr);
-    EXPECT_EQ(guide->HeldButton(), button);
+    EXPECT_EQ(guide->heldButton(), button);
 
     button->Press();
     EXPECT_EQ(trail, (std::vector<std::string>{"page", "guide, page listeners 1"}));
     EXPECT_EQ(lift(button->gameObject()), nullptr);
     EXPECT_EQ(button->GetComponent<engine::ugui::GraphicRaycaster>(), nullptr);
-    EXPECT_EQ(guide->HeldButton(), nullptr);
+    EXPECT_EQ(guide->heldButton(), nullptr);
     frame();
     button->Press();
     EXPECT_EQ(trail.back(), "page");
@@ -113,7 +113,7 @@ TEST_F(QZGuideViewTest, AGuideThatGoesWhileItHoldsAButtonGivesThePageItsButtonBa
     guide->ShowButton(button);
     guide->isLockView = true;
     guide->closeBtn->Press();
-    EXPECT_EQ(guide->HeldButton(), button);
+    EXPECT_EQ(guide->heldButton(), button);
 }
 
 TEST_F(QZGuideViewTest, TheHandGuidePointsAtTheButtonOnceTheFrameEndedAndItsTapClosesIt) {
