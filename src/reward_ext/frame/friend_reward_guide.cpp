@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "reward_ext/frame/friend_reward_guide.h"
 
-#include "engine/ease.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/ugui/selectable.h"
@@ -20,7 +19,7 @@ FriendRewardGuide* FriendRewardGuide::Instance() {
 
 void FriendRewardGuide::ShowView(engine::GameObject* entrance) {
     if (entrance == nullptr || !entrance->activeInHierarchy()) return;
-    if (engine::Prefs::current().GetInt(KeyOf(*entrance), 0) == 1) return;
+    if (isCompleted(TextFormOf(*entrance))) return;
     engine::GameObject* view = SDKUIManager::Instance().ShowView(SceneCommonType::FriendReward_Guide, nullptr);
     auto* guide = view ? view->GetComponent<FriendRewardGuide>() : nullptr;
     if (guide == nullptr) {
@@ -42,7 +41,8 @@ void FriendRewardGuide::Update() {
     engine::GameObject* entrance = friendRebateEntrance.get();
     if (entrance == nullptr || !entrance->activeInHierarchy()) {
         engine::Log::warning("FriendRewardGuide: the icon it points at is gone; the guide closes");
-        closeNow();
+        friendRebateEntrance.reset();
+        close();
     }
 }
 
@@ -50,42 +50,24 @@ void FriendRewardGuide::pointAt(engine::GameObject& entrance) {
     auto* button = entrance.GetComponent<engine::ugui::Button>();
     if (button == nullptr) {
         engine::Log::error("FriendRewardGuide: the icon '" + entrance.name() + "' has no button; the guide closes");
-        closeNow();
+        friendRebateEntrance.reset();
+        close();
         return;
     }
     engine::GameObject* hand = guideHand.get();
-    if (hand != nullptr) {
-        hand->SetActive(false);
-        hand->transform().setLocalPosition(entrance.transform().localPosition());
-        m_pulse.kill();
-        hand->transform().setLocalScale(engine::Vec3::one());
-        m_pulse = engine::tween::scale(hand->transform(), kHandScale, kHandPulseSeconds)
-                      .setLoops(-1, engine::tween::LoopType::Yoyo)
-                      .setEase(engine::tween::Ease::Linear);
-    }
+    hideHand(hand);
     ShowButton(button, [self = engine::Ref<FriendRewardGuide>(this)] {
         FriendRewardGuide* guide = self.get();
         if (guide == nullptr) return;
-        if (engine::GameObject* h = guide->guideHand.get()) h->SetActive(false);
+        hideHand(guide->guideHand.get());
         guide->follow();
     });
-    ShowObject(hand, 1);
+    if (hand != nullptr) showHand(hand, entrance, 1);
 }
 
 void FriendRewardGuide::follow() {
-    if (engine::GameObject* entrance = friendRebateEntrance.get()) engine::Prefs::current().SetInt(KeyOf(*entrance), 1);
+    if (engine::GameObject* entrance = friendRebateEntrance.get()) markCompleted(TextFormOf(*entrance));
     CloseView();
-}
-
-void FriendRewardGuide::CloseView() {
-    if (isLockView) return;
-    closeNow();
-}
-
-void FriendRewardGuide::closeNow() {
-    m_pulse.kill();
-    friendRebateEntrance.reset();
-    Destroy();
 }
 
 }  // namespace catmerge

@@ -17,8 +17,7 @@
 #include <string>
 
 #include "engine/object.h"
-#include "engine/tween.h"
-#include "reward/guides/qz_guide_base_view.h"
+#include "reward/guides/qz_guide_view.h"
 #include "reward/view/sdk_view_life_listener.h"
 
 namespace engine::ugui {
@@ -29,12 +28,9 @@ namespace catmerge {
 
 class FriendRewardGuide : public QZGuideBaseView {
 public:
-    static constexpr const char* kKeyPrefix = "had_show_GuideView_";
-    static constexpr float kHandScale = 0.75f;
-    static constexpr float kHandPulseSeconds = 0.8f;
-
     static std::string TextFormOf(const engine::GameObject& entrance);
-    static std::string KeyOf(const engine::GameObject& entrance) { return kKeyPrefix + TextFormOf(entrance); }
+    // "had_show_GuideView_" + the icon's text form.
+    static std::string KeyOf(const engine::GameObject& entrance) { return completionKey(TextFormOf(entrance)); }
 
     // Opens the guide on `entrance` unless its key is 1 or the icon is not
     // active. The guide open already moves over to this icon.
@@ -49,8 +45,7 @@ public:
     // The icon the hand points at.
     engine::Ref<engine::GameObject> friendRebateEntrance;
 
-    // Unless the view is locked, destroys it without setting the key.
-    void CloseView();
+    // CloseView (the base's): unless the view is locked, it goes without setting the key.
 
     void Start() override;
     // Closes the guide once its icon is gone or hidden: nothing could tap it.
@@ -59,9 +54,6 @@ public:
 private:
     void pointAt(engine::GameObject& entrance);
     void follow();
-    void closeNow();
-
-    engine::tween::Tween m_pulse;
 };
 
 // Logs each event of the page it listens to under `type` (the failure in red),

@@ -56,7 +56,7 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideTextBg", &FriendRewardGuide::guideTextBg),
                                 field("guideText", &FriendRewardGuide::guideText),
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
-        .extends("QZCommonView");
+        .extends("QZGuideBaseView");
 }
 
 std::string shareLinkId() { return SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android; }

@@ -55,14 +55,15 @@ TEST_F(FriendRewardGuideTest, TheHandLiftsTheIconAndItsTapDoesTheIconsWorkThenEn
     FriendRewardGuide* guide = FriendRewardGuide::Instance();
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ(guide->friendRebateEntrance.get(), mall);
-    const int order = guide->GuideSortingOrder();
+    const int order = guide->sortingOrder();
     ASSERT_TRUE(lifted(mall));
     EXPECT_EQ(mall->GetComponent<engine::ugui::Canvas>()->sortingOrder(), order + 1);
     engine::GameObject* hand = guide->guideHand.get();
     ASSERT_NE(hand, nullptr);
     EXPECT_TRUE(hand->activeSelf());
     EXPECT_EQ(hand->GetComponent<engine::ugui::Canvas>()->sortingOrder(), order + 2);
-    EXPECT_EQ(hand->transform().localPosition().y, mall->transform().localPosition().y);
+    EXPECT_NEAR(hand->transform().position().x, mall->transform().position().x, 1e-3);
+    EXPECT_NEAR(hand->transform().position().y, mall->transform().position().y, 1e-3);
     run(0.4);
     EXPECT_LT(hand->transform().localScale().x, 0.95f) << "the hand pulses towards 0.75";
     EXPECT_GT(hand->transform().localScale().x, 0.75f);
