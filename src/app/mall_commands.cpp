@@ -153,6 +153,7 @@ Json mallResult(App& app) {
     for (std::size_t i = 0; i < mall->GroupItemList.size(); ++i)
         if (auto* tile = mall->GroupItemList[i].get(); tile && tile->gameObject().activeSelf())
             tiles.push_back(tileJson(static_cast<int>(i), *tile));
+    out["tileCount"] = tiles.size();
     out["tiles"] = std::move(tiles);
     Json panel = Json::object();
     panel["shown"] = shown(mall->taskInfo.get());
@@ -225,6 +226,7 @@ Json recordResult() {
             rows.push_back(std::move(r));
         }
     }
+    out["count"] = rows.size();
     out["rows"] = std::move(rows);
     return out;
 }
@@ -372,14 +374,14 @@ void addMallCommands(Driver& driver, Session& session) {
         out["completed"] = catmerge::QZGuideBaseView::isCompleted(catmerge::QZGuideView_PointsMall::kKind);
         return out;
     });
-    driver.add("confirm", "EMAIL", [&session](const Args& a) {
-        a.expectCount(1);
+    driver.add("confirm", "[EMAIL]", [&session](const Args& a) {
+        a.expectCount(0, 1);
         App& app = session.app();
         auto* page = pageOf<catmerge::QZConfirmInformationView>(ExtendsSceneType::ConfirmInformation);
         if (!page) throw CommandError("the confirm-information page is not open (mall claim on a gift or goods offer)");
         engine::ugui::InputField* field = page->mail.get();
         if (!field || !shown(&field->gameObject())) throw CommandError("the confirm page has no mail field shown");
-        field->setText(a.text(0, "EMAIL"));
+        if (a.size() == 1) field->setText(a.text(0, "EMAIL"));
         press(page->ok.get(), "ok");
         settle(app);
         // The application waits a second before it goes (the withdraw service's pause).

@@ -317,6 +317,7 @@ Json PointsMallService::rows(Store::Session& session, const Account& account) {
     t.bind(1, account.id);
     while (t.step()) takes[std::to_string(t.int64(0))] = t.int64(1);
     Json out;
+    out["daysSignedIn"] = days.size();
     out["signDays"] = std::move(days);
     out["takes"] = std::move(takes);
     return out;
