@@ -80,7 +80,7 @@ void QZGuideView_PointsMall::Start() {
     isBreakClick = true;
     QZPointsMallView* page = pointsMallView.get();
     if (!page || page->GroupItemList.size() < 2 || !page->GroupItemList[1]) {
-        engine::Log::error("the points-mall guide has no page with two tiles");
+        engine::Log::warning("the points-mall guide has no page with two tiles: it closes");
         CloseView();
         return;
     }
