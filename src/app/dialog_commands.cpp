@@ -46,15 +46,6 @@ T* openDialogOf() {
     return found;
 }
 
-const char* stateName(StoreDialog::RowState s) {
-    switch (s) {
-    case StoreDialog::RowState::Buyable: return "buyable";
-    case StoreDialog::RowState::Grey: return "grey";
-    case StoreDialog::RowState::Hidden: return "hidden";
-    }
-    return "";
-}
-
 const char* outcomeName(StoreDialog::BuyOutcome o) {
     switch (o) {
     case StoreDialog::BuyOutcome::Bought: return "bought";

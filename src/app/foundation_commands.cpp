@@ -227,7 +227,7 @@ void addFoundationCommands(Driver& driver, Session& session) {
     driver.add("quit", "", [&session, &driver](const Args& a) {
         a.expectCount(0);
         Json out = timeResult(session.app());
-        session.quit();
+        (void)session.quit();  // the host reads quitStatus() when the run ends
         driver.stop();
         return out;
     });

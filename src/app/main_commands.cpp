@@ -4,9 +4,11 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/ui_commands.h"
 #include "engine/engine.h"
 #include "engine/gui/controls.h"
 #include "engine/gui/stage.h"
+#include "engine/render/screen.h"
 #include "framework/app/player.h"
 #include "framework/state/data_presenter.h"
 #include "game/main/main_scene.h"
@@ -35,24 +37,32 @@ Json buttonState(engine::gui::GButton* button) {
 }  // namespace
 
 void addMainCommands(Driver& driver, Session& session) {
-    driver.add("skill", "double|auto", [&session](const Args& a) {
-        a.expectCount(1);
-        const std::string& which = a.text(0, "SKILL");
-        if (which != "double" && which != "auto") a.fail("SKILL must be double or auto, not '" + which + "'");
-        catmerge::MainScene& scene = liveMain(session);
-        engine::gui::GButton* button =
-            which == "double" ? scene.v_double_coin_skill.get() : scene.v_auto_conbine_skill.get();
-        if (button == nullptr) throw CommandError("the skill button is missing from the panel");
-        engine::gui::Stage* stage = engine::gui::Stage::current();
-        if (stage == nullptr) throw CommandError("no UI stage");
-        // A real tap: an untouchable (running) button lets it through to what lies below.
-        engine::gui::GObject* hit = stage->tapObject(button);
-        const bool pressed = hit != nullptr && (hit == button || button->isAncestorOf(hit));
-        Json out = Json::object();
-        out["skill"] = which;
-        out["pressed"] = pressed;
-        return out;
-    });
+    driver.add(
+        "skill", "double|auto",
+        [&session](const Args& a) {
+            a.expectCount(1);
+            const std::string& which = a.text(0, "SKILL");
+            if (which != "double" && which != "auto") a.fail("SKILL must be double or auto, not '" + which + "'");
+            App& app = session.app();
+            catmerge::MainScene& scene = liveMain(session);
+            engine::gui::GButton* button =
+                which == "double" ? scene.v_double_coin_skill.get() : scene.v_auto_conbine_skill.get();
+            if (button == nullptr) throw CommandError("the skill button is missing from the panel");
+            const std::string name = which == "double" ? "the x2 coins skill" : "the auto-merge skill";
+            // A running skill's button takes no taps: say so rather than tap what lies below.
+            if (!button->touchable()) {
+                engine::gui::GObject* counter = button->getChild("counter");
+                const std::string left = counter ? counter->text() : std::string();
+                throw CommandError(name + " is running" + (left.empty() ? "" : " (" + left + " left)") +
+                                   "; its button takes no taps until then");
+            }
+            Json out = tapNode(app, engine::render::UiNode::gui(button), name + "'s button");
+            out["skill"] = which;
+            out["pressed"] = true;
+            out["message"] = "pressed " + name + ": its booster offer opens";
+            return out;
+        },
+        {CommandGroup::Play, "press the x2 coins or the auto-merge skill (opens its booster offer)", "skill double"});
 
     driver.add("main", "", [&session](const Args& a) {
         a.expectCount(0);

@@ -76,25 +76,12 @@ Place place(const Args& a, const UiScreen& screen, std::string_view arg, bool mu
         return {*p, std::nullopt};
     }
     UiNode node = findNode(screen, arg);
-    const std::string path = screen.pathOf(node);
+    if (mustReach) return {reachPoint(screen, node, "'" + std::string(arg) + "'"), node};
     if (!screen.shown(node))
         throw CommandError("'" + std::string(arg) + "' is not shown (hidden, inactive or off the stage)");
     const Vec2 c = screen.centre(node);
     if (!screen.onScreen(c))
         throw CommandError("'" + std::string(arg) + "' is off the screen (its centre is at " + describe(c) + ")");
-    if (mustReach) {
-        UiNode hit = screen.hitTest(c);
-        if (!node.contains(hit)) {
-            if (hit && hit.contains(node))
-                throw CommandError("'" + std::string(arg) + "' takes no touches itself: a finger at its centre " +
-                                   describe(c) + " touches " + screen.pathOf(hit) + ", which holds it");
-            if (hit)
-                throw CommandError("'" + std::string(arg) + "' cannot be touched at its centre " + describe(c) + ": " +
-                                   screen.pathOf(hit) + " is on top of it");
-            throw CommandError("'" + std::string(arg) + "' takes no touches at its centre " + describe(c) +
-                               " (untouchable, or only its empty area is there)");
-        }
-    }
     return {c, node};
 }
 
@@ -104,10 +91,26 @@ Json targetJson(const UiScreen& screen, const UiNode& hit) {
     return path.empty() ? Json(hit.guiObject() ? hit.guiObject()->name() : std::string()) : Json(path);
 }
 
-// Runs frames until the router has applied every gesture (headless), or
-// leaves them to the real-time loop. Returns the frames run.
+}  // namespace
+
+Vec2 reachPoint(const UiScreen& screen, const UiNode& node, const std::string& what) {
+    if (!node) throw CommandError(what + " is gone");
+    if (!screen.shown(node)) throw CommandError(what + " is not shown (hidden, inactive or off the stage)");
+    const Vec2 c = screen.centre(node);
+    if (!screen.onScreen(c)) throw CommandError(what + " is off the screen (its centre is at " + describe(c) + ")");
+    UiNode hit = screen.hitTest(c);
+    if (node.contains(hit)) return c;
+    if (hit && hit.contains(node))
+        throw CommandError(what + " takes no touches itself: a finger at its centre " + describe(c) + " touches " +
+                           screen.pathOf(hit) + ", which holds it");
+    if (hit)
+        throw CommandError(what + " cannot be touched at its centre " + describe(c) + ": " + screen.pathOf(hit) +
+                           " is on top of it");
+    throw CommandError(what + " takes no touches at its centre " + describe(c) +
+                       " (untouchable, or only its empty area is there)");
+}
+
 int settle(App& app, double seconds) {
-    if (app.config().realTime) return 0;
     auto& engine = app.engine();
     const int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
     const int limit = static_cast<int>(std::ceil(seconds * fps)) + kSpareFrames;
@@ -123,7 +126,34 @@ int settle(App& app, double seconds) {
     return frames;
 }
 
-}  // namespace
+Json tapNode(App& app, const UiNode& node, const std::string& what) {
+    const UiScreen screen = screenOf(app);
+    const Vec2 at = reachPoint(screen, node, what);
+    const UiNode hit = screen.hitTest(at);
+    app.input().tap(at);
+    Json out = Json::object();
+    out["path"] = screen.pathOf(node);
+    out["point"] = point(at);
+    out["target"] = targetJson(screen, hit);
+    out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
+    out["frames"] = settle(app, 0);
+    return out;
+}
+
+Json dragNode(App& app, const UiNode& from, Vec2 to, double seconds, const std::string& what) {
+    const UiScreen screen = screenOf(app);
+    const Vec2 at = reachPoint(screen, from, what);
+    const UiNode hit = screen.hitTest(at);
+    app.input().drag(at, to, static_cast<float>(seconds));
+    Json out = Json::object();
+    out["from"] = point(at);
+    out["to"] = point(to);
+    out["seconds"] = seconds;
+    out["target"] = targetJson(screen, hit);
+    out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
+    out["frames"] = settle(app, seconds);
+    return out;
+}
 
 std::string screenText(App& app) { return screenOf(app).describe(); }
 
@@ -147,7 +177,6 @@ void addUiCommands(Driver& driver, Session& session) {
         out["target"] = targetJson(screen, hit);
         out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
         out["frames"] = settle(app, 0);
-        if (app.config().realTime) out["queued"] = true;
         return out;
     });
 
@@ -173,7 +202,6 @@ void addUiCommands(Driver& driver, Session& session) {
         out["target"] = targetJson(screen, hit);
         out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
         out["frames"] = settle(app, seconds);
-        if (app.config().realTime) out["queued"] = true;
         return out;
     });
 

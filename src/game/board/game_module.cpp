@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_fields.h"
 #include "engine/engine.h"
 #include "engine/gui/panel.h"
 #include "engine/log.h"
@@ -23,7 +24,6 @@
 #include "game/guide/new_people_guide.h"
 #include "platform/analytics/report.h"
 #include "platform/glue/sdk_game_module.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 
@@ -724,6 +724,7 @@ void GameModule::buyNow(const ParamBuyCat& param) {
 }
 
 GameModule::BuyResult GameModule::BuyCat(const ParamBuyCat& param) {
+    ++m_buyAttempts;
     m_lastBuy = buyCatOutcome(param);
     return m_lastBuy;
 }

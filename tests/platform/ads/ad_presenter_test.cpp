@@ -29,7 +29,8 @@ using catmerge::EventType;
 using catmerge::GNode;
 
 std::string readRepoResource(const std::string& rel) {
-    auto file = std::filesystem::path(__FILE__).parent_path() / "../../../resources" / rel;
+    // __FILE__ may be relative to the build folder, not to where the test runs.
+    auto file = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources" / rel;
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
