@@ -183,11 +183,13 @@ std::string boardText(const catmerge::GameModule& board) {
 }
 
 void addBoardCommands(Driver& driver, Session& session) {
-    driver.add("board", "", [&session](const Args& a) {
-        a.expectCount(0);
-        auto& board = liveBoard(session);
-        return boardResult(board, liveStore(session));
-    });
+    driver.add("board", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   auto& board = liveBoard(session);
+                   return boardResult(board, liveStore(session));
+               },
+               {CommandGroup::Inspect, "the board: seats, balance, generator, offer and prices", "board"});
     driver.add(
         "drag seat", "A seat B | A bin",
         [&session](const Args& a) {
@@ -288,57 +290,71 @@ void addBoardCommands(Driver& driver, Session& session) {
             return out;
         },
         {CommandGroup::Play, "press the buy button: a cat of the offered level for its price", "buy"});
-    driver.add("catcoin add", "N", [&session](const Args& a) {
-        a.expectCount(1);
-        auto n = a.integer(0, "N");
-        auto& store = liveStore(session);
-        catmerge::DataPresenter_ConbineCat::AddCatCoin(store, n);
-        Json out = Json::object();
-        out["catCoin"] = std::to_string(catmerge::DataPresenter_ConbineCat::GetCatCoin(store));
-        return out;
-    });
-    driver.add("box open", "ID", [&session](const Args& a) {
-        a.expectCount(1);
-        auto& board = liveBoard(session);
-        const int id = seatArg(a, 0, board);
-        if (board.seatAt(id)->Data().catId != catmerge::SeatData::kBox)
-            a.fail("seat " + std::to_string(id) + " holds no gift box");
-        board.seatAt(id)->openBoxClick();
-        return boardResult(board, liveStore(session));
-    });
-    driver.add("seat add", "", [&session](const Args& a) {
-        a.expectCount(0);
-        auto& board = liveBoard(session);
-        board.AddSeats();
-        return boardResult(board, liveStore(session));
-    });
-    driver.add("generator", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return generatorResult(liveBoard(session));
-    });
-    driver.add("generator tap", "", [&session](const Args& a) {
-        a.expectCount(0);
-        auto& board = liveBoard(session);
-        engine::gui::GObject* toucher = board.GetRefreshBtnObj();
-        engine::gui::Stage* stage = engine::gui::Stage::current();
-        if (toucher == nullptr || stage == nullptr) a.fail("the board has no generator to tap");
-        stage->fireClick(toucher);
-        return generatorResult(board);
-    });
-    driver.add("hint", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return hintResult(liveBoard(session));
-    });
-    driver.add("coins double", "on|off", [&session](const Args& a) {
-        a.expectCount(1);
-        const std::string& v = a.text(0, "on|off");
-        if (v != "on" && v != "off") a.fail("double coins are `on` or `off`");
-        auto& board = liveBoard(session);
-        catmerge::CommonParam1 p;
-        p.val = v == "on" ? "true" : "false";
-        catmerge::GNode::pushEv(catmerge::EventType::EV_BATTLE_EXEC_DOUBLE_REWARD, p);
-        return boardResult(board, liveStore(session));
-    });
+    driver.add("catcoin add", "N",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   auto n = a.integer(0, "N");
+                   auto& store = liveStore(session);
+                   catmerge::DataPresenter_ConbineCat::AddCatCoin(store, n);
+                   Json out = Json::object();
+                   out["catCoin"] = std::to_string(catmerge::DataPresenter_ConbineCat::GetCatCoin(store));
+                   return out;
+               },
+               {CommandGroup::Test, "add cat coins (negative spends)", "catcoin add 1000"});
+    driver.add("box open", "ID",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   auto& board = liveBoard(session);
+                   const int id = seatArg(a, 0, board);
+                   if (board.seatAt(id)->Data().catId != catmerge::SeatData::kBox)
+                       a.fail("seat " + std::to_string(id) + " holds no gift box");
+                   board.seatAt(id)->openBoxClick();
+                   return boardResult(board, liveStore(session));
+               },
+               {CommandGroup::Test, "open the gift box on a seat", "box open 2"});
+    driver.add("seat add", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   auto& board = liveBoard(session);
+                   board.AddSeats();
+                   return boardResult(board, liveStore(session));
+               },
+               {CommandGroup::Test, "grant one seat", "seat add"});
+    driver.add("generator", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return generatorResult(liveBoard(session));
+               },
+               {CommandGroup::Inspect, "the generator's state", "generator"});
+    driver.add("generator tap", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   auto& board = liveBoard(session);
+                   engine::gui::GObject* toucher = board.GetRefreshBtnObj();
+                   engine::gui::Stage* stage = engine::gui::Stage::current();
+                   if (toucher == nullptr || stage == nullptr) a.fail("the board has no generator to tap");
+                   stage->fireClick(toucher);
+                   return generatorResult(board);
+               },
+               {CommandGroup::Play, "tap the generator: one second off its countdown", "generator tap"});
+    driver.add("hint", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return hintResult(liveBoard(session));
+               },
+               {CommandGroup::Inspect, "the merge hint and the auto-merge skill's state", "hint"});
+    driver.add("coins double", "on|off",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   const std::string& v = a.text(0, "on|off");
+                   if (v != "on" && v != "off") a.fail("double coins are `on` or `off`");
+                   auto& board = liveBoard(session);
+                   catmerge::CommonParam1 p;
+                   p.val = v == "on" ? "true" : "false";
+                   catmerge::GNode::pushEv(catmerge::EventType::EV_BATTLE_EXEC_DOUBLE_REWARD, p);
+                   return boardResult(board, liveStore(session));
+               },
+               {CommandGroup::Test, "switch double coins on or off as the booster does", "coins double on"});
 }
 
 }  // namespace app

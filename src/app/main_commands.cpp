@@ -64,26 +64,28 @@ void addMainCommands(Driver& driver, Session& session) {
         },
         {CommandGroup::Play, "press the x2 coins or the auto-merge skill (opens its booster offer)", "skill double"});
 
-    driver.add("main", "", [&session](const Args& a) {
-        a.expectCount(0);
-        catmerge::MainScene& scene = liveMain(session);
-        const catmerge::DataPresenter* store = catmerge::GNode::dataPresenter();
-        Json out = Json::object();
-        out["doubleCoinTime"] = store ? store->GetDoubleCoinTime() : 0;
-        out["autoConbineTime"] = store ? store->GetAutoConbineTime() : 0;
-        out["double"] = buttonState(scene.v_double_coin_skill.get());
-        out["auto"] = buttonState(scene.v_auto_conbine_skill.get());
-        out["doubleRunning"] = scene.IsInvoking("CounterForDoubleSkill");
-        out["autoRunning"] = scene.IsInvoking("CounterForAutoConbineSkill");
-        out["isPopDialog"] = scene.isPopDialog;
-        engine::gui::GButton* money = scene.m_btnMoney.get();
-        out["money"] = money ? money->title() : std::string();
-        out["offlineOffered"] = scene.offlineOffered();
-        out["awaySeconds"] = scene.awaySeconds();
-        out["levelDate"] = store ? store->GetLevelGameDate() : 0;
-        out["board"] = scene._gameModule.get() != nullptr;
-        return out;
-    });
+    driver.add("main", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   catmerge::MainScene& scene = liveMain(session);
+                   const catmerge::DataPresenter* store = catmerge::GNode::dataPresenter();
+                   Json out = Json::object();
+                   out["doubleCoinTime"] = store ? store->GetDoubleCoinTime() : 0;
+                   out["autoConbineTime"] = store ? store->GetAutoConbineTime() : 0;
+                   out["double"] = buttonState(scene.v_double_coin_skill.get());
+                   out["auto"] = buttonState(scene.v_auto_conbine_skill.get());
+                   out["doubleRunning"] = scene.IsInvoking("CounterForDoubleSkill");
+                   out["autoRunning"] = scene.IsInvoking("CounterForAutoConbineSkill");
+                   out["isPopDialog"] = scene.isPopDialog;
+                   engine::gui::GButton* money = scene.m_btnMoney.get();
+                   out["money"] = money ? money->title() : std::string();
+                   out["offlineOffered"] = scene.offlineOffered();
+                   out["awaySeconds"] = scene.awaySeconds();
+                   out["levelDate"] = store ? store->GetLevelGameDate() : 0;
+                   out["board"] = scene._gameModule.get() != nullptr;
+                   return out;
+               },
+               {CommandGroup::Inspect, "the main screen: skills, money, offline earnings", "main"});
 }
 
 }  // namespace app

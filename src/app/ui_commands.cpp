@@ -158,87 +158,98 @@ Json dragNode(App& app, const UiNode& from, Vec2 to, double seconds, const std::
 std::string screenText(App& app) { return screenOf(app).describe(); }
 
 void addUiCommands(Driver& driver, Session& session) {
-    driver.add("tap", "PATH | X Y", [&session](const Args& a) {
-        a.expectCount(1, 2);
-        App& app = session.app();
-        const UiScreen screen = screenOf(app);
-        Place at;
-        if (a.size() == 2) {
-            at.point = {static_cast<float>(a.number(0, "X")), static_cast<float>(a.number(1, "Y"))};
-            checkOnScreen(a, screen, at.point);
-        } else {
-            at = place(a, screen, a.text(0, "PATH"), true);
-        }
-        const UiNode hit = screen.hitTest(at.point);
-        app.input().tap(at.point);
-        Json out = Json::object();
-        if (at.node) out["path"] = screen.pathOf(*at.node);
-        out["point"] = point(at.point);
-        out["target"] = targetJson(screen, hit);
-        out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
-        out["frames"] = settle(app, 0);
-        return out;
-    });
+    driver.add("tap", "PATH | X Y",
+               [&session](const Args& a) {
+                   a.expectCount(1, 2);
+                   App& app = session.app();
+                   const UiScreen screen = screenOf(app);
+                   Place at;
+                   if (a.size() == 2) {
+                       at.point = {static_cast<float>(a.number(0, "X")), static_cast<float>(a.number(1, "Y"))};
+                       checkOnScreen(a, screen, at.point);
+                   } else {
+                       at = place(a, screen, a.text(0, "PATH"), true);
+                   }
+                   const UiNode hit = screen.hitTest(at.point);
+                   app.input().tap(at.point);
+                   Json out = Json::object();
+                   if (at.node) out["path"] = screen.pathOf(*at.node);
+                   out["point"] = point(at.point);
+                   out["target"] = targetJson(screen, hit);
+                   out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
+                   out["frames"] = settle(app, 0);
+                   return out;
+               },
+               {CommandGroup::Play, "tap an object by its path, or a point, as a finger would", "tap gui:Main/btnSet"});
 
-    driver.add("drag", "FROM TO [SECONDS] (FROM, TO: PATH or X,Y)", [&session](const Args& a) {
-        a.expectCount(2, 3);
-        App& app = session.app();
-        const UiScreen screen = screenOf(app);
-        const Place from = place(a, screen, a.text(0, "FROM"), true);
-        const Place to = place(a, screen, a.text(1, "TO"), false);
-        double seconds = kDefaultDragSeconds;
-        if (a.size() == 3) {
-            seconds = a.number(2, "SECONDS");
-            if (seconds < 0 || seconds > engine::render::InputRouter::kMaxDragSeconds)
-                a.fail("SECONDS must be between 0 and " +
-                       std::to_string(static_cast<int>(engine::render::InputRouter::kMaxDragSeconds)));
-        }
-        const UiNode hit = screen.hitTest(from.point);
-        app.input().drag(from.point, to.point, static_cast<float>(seconds));
-        Json out = Json::object();
-        out["from"] = point(from.point);
-        out["to"] = point(to.point);
-        out["seconds"] = seconds;
-        out["target"] = targetJson(screen, hit);
-        out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
-        out["frames"] = settle(app, seconds);
-        return out;
-    });
+    driver.add("drag", "FROM TO [SECONDS] (FROM, TO: PATH or X,Y)",
+               [&session](const Args& a) {
+                   a.expectCount(2, 3);
+                   App& app = session.app();
+                   const UiScreen screen = screenOf(app);
+                   const Place from = place(a, screen, a.text(0, "FROM"), true);
+                   const Place to = place(a, screen, a.text(1, "TO"), false);
+                   double seconds = kDefaultDragSeconds;
+                   if (a.size() == 3) {
+                       seconds = a.number(2, "SECONDS");
+                       if (seconds < 0 || seconds > engine::render::InputRouter::kMaxDragSeconds)
+                           a.fail("SECONDS must be between 0 and " +
+                                  std::to_string(static_cast<int>(engine::render::InputRouter::kMaxDragSeconds)));
+                   }
+                   const UiNode hit = screen.hitTest(from.point);
+                   app.input().drag(from.point, to.point, static_cast<float>(seconds));
+                   Json out = Json::object();
+                   out["from"] = point(from.point);
+                   out["to"] = point(to.point);
+                   out["seconds"] = seconds;
+                   out["target"] = targetJson(screen, hit);
+                   out["layer"] = hit ? Json(engine::render::toString(hit.layer())) : Json();
+                   out["frames"] = settle(app, seconds);
+                   return out;
+               },
+               {CommandGroup::Play, "drag a finger from one object or point to another", "drag 300,600 700,600"});
 
-    driver.add("ui", "[PATH]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        const UiScreen screen = screenOf(session.app());
-        if (a.empty()) return screen.layers();
-        return screen.tree(findNode(screen, a.text(0, "PATH")));
-    });
+    driver.add("ui", "[PATH]",
+               [&session](const Args& a) {
+                   a.expectCount(0, 1);
+                   const UiScreen screen = screenOf(session.app());
+                   if (a.empty()) return screen.layers();
+                   return screen.tree(findNode(screen, a.text(0, "PATH")));
+               },
+               {CommandGroup::Inspect, "the UI tree of both toolkits as JSON, or of one object", "ui gui:Main"});
 
-    driver.add("text", "PATH", [&session](const Args& a) {
-        a.expectCount(1);
-        const UiScreen screen = screenOf(session.app());
-        const UiNode node = findNode(screen, a.text(0, "PATH"));
-        Json out = Json::object();
-        out["path"] = screen.pathOf(node);
-        out["text"] = screen.text(node);
-        out["shown"] = screen.shown(node);
-        return out;
-    });
+    driver.add("text", "PATH",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   const UiScreen screen = screenOf(session.app());
+                   const UiNode node = findNode(screen, a.text(0, "PATH"));
+                   Json out = Json::object();
+                   out["path"] = screen.pathOf(node);
+                   out["text"] = screen.text(node);
+                   out["shown"] = screen.shown(node);
+                   return out;
+               },
+               {CommandGroup::Inspect, "the text an object shows", "text gui:Main/btnMoney"});
 
-    driver.add("screenshot", "FILE [PATH]", [&session](const Args& a) {
-        a.expectCount(1, 2);
-        const UiScreen screen = screenOf(session.app());
-        const std::string& file = a.text(0, "FILE");
-        if (file.empty()) a.fail("FILE must not be empty");
-        std::optional<UiNode> only;
-        if (a.size() == 2) only = findNode(screen, a.text(1, "PATH"));
-        if (auto st = engine::render::saveScreenshot(screen, file, only ? &*only : nullptr); !st)
-            throw CommandError(st.error());
-        Json out = Json::object();
-        out["file"] = file;
-        out["width"] = screen.width();
-        out["height"] = screen.height();
-        if (only) out["path"] = screen.pathOf(*only);
-        return out;
-    });
+    driver.add(
+        "screenshot", "FILE [PATH]",
+        [&session](const Args& a) {
+            a.expectCount(1, 2);
+            const UiScreen screen = screenOf(session.app());
+            const std::string& file = a.text(0, "FILE");
+            if (file.empty()) a.fail("FILE must not be empty");
+            std::optional<UiNode> only;
+            if (a.size() == 2) only = findNode(screen, a.text(1, "PATH"));
+            if (auto st = engine::render::saveScreenshot(screen, file, only ? &*only : nullptr); !st)
+                throw CommandError(st.error());
+            Json out = Json::object();
+            out["file"] = file;
+            out["width"] = screen.width();
+            out["height"] = screen.height();
+            if (only) out["path"] = screen.pathOf(*only);
+            return out;
+        },
+        {CommandGroup::Inspect, "draw the screen (or one object) into a PNG file", "screenshot /tmp/screen.png"});
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/civil_date.h"
 #include "engine/browser.h"
 #include "engine/engine.h"
 #include "engine/ugui/event_system.h"
@@ -155,20 +156,6 @@ std::string applyPattern(Digits d, const Pattern& p) {
 std::string twoDigits(long long v) {
     std::string s = std::to_string(v);
     return v <= 9 && v >= 0 ? "0" + s : s;
-}
-
-// Days since 1970-01-01 to civil date (proleptic Gregorian).
-void civilFromDays(long long z, int& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long yy = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<int>(yy + (m <= 2));
 }
 
 long long floorDiv(long long a, long long b) {
@@ -446,16 +433,7 @@ std::string Utils::FormatDateCounter(int time) {
 }
 
 std::string Utils::formatDateTime(std::int64_t unixSeconds, int utcOffsetSeconds) {
-    long long local = static_cast<long long>(unixSeconds) + utcOffsetSeconds;
-    long long days = floorDiv(local, 86400);
-    long long secs = local - days * 86400;
-    int y;
-    unsigned m, d;
-    civilFromDays(days, y, m, d);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02lld:%02lld:%02lld", y, m, d, secs / 3600, (secs % 3600) / 60,
-                  secs % 60);
-    return buf;
+    return formatCivil(civilFromSeconds(unixSeconds + utcOffsetSeconds));
 }
 
 std::string Utils::CurrentTimeStr() {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "reward/guides/qz_rate_view.h"
 
-#include <ctime>
+#include <cmath>
 
+#include "common/civil_date.h"
+#include "common/json_fields.h"
 #include "engine/browser.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -14,7 +16,6 @@
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
 #include "reward/core/frame_const.h"
-#include "common/json_fields.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_res_config.h"
 #include "reward/view/sdk_ui_manager.h"
@@ -145,10 +146,7 @@ int QZRateView::TodayOfYear() {
     double now = Utils::UtcNow();
     int offset = 0;
     if (engine::Engine* e = engine::Engine::current()) offset = e->wallClock().utcOffsetSeconds();
-    std::time_t local = static_cast<std::time_t>(now) + offset;
-    std::tm parts{};
-    gmtime_r(&local, &parts);
-    return parts.tm_yday + 1;
+    return civilFromSeconds(static_cast<std::int64_t>(std::floor(now)) + offset).dayOfYear;
 }
 
 void QZRateView::Awake() {

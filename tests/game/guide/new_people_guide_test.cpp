@@ -136,8 +136,12 @@ TEST_F(TutorialTest, ResumesAtTheSavedStep) {
         for (auto* s : board->AllSeats()) EXPECT_LE(s->Data().catId, 0);
         run(0.4f);
         EXPECT_EQ(Guide::IsOpenGuide(), c.queued > 0);
-        if (c.step == 1) EXPECT_EQ(Guide::Current()->currentParam().guideTipKey, "speed_up");
-        if (c.step == 2) EXPECT_EQ(Guide::Current()->currentParam().guideTipKey, "tips_buy");
+        if (c.step == 1) {
+            EXPECT_EQ(Guide::Current()->currentParam().guideTipKey, "speed_up");
+        }
+        if (c.step == 2) {
+            EXPECT_EQ(Guide::Current()->currentParam().guideTipKey, "tips_buy");
+        }
     }
 }
 
