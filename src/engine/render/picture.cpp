@@ -269,14 +269,16 @@ private:
             placeholder(w, h, look(image->color(), alpha, grayed), item ? item->name : image->url());
         } else if (auto* loader = obj.as<gui::GLoader>()) {
             if (loader->component()) return;  // the walk draws the content
-            std::string name;
-            if (auto* sk = loader->skeleton())
-                name =
-                    sk->animationName().empty() ? sk->armatureName() : sk->armatureName() + " " + sk->animationName();
-            else if (auto* item = loader->contentItem())
-                name = item->name;
-            else
-                name = loader->url();
+            std::string name = loader->contentName();
+            if (name.empty()) {
+                if (auto* sk = loader->skeleton())
+                    name = sk->animationName().empty() ? sk->armatureName()
+                                                       : sk->armatureName() + " " + sk->animationName();
+                else if (auto* item = loader->contentItem())
+                    name = item->name;
+                else
+                    name = loader->url();
+            }
             if (name.empty()) return;
             Rect r = loader->contentRect();
             if (!(r.width > 0) || !(r.height > 0)) r = {0, 0, static_cast<float>(w), static_cast<float>(h)};

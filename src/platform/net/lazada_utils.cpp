@@ -11,13 +11,13 @@
 #include <openssl/rand.h>
 #include <nlohmann/json.hpp>
 
+#include "common/json_fields.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/web.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 
@@ -168,7 +168,7 @@ engine::Routine LazadaUtils::SendGetRequest(std::string gaid, std::string idfa, 
     SDKTool::Query query;
     for (auto& [key, value] : BuildParameters(gaid, idfa, countryCode, nowMilliseconds()))
         query.emplace_back(key, value);
-    std::string address = settings.url + "?" + SDKTool::BuildQuery(query);
+    std::string address = SDKTool::WithQuery(settings.url, query);
     auto req = engine::WebRequest::Get(address);
     req->setRequestHeader("Content-Type", "application/json");
     req->setTimeout(kTimeoutSeconds);
