@@ -27,6 +27,25 @@
 
 namespace app {
 
+namespace {
+
+// The UI packages the game's scenes and dialogs load.
+constexpr const char* kGamePackages[] = {
+    "common/img/Common", "loading/img/Loading", "main/img/Main",   "game/img/Game",   "effect/img/effect",
+    "dialog/img/dialog", "setting/img/Setting", "store/img/store", "guide/img/guide", "TurnCard/img/TurnCard",
+};
+
+void checkGamePackages(engine::Resources& resources) {
+    for (const char* path : kGamePackages) {
+        if (!resources.exists(path))
+            throw std::runtime_error("the UI package " + (resources.root() / path).string() + ".json is missing");
+        auto doc = resources.tryLoadJson(path);
+        if (!doc) throw std::runtime_error("the UI package " + std::string(path) + " is broken: " + doc.error());
+    }
+}
+
+}  // namespace
+
 void useRunBackendForRewards(const AppConfig& config) {
     const auto& platform = config.platform;
     if (!platform || platform->backendUrl().empty()) return;
@@ -95,6 +114,9 @@ App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     // the game cannot start on a broken table, so the app stops here, naming it.
     if (std::filesystem::is_directory(m_config.resourcesDir / "config")) {
         if (engine::Status st = catmerge::checkDesignTables(*m_resources); !st) throw std::runtime_error(st.error());
+        // Without one of its UI packages the game would come up on a blank
+        // screen with the reason only in the log.
+        if (!m_config.firstScene.empty()) checkGamePackages(*m_resources);
     }
 
     auto backend = engine::SqlitePrefsBackend::open(m_config.dataDir / "prefs.db");

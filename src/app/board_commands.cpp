@@ -331,10 +331,11 @@ void addBoardCommands(Driver& driver, Session& session) {
                    a.expectCount(0);
                    auto& board = liveBoard(session);
                    engine::gui::GObject* toucher = board.GetRefreshBtnObj();
-                   engine::gui::Stage* stage = engine::gui::Stage::current();
-                   if (toucher == nullptr || stage == nullptr) a.fail("the board has no generator to tap");
-                   stage->fireClick(toucher);
-                   return generatorResult(board);
+                   if (toucher == nullptr) a.fail("the board has no generator to tap");
+                   Json gesture = tapNode(session.app(), engine::render::UiNode::gui(toucher), "the generator");
+                   Json out = generatorResult(board);
+                   out["gesture"] = std::move(gesture);
+                   return out;
                },
                {CommandGroup::Play, "tap the generator: one second off its countdown", "generator tap"});
     driver.add("hint", "",
