@@ -28,6 +28,9 @@ namespace {
 
 namespace gui = engine::gui;
 using engine::render::UiNode;
+
+// How long `press` waits for a dialog that is still opening: 0.6 s of frames.
+constexpr int kOpeningFrames = 36;
 using engine::render::UiScreen;
 
 std::string oneLine(std::string text) {
@@ -372,7 +375,19 @@ void addPlayScreenCommands(Driver& driver, Session& session) {
             std::optional<ScreenDialog> d = topDialog(app);
             if (!d) throw CommandError("no dialog is open; nothing to press");
             const ScreenButton button = findButton(*d, a.text(0, "NAME"));
-            Json out = tapNode(app, button.node, "the button '" + button.key + "' (" + button.label + ")");
+            const std::string what = "the button '" + button.key + "' (" + button.label + ")";
+            // A dialog takes no touches while it pops up (about 0.3 s): the
+            // press lands once it has opened, as a finger's next try would.
+            const UiScreen screen(app.engine());
+            for (int frame = 0; frame < kOpeningFrames; ++frame) {
+                try {
+                    (void)reachPoint(screen, button.node, what);
+                    break;
+                } catch (const CommandError&) {
+                    app.engine().runFrames(1);
+                }
+            }
+            Json out = tapNode(app, button.node, what);
             out["pressed"] = button.key;
             out["label"] = button.label;
             out["message"] = "pressed " + button.label;

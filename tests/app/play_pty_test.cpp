@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,24 @@ public:
         }
     }
 
+    // Reads until the heads-up display shows at least `coins` cat coins.
+    bool waitForCoins(long long coins, double seconds = 60) {
+        const auto end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const std::string label = "cat coins ";
+        while (Clock::now() < end) {
+            for (auto at = m_seen.find(label, m_from); at != std::string::npos; at = m_seen.find(label, at + 1)) {
+                const long long shown = std::atoll(m_seen.c_str() + at + label.size());
+                if (shown >= coins) {
+                    m_from = at + label.size();
+                    return true;
+                }
+            }
+            waitFor("\x01never", 0.2);
+        }
+        return false;
+    }
+
     void type(const std::string& line) {
         const std::string keys = line + "\r";
         ASSERT_EQ(::write(m_fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -110,6 +129,8 @@ TEST(PlayOnATerminal, TheFirstMinutesAsAPersonPlaysThem) {
         ASSERT_TRUE(term.waitFor("-> generator tap")) << term.recent();
         term.type("generator tap");
         ASSERT_TRUE(term.waitFor("-> buy")) << term.recent();
+        // A person waits until the cats have made the price.
+        ASSERT_TRUE(term.waitForCoins(100)) << term.recent();
         term.type("buy");
         ASSERT_TRUE(term.waitFor("bought a level 1 cat")) << term.recent();
         // A booster: its offer comes up with a button to watch the ad.

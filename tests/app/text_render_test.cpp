@@ -68,12 +68,16 @@ TEST_F(TextRenderTest, EveryOfferedLanguageDrawsTheSettingsAndTheBoosterDialog) 
         const std::string code(language.code);
         SCOPED_TRACE(code);
         start();
-        run("lang " + code);
         EXPECT_EQ(run("settings open")["result"]["open"], true);
+        run("lang " + code);
         EXPECT_EQ(unknownGlyphs(), 0) << "the settings dialog in " << code;
-        // A fresh app, so that only the booster dialog is on the screen.
+        const std::string shown = run("screen")["result"]["text"].get<std::string>();
+        if (code == "hi") EXPECT_NE(shown.find("\xE0\xA4"), std::string::npos) << "no Devanagari shown:\n" << shown;
+        if (code == "th") EXPECT_NE(shown.find("\xE0\xB8"), std::string::npos) << "no Thai shown:\n" << shown;
+        // A fresh app (the language kept), so that only the booster dialog is on the screen.
         run("restart");
         EXPECT_EQ(run("reward open 1")["result"]["open"], true);
+        run("lang " + code);
         EXPECT_EQ(unknownGlyphs(), 0) << "the booster dialog in " << code;
         session.reset();
         driver.reset();
