@@ -317,26 +317,24 @@ int playInteractive(const HostOptions& options) {
     }
     Driver driver;
     addCommands(driver, *session);
-    driver.add(
-        "json", "on|off",
-        [&view](const Args& a) {
-            a.expectCount(1);
-            const std::string& v = a.text(0, "on|off");
-            if (v != "on" && v != "off") a.fail("on or off");
-            view.json = v == "on";
-            return Json{{"json", view.json}, {"message", std::string("JSON answers ") + (view.json ? "on" : "off")}};
-        },
-        {CommandGroup::Inspect, "show each command's whole JSON answer after it (also --json)", "json on"});
-    driver.add("tree", "on|off",
-               [&view](const Args& a) {
-                   a.expectCount(1);
-                   const std::string& v = a.text(0, "on|off");
-                   if (v != "on" && v != "off") a.fail("on or off");
-                   view.tree = v == "on";
-                   return Json{{"tree", view.tree}, {"message", std::string("UI tree ") + (view.tree ? "on" : "off")}};
-               },
-               {CommandGroup::Inspect, "show the full UI tree under the screen (also --tree; `ui` gives it as JSON)",
-                "tree on"});
+    // Switches of what the screen shows under it.
+    auto addSwitch = [&driver](const char* name, bool& flag, std::string what, CommandHelp help) {
+        driver.add(
+            name, "on|off",
+            [name, &flag, what](const Args& a) {
+                a.expectCount(1);
+                const std::string& v = a.text(0, "on|off");
+                if (v != "on" && v != "off") a.fail("on or off, not '" + v + "'");
+                flag = v == "on";
+                return Json{{name, flag}, {"message", what + (flag ? " on" : " off")}};
+            },
+            std::move(help));
+    };
+    addSwitch("json", view.json, "JSON answers",
+              {CommandGroup::Inspect, "show each command's whole JSON answer after it (also --json)", "json on"});
+    addSwitch("tree", view.tree, "UI tree",
+              {CommandGroup::Inspect, "show the full UI tree under the screen (also --tree; `ui` gives it as JSON)",
+               "tree on"});
 
     const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
     QuitSignals signals;

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <dlfcn.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -634,6 +635,8 @@ std::string cairoError(cairo_status_t s) { return cairo_status_to_string(s); }
 // rather than linked: the build needs nothing beyond cairo.
 void releaseCaches() {
     if (PangoFontMap*& map = fontMapSlot()) {
+        // Waits for the font map's set-up of fontconfig and lets go of what it holds there.
+        pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(map));
         g_object_unref(map);
         map = nullptr;
     }

@@ -57,10 +57,6 @@ public:
         curl_free(text);
         return out;
     }
-    // Adds "name=value" to the query (escaped by libcurl), after what is there.
-    bool appendQuery(const std::string& pair) {
-        return m_url && curl_url_set(m_url, CURLUPART_QUERY, pair.c_str(), CURLU_APPENDQUERY) == CURLUE_OK;
-    }
 
 private:
     CURLU* m_url;
@@ -153,12 +149,11 @@ std::string SDKTool::PercentEscape(std::string_view text) {
 }
 
 std::string SDKTool::WithQuery(std::string_view url, const Query& data) {
-    ParsedUrl parsed(url);
-    if (!parsed.ok()) return std::string(url) + (data.empty() ? "" : "?" + BuildQuery(data));
-    for (const auto& [key, value] : data)
-        if (!parsed.appendQuery(PercentEscape(key) + "=" + PercentEscape(queryValueText(value))))
-            return std::string(url) + "?" + BuildQuery(data);
-    return parsed.part(CURLUPART_URL);
+    // libcurl reads the address (a query it has already is joined with "&");
+    // the pairs are written as BuildQuery writes them, upper-case escapes kept.
+    const ParsedUrl parsed(url);
+    const bool hasQuery = parsed.ok() && !parsed.part(CURLUPART_QUERY).empty();
+    return std::string(url) + (hasQuery ? "&" : "?") + BuildQuery(data);
 }
 
 std::string SDKTool::BuildQuery(const Query& data) {
