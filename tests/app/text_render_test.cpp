@@ -72,8 +72,11 @@ TEST_F(TextRenderTest, EveryOfferedLanguageDrawsTheSettingsAndTheBoosterDialog) 
         run("lang " + code);
         EXPECT_EQ(unknownGlyphs(), 0) << "the settings dialog in " << code;
         const std::string shown = run("screen")["result"]["text"].get<std::string>();
-        if (code == "hi") EXPECT_NE(shown.find("\xE0\xA4"), std::string::npos) << "no Devanagari shown:\n" << shown;
-        if (code == "th") EXPECT_NE(shown.find("\xE0\xB8"), std::string::npos) << "no Thai shown:\n" << shown;
+        // The scripts DejaVu lacks really are on the screen.
+        const char* script = code == "hi" ? "\xE0\xA4" : code == "th" ? "\xE0\xB8" : nullptr;
+        if (script != nullptr) {
+            EXPECT_NE(shown.find(script), std::string::npos) << "not shown in its own script:\n" << shown;
+        }
         // A fresh app (the language kept), so that only the booster dialog is on the screen.
         run("restart");
         EXPECT_EQ(run("reward open 1")["result"]["open"], true);

@@ -20,3 +20,5 @@ cd "$work"
 printf 'tables\nexpect /result/loaded == true\n' | "$work/prefix/bin/catmerge" run --scene none --data-dir "$work/data" \
   >"$work/run.jsonl" 2>"$work/run.err"
 grep -q '"source":"resources"' "$work/run.jsonl"
+# The installed libraries are large in a sanitizer build: kept only when a check failed.
+rm -rf "$work/prefix" "$work/consumer"

@@ -101,20 +101,11 @@ bool invertible(const cairo_matrix_t& m) {
 
 class Painter {
 public:
-    Painter(cairo_t* cr, const UiScreen& screen) : m_cr(cr), m_screen(screen) {
-        m_context = pango_font_map_create_context(fontMap());
-        cairo_font_options_t* options = cairo_font_options_create();
-        // Advances scale with the size, as the toolkits' own layout expects.
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        pango_cairo_context_set_font_options(m_context, options);
-        cairo_font_options_destroy(options);
-        m_layout = pango_layout_new(m_context);
-        m_desc = pango_font_description_from_string(kFontFamily);
-    }
+    Painter(cairo_t* cr, const UiScreen& screen) : m_cr(cr), m_screen(screen) {}
     ~Painter() {
-        pango_font_description_free(m_desc);
-        g_object_unref(m_layout);
-        g_object_unref(m_context);
+        if (m_desc) pango_font_description_free(m_desc);
+        if (m_layout) g_object_unref(m_layout);
+        if (m_context) g_object_unref(m_context);
         for (auto& [tex, s] : m_textures) cairo_surface_destroy(s.surface);
     }
 
@@ -175,7 +166,21 @@ private:
         cairo_clip(m_cr);
     }
 
+    // Fonts are set up with the first text: a picture without one needs none.
+    void setUpText() {
+        if (m_layout) return;
+        m_context = pango_font_map_create_context(fontMap());
+        cairo_font_options_t* options = cairo_font_options_create();
+        // Advances scale with the size, as the toolkits' own layout expects.
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(m_context, options);
+        cairo_font_options_destroy(options);
+        m_layout = pango_layout_new(m_context);
+        m_desc = pango_font_description_from_string(kFontFamily);
+    }
+
     void useFont(bool bold, bool italic, double size) {
+        setUpText();
         pango_font_description_set_weight(m_desc, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_font_description_set_style(m_desc, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         m_size = std::clamp(size, 0.5, 4096.0);
@@ -186,6 +191,7 @@ private:
     }
 
     void setText(const std::string& text) {
+        setUpText();
         pango_layout_set_text(m_layout, text.data(), static_cast<int>(text.size()));
     }
 
@@ -199,6 +205,7 @@ private:
 
     // The current font's ascent, descent and line height.
     FontExtents extents() {
+        setUpText();
         const auto key = std::make_tuple(m_bold, m_italic, static_cast<int>(m_size * 64));
         auto it = m_metrics.find(key);
         if (it != m_metrics.end()) return it->second;
@@ -635,7 +642,9 @@ std::string cairoError(cairo_status_t s) { return cairo_status_to_string(s); }
 // rather than linked: the build needs nothing beyond cairo.
 void releaseCaches() {
     if (PangoFontMap*& map = fontMapSlot()) {
-        // Waits for the font map's set-up of fontconfig and lets go of what it holds there.
+        // Pango sets fontconfig up on a thread of its own: wait for that to end
+        // (asking for the configuration does), then let go of what it holds there.
+        (void)pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
         pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(map));
         g_object_unref(map);
         map = nullptr;
