@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,11 +117,9 @@ private:
 };
 
 TEST(PlayOnATerminal, TheFirstMinutesAsAPersonPlaysThem) {
-    std::string templ = (fs::temp_directory_path() / "catmerge-pty-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    const fs::path dir = templ;
+    testsupport::TempDir dir("catmerge-pty");
     {
-        PlayTerminal term(dir / "data");
+        PlayTerminal term(dir.path() / "data");
         ASSERT_TRUE(term.waitFor("starting up [")) << term.recent();
         // The tutorial asks for a merge of the two cats it placed.
         ASSERT_TRUE(term.waitFor("-> drag seat 0 seat 1")) << term.recent();
@@ -145,8 +145,6 @@ TEST(PlayOnATerminal, TheFirstMinutesAsAPersonPlaysThem) {
         term.type("quit");
         EXPECT_EQ(term.waitExit(30), 0) << term.recent();
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

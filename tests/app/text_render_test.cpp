@@ -2,10 +2,8 @@
 // Every language the settings offer draws: the settings and the booster dialog
 // in each, rendered, with no character left to a missing glyph.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <stdexcept>
 
 #include "app/host.h"
 #include "engine/log.h"
@@ -14,6 +12,7 @@
 #include "framework/app/player.h"
 #include "game/dialogs/app_restart.h"
 #include "game/dialogs/setting_dialog.h"
+#include "support/temp_dir.h"
 
 namespace app {
 namespace {
@@ -22,9 +21,6 @@ class TextRenderTest : public ::testing::Test {
 protected:
     TextRenderTest() {
         engine::Log::setEcho(false);
-        std::string templ = (std::filesystem::temp_directory_path() / "catmerge-text-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        dir = templ;
         catmerge::Player::resetForTests();
         catmerge::AppRestart::resetForTests();
     }
@@ -32,13 +28,11 @@ protected:
         session.reset();
         catmerge::Player::resetForTests();
         catmerge::AppRestart::resetForTests();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     void start() {
         AppConfig config;
-        config.dataDir = dir / "data";
+        config.dataDir = dir.path() / "data";
         config.resourcesDir = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources";
         session = std::make_unique<Session>(config);
         driver = std::make_unique<Driver>();
@@ -58,7 +52,7 @@ protected:
         return stats.unknownGlyphs;
     }
 
-    std::filesystem::path dir;
+    testsupport::TempDir dir{"catmerge-text"};
     std::unique_ptr<Session> session;
     std::unique_ptr<Driver> driver;
 };
