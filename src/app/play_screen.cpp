@@ -62,15 +62,42 @@ bool nameSays(std::string_view name, std::string_view word) {
     return lower.find(word) != std::string::npos;
 }
 
-// The button's name for a person: its label, or its mark where it has none.
+// The button's name for a person: its label, or its mark where it has none;
+// empty when it shows neither (a text lying over it may name it, see nameByTexts).
 std::string buttonLabel(const UiScreen& screen, const UiNode& node, std::string_view name) {
     std::string label = oneLine(screen.text(node));
     if (!label.empty()) return label;
     if (nameSays(name, "close") || nameSays(name, "back") || nameSays(name, "return")) return "×";
-    return std::string(name);
+    return {};
 }
 
-void collectGui(const UiScreen& screen, gui::GObject& obj, ScreenDialog& out, int depth) {
+// A button that shows no text of its own is named by a text drawn over it
+// (a label laid on a plain button); that text is then the button's, not the
+// dialog's. A button left without any keeps its object's name.
+void nameByTexts(const UiScreen& screen, ScreenDialog& d, std::vector<std::pair<std::string, engine::Rect>>& texts) {
+    for (ScreenButton& b : d.buttons) {
+        if (!b.label.empty()) continue;
+        const engine::Rect r = screen.screenRect(b.node);
+        for (auto it = texts.begin(); it != texts.end(); ++it) {
+            const float cx = it->second.x + it->second.width / 2, cy = it->second.y + it->second.height / 2;
+            if (cx >= r.x && cx <= r.x + r.width && cy >= r.y && cy <= r.y + r.height) {
+                b.label = it->first;
+                texts.erase(it);
+                break;
+            }
+        }
+        if (b.label.empty())
+            b.label = b.node.guiObject()    ? b.node.guiObject()->name()
+                      : b.node.gameObject() ? b.node.gameObject()->name()
+                                            : std::string("?");
+    }
+    d.texts.clear();
+    for (auto& t : texts) d.texts.push_back(std::move(t.first));
+}
+
+using PlacedTexts = std::vector<std::pair<std::string, engine::Rect>>;
+
+void collectGui(const UiScreen& screen, gui::GObject& obj, ScreenDialog& out, PlacedTexts& texts, int depth) {
     if (depth > 40 || !obj.internallyVisible()) return;
     const UiNode node = UiNode::gui(&obj);
     if (obj.type() == gui::ObjectType::Button) {
@@ -80,21 +107,21 @@ void collectGui(const UiScreen& screen, gui::GObject& obj, ScreenDialog& out, in
     if (obj.type() == gui::ObjectType::Text || obj.type() == gui::ObjectType::RichText ||
         obj.type() == gui::ObjectType::Label) {
         std::string text = oneLine(screen.text(node));
-        if (!text.empty()) out.texts.push_back(std::move(text));
+        if (!text.empty()) texts.emplace_back(std::move(text), screen.screenRect(node));
         return;
     }
     if (auto* loader = obj.as<gui::GLoader>()) {
-        if (gui::GObject* content = loader->component()) collectGui(screen, *content, out, depth + 1);
+        if (gui::GObject* content = loader->component()) collectGui(screen, *content, out, texts, depth + 1);
         return;
     }
     auto* com = obj.as<gui::GComponent>();
     if (!com) return;
     for (int k = 0; k < com->numChildren(); ++k)
         if (gui::GObject* child = com->getChildAt(com->childIndexAtDrawPosition(k)))
-            collectGui(screen, *child, out, depth + 1);
+            collectGui(screen, *child, out, texts, depth + 1);
 }
 
-void collectUgui(const UiScreen& screen, engine::GameObject& go, ScreenDialog& out, int depth) {
+void collectUgui(const UiScreen& screen, engine::GameObject& go, ScreenDialog& out, PlacedTexts& texts, int depth) {
     if (depth > 40 || !go.activeSelf() || go.isDestroying()) return;
     const UiNode node = UiNode::ugui(&go);
     if (go.GetComponent<engine::ugui::Button>() || go.GetComponent<engine::ugui::Toggle>()) {
@@ -103,9 +130,9 @@ void collectUgui(const UiScreen& screen, engine::GameObject& go, ScreenDialog& o
     }
     if (auto* text = go.GetComponent<engine::ugui::Text>(); text && text->enabled()) {
         std::string t = oneLine(text->displayText());
-        if (!t.empty()) out.texts.push_back(std::move(t));
+        if (!t.empty()) texts.emplace_back(std::move(t), screen.screenRect(node));
     }
-    for (auto& child : go.children()) collectUgui(screen, *child, out, depth + 1);
+    for (auto& child : go.children()) collectUgui(screen, *child, out, texts, depth + 1);
 }
 
 // Keys: the label's first word, else the object's name, made unique with a number.
@@ -142,9 +169,11 @@ std::optional<ScreenDialog> uguiDialog(const UiScreen& screen) {
         engine::GameObject* go = *it;
         if (!go->activeInHierarchy()) continue;
         ScreenDialog d;
-        collectUgui(screen, *go, d, 0);
+        PlacedTexts texts;
+        collectUgui(screen, *go, d, texts, 0);
         std::erase_if(d.buttons, [&](const ScreenButton& b) { return !screen.shown(b.node); });
         if (d.buttons.empty()) continue;
+        nameByTexts(screen, d, texts);
         d.title = d.texts.empty() ? go->name() : d.texts.front();
         if (!d.texts.empty()) d.texts.erase(d.texts.begin());
         return d;
@@ -163,7 +192,9 @@ std::optional<ScreenDialog> guiDialog(const UiScreen& screen) {
                                              : static_cast<gui::GObject*>(dialog->m_dialogUI.get());
         if (top == nullptr || !screen.shown(UiNode::gui(top))) continue;
         ScreenDialog d;
-        collectGui(screen, *top, d, 0);
+        PlacedTexts texts;
+        collectGui(screen, *top, d, texts, 0);
+        nameByTexts(screen, d, texts);
         d.title = guiDialogTitle(*dialog, d);
         if (!d.texts.empty() && d.texts.front() == d.title) d.texts.erase(d.texts.begin());
         return d;
