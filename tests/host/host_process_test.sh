@@ -106,6 +106,15 @@ environment)
   touch "$work/file"
   expect_start_error "the data folder $work/file is a file, not a folder" "$bin" run --data-dir "$work/file"
   expect_start_error "the data folder $work/file is a file, not a folder" "$bin" play --data-dir "$work/file"
+  # A folder the user cannot write (root writes anywhere: then as someone else).
+  mkdir -p "$work/locked"
+  chmod 555 "$work/locked"
+  as=()
+  if [ "$(id -u)" -eq 0 ]; then as=(setpriv --reuid=65534 --regid=65534 --clear-groups --); fi
+  expect_start_error "the data folder $work/locked cannot be written: Permission denied" \
+    "${as[@]}" "$bin" run --data-dir "$work/locked"
+  expect_start_error "the data folder $work/locked/data cannot be made: Permission denied" \
+    "${as[@]}" "$bin" run --data-dir "$work/locked/data"
   mkdir -p "$work/res"
   cp -r "$(dirname "$bin")/../share/catmerge/resources/." "$work/res/"
   rm "$work/res/main/img/Main.json"
