@@ -2,7 +2,6 @@
 #include "engine/render/picture.h"
 
 #include <cairo.h>
-#include <dlfcn.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
@@ -636,10 +635,11 @@ bool within(const GameObject* go, const GameObject* top) {
 
 std::string cairoError(cairo_status_t s) { return cairo_status_to_string(s); }
 
-// cairo and its font configuration library (fontconfig, loaded with cairo) keep
-// fonts and settings in caches for the life of the process; they are handed
-// back at exit so that leak checkers see a clean end. fontconfig is looked up
-// rather than linked: the build needs nothing beyond cairo.
+// cairo and Pango keep fonts in caches for the life of the process; they are
+// handed back at exit so that leak checkers see a clean end. fontconfig below
+// them is left alone: FcFini asserts while any of its cached patterns is still
+// referenced, which Pango's fallback fontsets may keep doing, and its caches are
+// meant to live as long as the process (see the leak checker's default below).
 void releaseCaches() {
     if (PangoFontMap*& map = fontMapSlot()) {
         // Pango sets fontconfig up on a thread of its own: wait for that to end
@@ -650,7 +650,6 @@ void releaseCaches() {
         map = nullptr;
     }
     cairo_debug_reset_static_data();
-    if (void* fini = ::dlsym(RTLD_DEFAULT, "FcFini")) reinterpret_cast<void (*)()>(fini)();
 }
 
 void releaseCachesAtExit() {
@@ -659,6 +658,13 @@ void releaseCachesAtExit() {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig's caches (loaded on Pango's set-up thread) live until the process
+// ends and are not handed back; only its own allocations are kept out of the
+// leak report, everything else of the process is still checked.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
 
 // ---- Picture ----
 
