@@ -351,8 +351,7 @@ std::optional<ScreenDialog> topDialog(App& app) {
     return d;
 }
 
-std::string playScreenText(App& app, int width) {
-    (void)width;
+std::string playScreenText(App& app) {
     std::vector<std::string> lines;
     startupLines(lines);
     const catmerge::GameModule* board = sceneBoard();

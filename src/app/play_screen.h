@@ -15,6 +15,7 @@
 // tutorial exactly as a finger's would.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ struct ScreenDialog {
 // button, else the game's newest open dialog; none when neither is up.
 std::optional<ScreenDialog> topDialog(App& app);
 
-// The whole screen as text lines, at most `width` columns each where it can.
-std::string playScreenText(App& app, int width = 80);
+// The whole screen as text lines.
+std::string playScreenText(App& app);
 
 // `screen`, `press`.
 void addPlayScreenCommands(Driver& driver, Session& session);
