@@ -9,7 +9,7 @@ set(CATMERGE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/catmerge)
 
 install(TARGETS catmerge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/catmerge/resources)
-install(TARGETS catmerge_lib catmerge_gui catmerge_ugui catmerge_engine
+install(TARGETS catmerge_lib catmerge_lib_archive catmerge_common catmerge_gui catmerge_ugui catmerge_engine
   EXPORT catmergeTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/catmerge)

@@ -9,6 +9,9 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev sqlite3 libssl-dev libcurl4-openssl-dev
   libcpp-httplib-dev libre2-dev libcairo2-dev libpango1.0-dev libpng-dev fonts-dejavu-core fonts-noto-core
   libcli11-dev libedit-dev
+  clang-format
+  # The second compiler, and libFuzzer with clang's sanitizer runtimes (docs/reliability.md).
+  clang libclang-rt-14-dev
 )
 
 missing=()

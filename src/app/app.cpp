@@ -7,6 +7,7 @@
 #include "app/platform.h"
 #include "backend/backend.h"
 #include "backend/settings.h"
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/gui/stage.h"
@@ -18,9 +19,12 @@
 #include "engine/ugui/event_system.h"
 #include "engine/web.h"
 #include "framework/app/config_mgr.h"
-#include "framework/app/loading_scene.h"
+#include "framework/app/player.h"
+#include "framework/node/event_mgr.h"
 #include "framework/node/utils.h"
-#include "reward/core/core_state.h"
+#include "game/main/game_scenes.h"
+#include "platform/bridge/platform_util_android.h"
+#include "platform/bridge/platform_util_default.h"
 #include "reward/core/frame_const.h"
 #include "shell/masking.h"
 #include "shell/shell.h"
@@ -50,7 +54,9 @@ void useRunBackendForRewards(const AppConfig& config) {
     const auto& platform = config.platform;
     if (!platform || platform->backendUrl().empty()) return;
     catmerge::ServiceSettings settings = catmerge::FrameConst::Settings();
-    settings.productionHost = settings.testHost = settings.okSpinMaterialsHost = platform->backendUrl();
+    settings.productionHost = settings.testHost = platform->backendUrl();
+    // The placement materials are the partner's: its own origin, which the web client does not sign for.
+    if (!platform->partnerUrl().empty()) settings.okSpinMaterialsHost = platform->partnerUrl();
     if (auto* server = platform->backend()) settings.signingKey = server->settings()->auth.signingKey;
     catmerge::FrameConst::SetServiceSettings(std::move(settings));
 }
@@ -100,11 +106,13 @@ void App::noteStoreWrite(const engine::Status& status) {
 
 App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     // Several apps may run one after another in this process (restart, tests);
-    // each starts the reward layer as a fresh process would: no login reply,
-    // no timers or caches of the one before.
-    catmerge::ResetRewardCore();
+    // each starts as a fresh process would: no login reply, no views, timers,
+    // caches or counters of the one before. What the host sets for the app
+    // comes after this.
+    catmerge::ProcessState::ResetAll();
     // The game's rolls draw from their own process generator; the same seed repeats them.
     catmerge::Utils::SetSeed(config.seed);
+    catmerge::EventMgr::setPushLogByDefault(config.logBusPushes);
     m_files = std::make_unique<engine::Files>(m_config.dataDir);
     engine::Files::setCurrent(m_files.get());
     m_resources = std::make_unique<engine::Resources>(m_config.resourcesDir);
@@ -146,7 +154,9 @@ App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     shellOptions.dataDir = m_config.dataDir / "shell";
     // On the virtual clock an answer waits for the back end, so a run repeats frame for frame.
     shellOptions.waitForReplies = !m_config.realTime;
-    if (m_config.platform) {
+    if (m_config.offDevice) {
+        // No Java layer: nothing registers the shell's classes.
+    } else if (m_config.platform) {
         auto settings = m_config.platform->shellSettings();
         if (!settings) throw std::runtime_error(settings.error());
         m_shell = std::make_unique<shell::Shell>(*m_engine, std::move(settings).value(), shellOptions);
@@ -154,6 +164,7 @@ App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
         m_shell = std::make_unique<shell::Shell>(*m_engine, standaloneShellSettings(m_config), shellOptions);
     }
     engine::JavaRuntime::setArgMasker(shell::javaArgMasker());
+    installDeviceForm();
     if (!m_config.firstScene.empty()) {
         catmerge::registerGameScenes(*m_engine);
         if (!m_engine->hasScene(m_config.firstScene))
@@ -176,10 +187,35 @@ App::~App() {
     m_stage.reset();
     m_web.reset();
     m_engine.reset();
+    // The bridge holds the shell's activity; the next app installs its own.
+    catmerge::PlatformUtil::SetInstance(nullptr);
+    catmerge::Player::setDevice({});
     engine::JavaRuntime::reset();
     m_prefs.reset();
     m_resources.reset();
     m_files.reset();
+}
+
+void App::installDeviceForm() {
+    catmerge::PlayerDevice device;
+    if (m_shell) {
+        const shell::Settings::Classes& classes = m_shell->settings().classes;
+        device.android = true;
+        device.activityHolderClass = classes.activityHolder;
+        device.notchClass = classes.notch;
+        // Made now, after the shell's classes: the bridge reads the activity once.
+        catmerge::PlatformUtil::SetInstance(std::make_unique<catmerge::PlatformUtilAndroid>(
+            catmerge::JavaClassNames{classes.helper, classes.activityHolder}));
+    } else {
+        catmerge::PlatformUtil::SetInstance(std::make_unique<catmerge::PlatformUtilDefault>());
+    }
+    catmerge::Player::setDevice(std::move(device));
+}
+
+shell::Shell& App::shell() {
+    if (!m_shell)
+        throw std::runtime_error("the app runs off the device (--off-device): there is no Java layer and no shell");
+    return *m_shell;
 }
 
 engine::Status App::quit() {

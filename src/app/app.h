@@ -11,7 +11,10 @@
 // Only one App exists at a time: the engine and the services are process-wide
 // current objects, and the Java bridge's classes and records go with the App
 // as they would with the process. The stand-in shell (the phone's Java side) is
-// a part of the App; the back end lives outside it (see platform.h).
+// a part of the App; the back end lives outside it (see platform.h). With the
+// shell the library runs as on a device (the bridge's device form, the device's
+// language and notch); AppConfig::offDevice runs it as on a desktop instead, with
+// no shell and the bridge's off-device form.
 #pragma once
 
 #include <cstdint>
@@ -77,11 +80,18 @@ struct AppConfig {
     // configuration so that a restart keeps them. None: the shell starts from the
     // resources' shell/config.json with no back end.
     std::shared_ptr<Platform> platform;
+    // Every event bus the app makes keeps a log of its pushes from the start,
+    // for the driver's `bus`.
+    bool logBusPushes = false;
     // The game's scene loaded at start ("Loading": the start-up screen); none
     // when empty, for tests and scripts that build what they need themselves.
     std::string firstScene;
     // Told when the store starts failing to write and when it works again.
     std::function<void(const StoreHealth&)> onStoreHealth;
+    // The library as on a desktop without a Java layer: no shell, the bridge's
+    // off-device form, no device answers. Otherwise it runs as on a device, with
+    // the stand-in shell as the phone's Java side.
+    bool offDevice = false;
 };
 
 class App {
@@ -105,7 +115,9 @@ public:
     engine::Resources& resources() { return *m_resources; }
     engine::Files& files() { return *m_files; }
     engine::WebSystem& web() { return *m_web; }
-    shell::Shell& shell() { return *m_shell; }
+    // The stand-in shell; throws std::runtime_error off the device, where there is none.
+    shell::Shell& shell();
+    bool onDevice() const { return m_shell != nullptr; }
     // The two UI toolkits' ties to the engine, and the router of injected touches.
     engine::gui::Stage& stage() { return *m_stage; }
     engine::ugui::EventSystem& eventSystem() { return *m_eventSystem; }
@@ -122,6 +134,8 @@ private:
     class PrefsLink;
 
     void noteStoreWrite(const engine::Status& status);
+    // Gives the library the device form (the shell's classes) or the off-device one.
+    void installDeviceForm();
 
     AppConfig m_config;
     std::mt19937_64 m_random;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/board_commands.h"
 
+#include <memory>
 #include <string>
 
 #include "app/app.h"
@@ -32,25 +33,58 @@ catmerge::DataPresenter& liveStore(Session& session) {
     return *root->DataPstr;
 }
 
+// The board the host brought up on its own object while the main screen was
+// not there; it ends with its scene (the hand-over to "Main", a restart).
+struct HostBoard {
+    engine::Ref<catmerge::GameModule> board;
+};
+
+// Frames a starting board may take to lay out its cells (its inited runs
+// 0.01 s after it starts).
+constexpr int kBoardStartFrames = 30;
+
+// A board on a root object of the active scene other than `except`: the main
+// screen's, ready or still starting.
+catmerge::GameModule* activeSceneBoard(engine::Engine& engine, const catmerge::GameModule* except) {
+    engine::Scene* scene = engine.activeScene();
+    if (scene == nullptr) return nullptr;
+    for (const auto& root : scene->rootObjects())
+        if (auto* board = root->GetComponent<catmerge::GameModule>(); board != nullptr && board != except) return board;
+    return nullptr;
+}
+
+// Runs frames until `board` has its cells; false when it goes or does not get them in time.
+bool waitForCells(engine::Engine& engine, const engine::Ref<catmerge::GameModule>& board) {
+    for (int i = 0; i < kBoardStartFrames && board && board->cellCount() == 0; ++i) engine.tick(1.0f / 60);
+    return board && board->cellCount() > 0;
+}
+
 // The main screen's board, else one brought up on its own object with the
-// game's own panel (a restart ends it with its scene).
-catmerge::GameModule& liveBoard(Session& session) {
-    static engine::Ref<catmerge::GameModule> bare;
+// game's own panel. Bringing one up runs frames, and those may be the
+// start-up screen's hand-over to "Main", which ends the host's board with its
+// scene: the command then works on the main screen's board instead.
+catmerge::GameModule& liveBoard(Session& session, HostBoard& host) {
     liveStore(session);
-    if (catmerge::GameModule* board = sceneBoard(); board && board->cellCount() > 0) return *board;
-    if (!bare || bare->cellCount() == 0) {
-        if (!bare) {
+    engine::Engine& engine = session.app().engine();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (catmerge::GameModule* scene = activeSceneBoard(engine, host.board.get())) {
+            const engine::Ref<catmerge::GameModule> board(scene);
+            if (!waitForCells(engine, board)) throw CommandError("the main screen's board did not start (see log)");
+            return *board;
+        }
+        if (!host.board) {
             engine::gui::UIPackage::AddPackage(catmerge::GameModule::kPackagePath);
             auto* go = engine::GameObject::create("board");
             go->AddComponent<engine::gui::UIPanel>("Game", "GameScene");
-            bare = go->AddComponent<catmerge::GameModule>();
+            host.board = go->AddComponent<catmerge::GameModule>();
         }
+        if (host.board->cellCount() > 0) return *host.board;
         // The node base runs inited a moment after the first frame.
-        session.app().engine().tick(0.0f);
-        session.app().engine().tick(0.02f);
-        if (bare->cellCount() == 0) throw CommandError("the board did not start (see log)");
+        engine.tick(0.0f);
+        engine.tick(0.02f);
+        if (host.board && host.board->cellCount() > 0) return *host.board;
     }
-    return *bare;
+    throw CommandError("the board did not start (see log)");
 }
 
 Json generatorResult(const catmerge::GameModule& board) {
@@ -183,19 +217,20 @@ std::string boardText(const catmerge::GameModule& board) {
 }
 
 void addBoardCommands(Driver& driver, Session& session) {
+    auto host = std::make_shared<HostBoard>();
     driver.add("board", "",
-               [&session](const Args& a) {
+               [&session, host](const Args& a) {
                    a.expectCount(0);
-                   auto& board = liveBoard(session);
+                   auto& board = liveBoard(session, *host);
                    return boardResult(board, liveStore(session));
                },
                {CommandGroup::Inspect, "the board: seats, balance, generator, offer and prices", "board"});
     driver.add(
         "drag seat", "A seat B | A bin",
-        [&session](const Args& a) {
+        [&session, host](const Args& a) {
             a.expectCount(2, 3);
             App& app = session.app();
-            auto& board = liveBoard(session);
+            auto& board = liveBoard(session, *host);
             const int from = seatArg(a, 0, board);
             engine::Vec2 to;
             std::string where;
@@ -250,10 +285,10 @@ void addBoardCommands(Driver& driver, Session& session) {
          "drag seat 0 seat 1"});
     driver.add(
         "buy", "",
-        [&session](const Args& a) {
+        [&session, host](const Args& a) {
             a.expectCount(0);
             App& app = session.app();
-            auto& board = liveBoard(session);
+            auto& board = liveBoard(session, *host);
             auto& store = liveStore(session);
             const int level = board.offeredLevel();
             const auto price = store.GetCatPrice(level);
@@ -302,9 +337,9 @@ void addBoardCommands(Driver& driver, Session& session) {
                },
                {CommandGroup::Test, "add cat coins (negative spends)", "catcoin add 1000"});
     driver.add("box open", "ID",
-               [&session](const Args& a) {
+               [&session, host](const Args& a) {
                    a.expectCount(1);
-                   auto& board = liveBoard(session);
+                   auto& board = liveBoard(session, *host);
                    const int id = seatArg(a, 0, board);
                    if (board.seatAt(id)->Data().catId != catmerge::SeatData::kBox)
                        a.fail("seat " + std::to_string(id) + " holds no gift box");
@@ -313,23 +348,23 @@ void addBoardCommands(Driver& driver, Session& session) {
                },
                {CommandGroup::Test, "open the gift box on a seat", "box open 2"});
     driver.add("seat add", "",
-               [&session](const Args& a) {
+               [&session, host](const Args& a) {
                    a.expectCount(0);
-                   auto& board = liveBoard(session);
+                   auto& board = liveBoard(session, *host);
                    board.AddSeats();
                    return boardResult(board, liveStore(session));
                },
                {CommandGroup::Test, "grant one seat", "seat add"});
     driver.add("generator", "",
-               [&session](const Args& a) {
+               [&session, host](const Args& a) {
                    a.expectCount(0);
-                   return generatorResult(liveBoard(session));
+                   return generatorResult(liveBoard(session, *host));
                },
                {CommandGroup::Inspect, "the generator's state", "generator"});
     driver.add("generator tap", "",
-               [&session](const Args& a) {
+               [&session, host](const Args& a) {
                    a.expectCount(0);
-                   auto& board = liveBoard(session);
+                   auto& board = liveBoard(session, *host);
                    engine::gui::GObject* toucher = board.GetRefreshBtnObj();
                    if (toucher == nullptr) a.fail("the board has no generator to tap");
                    Json gesture = tapNode(session.app(), engine::render::UiNode::gui(toucher), "the generator");
@@ -339,17 +374,17 @@ void addBoardCommands(Driver& driver, Session& session) {
                },
                {CommandGroup::Play, "tap the generator: one second off its countdown", "generator tap"});
     driver.add("hint", "",
-               [&session](const Args& a) {
+               [&session, host](const Args& a) {
                    a.expectCount(0);
-                   return hintResult(liveBoard(session));
+                   return hintResult(liveBoard(session, *host));
                },
                {CommandGroup::Inspect, "the merge hint and the auto-merge skill's state", "hint"});
     driver.add("coins double", "on|off",
-               [&session](const Args& a) {
+               [&session, host](const Args& a) {
                    a.expectCount(1);
                    const std::string& v = a.text(0, "on|off");
                    if (v != "on" && v != "off") a.fail("double coins are `on` or `off`");
-                   auto& board = liveBoard(session);
+                   auto& board = liveBoard(session, *host);
                    catmerge::CommonParam1 p;
                    p.val = v == "on" ? "true" : "false";
                    catmerge::GNode::pushEv(catmerge::EventType::EV_BATTLE_EXEC_DOUBLE_REWARD, p);

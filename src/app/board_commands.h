@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Script commands of the board. They act on the main screen's board; while
 // the main screen is not there, the first of them brings a board up on its own
-// object (with the game's own panel):
+// object (with the game's own panel). Either takes a few frames; when they are
+// the start-up screen's hand-over to "Main", the command goes on with the main
+// screen's board, so no command holds a board that the switch destroyed:
 //   board                  the seats (cat level, box, add slot, countdown),
 //                          the cat-coin balance and production per second, the
 //                          generator, the seat count, the offered level and

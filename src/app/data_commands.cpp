@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "common/number_format.h"
+#include "common/wall_time.h"
 #include "engine/resources.h"
 #include "framework/app/config_mgr.h"
 #include "framework/app/player.h"
@@ -158,6 +160,10 @@ void addDataCommands(Driver& driver, Session& session) {
                                         {"const_value", t.m_constvaluemeta.size()},
                                         {"item", t.m_itemmeta.size()},
                                         {"rate", t.m_ratemeta.size()}};
+                   out["exchange"] = t.hasExchangeTable() ? Json{{"games", t.m_supportGames.size()},
+                                                                 {"pages", t.m_exchangeTools.size()},
+                                                                 {"items", t.m_gameObjects.size()}}
+                                                          : Json();
                    return out;
                },
                {CommandGroup::Inspect, "which design tables are loaded, with their record counts", "tables"});
@@ -276,7 +282,7 @@ void addDataCommands(Driver& driver, Session& session) {
                    out["now"] = catmerge::Utils::CurrentTimeStr();
                    out["timestamp"] = catmerge::Utils::CurrentTimestamp();
                    out["dayTimestamp"] = catmerge::Utils::CurrentDayTimestamp();
-                   out["gameTimestamp"] = catmerge::Utils::GetTimeStamp(catmerge::Utils::UtcNow());
+                   out["gameTimestamp"] = catmerge::Utils::GetTimeStamp(catmerge::utcNow());
                    return out;
                },
                {CommandGroup::Test, "the wall clock's time stamps", "format time"});
@@ -296,7 +302,7 @@ void addDataCommands(Driver& driver, Session& session) {
                    } else {
                        a.fail("OP must be add, between or multiply");
                    }
-                   return Json(catmerge::Utils::floatText(r));
+                   return Json(catmerge::floatText(r));
                },
                {CommandGroup::Test, "decimal-exact arithmetic", "format accurate add 0.1 0.2"});
 }

@@ -15,12 +15,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/activity_commands.h"
 #include "app/ads_commands.h"
 #include "app/audit_commands.h"
 #include "app/board_commands.h"
 #include "app/data_commands.h"
 #include "app/data_folder.h"
 #include "app/dialog_commands.h"
+#include "app/exchange_commands.h"
 #include "app/foundation_commands.h"
 #include "app/framework_commands.h"
 #include "app/game_commands.h"
@@ -30,12 +32,14 @@
 #include "app/platform.h"
 #include "app/platform_commands.h"
 #include "app/play_screen.h"
+#include "app/popup_commands.h"
 #include "app/quit_signals.h"
 #include "app/reward_commands.h"
 #include "app/startup_commands.h"
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
 #include "app/view_commands.h"
+#include "app/withdraw_commands.h"
 #include "engine/log.h"
 
 namespace app {
@@ -97,6 +101,9 @@ AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path&
     config.resourcesDir = options.resources;
     config.realTime = realTime;
     if (options.firstScene != "none") config.firstScene = options.firstScene;
+    config.offDevice = options.offDevice;
+    // The driver's `bus` shows the pushes of start-up too.
+    config.logBusPushes = true;
     auto screen = parseScreenSize(options.screen);
     if (!screen)
         throw std::invalid_argument("--screen must be WIDTHxHEIGHT with sides from 1 to " +
@@ -133,12 +140,16 @@ void addCommands(Driver& driver, Session& session) {
     addStartupCommands(driver, session);
     addNetCommands(driver, session);
     addViewCommands(driver, session);
+    addActivityCommands(driver, session);
     addBoardCommands(driver, session);
     addGameCommands(driver, session);
     addMainCommands(driver, session);
     addGuideCommands(driver, session);
     addDialogCommands(driver, session);
+    addExchangeCommands(driver, session);
+    addPopupCommands(driver, session);
     addAuditCommands(driver, session);
+    addWithdrawCommands(driver, session);
     addPlayScreenCommands(driver, session);
 }
 
@@ -148,6 +159,7 @@ bool startPlatform(AppConfig& config, const HostOptions& options, const std::fil
     platform.resourcesDir = options.resources;
     platform.dataDir = dataDir;
     platform.backendUrl = options.backendUrl;
+    platform.partnerUrl = options.partnerUrl;
     platform.shellConfig = options.shellConfig;
     platform.echoLog = options.echoLog;
     try {
@@ -293,8 +305,9 @@ int hostMain(int argc, char** argv) {
         CLI::Option* seedOpt = nullptr;
         CLI::Option* startOpt = nullptr;
         CLI::Option* backendUrlOpt = nullptr;
+        CLI::Option* partnerUrlOpt = nullptr;
         CLI::Option* shellConfigOpt = nullptr;
-        std::string backendUrl, shellConfig;
+        std::string backendUrl, partnerUrl, shellConfig;
         std::uint64_t seed = 0;
         double start = 0;
     };
@@ -308,10 +321,14 @@ int hostMain(int argc, char** argv) {
         p.resourcesOpt = sub->add_option("--resources", p.resources,
                                          "resources folder (default: " + p.options.resources.string() + ")");
         sub->add_flag("--echo-log", p.options.echoLog, "copy log lines to standard error");
+        sub->add_flag("--off-device", p.options.offDevice,
+                      "run the library as on a desktop: no Java layer (no shell), the bridge's off-device form");
         sub->add_option("--scene", p.options.firstScene, "scene loaded at start (\"none\": no scene)")
             ->capture_default_str();
         p.backendUrlOpt =
             sub->add_option("--backend-url", p.backendUrl, "use the back end at this address instead of starting one");
+        p.partnerUrlOpt = sub->add_option("--partner-url", p.partnerUrl,
+                                          "with --backend-url: where that back end's partner stand-ins serve");
         p.shellConfigOpt =
             sub->add_option("--shell-config", p.shellConfig, "shell settings over resources/shell/config.json");
     };
@@ -352,6 +369,7 @@ int hostMain(int argc, char** argv) {
         if (p.startOpt->count()) p.options.startTime = p.start;
         if (p.scriptOpt && p.scriptOpt->count()) p.options.script = p.script;
         if (p.backendUrlOpt->count()) p.options.backendUrl = p.backendUrl;
+        if (p.partnerUrlOpt->count()) p.options.partnerUrl = p.partnerUrl;
         if (p.shellConfigOpt->count()) p.options.shellConfig = p.shellConfig;
         return p.options;
     };

@@ -38,8 +38,10 @@ struct HostOptions {
     std::optional<std::filesystem::path> script;
     // Copy every log line to standard error (they are always kept for `log`).
     bool echoLog = false;
-    // Another back end to use instead of starting one in this process.
+    // Another back end to use instead of starting one in this process, and
+    // where its partner stand-ins serve.
     std::optional<std::string> backendUrl;
+    std::optional<std::string> partnerUrl;
     // Shell settings over resources/shell/config.json.
     std::optional<std::filesystem::path> shellConfig;
     // The scene loaded at start; "none" starts the bare engine with no scene.
@@ -47,6 +49,8 @@ struct HostOptions {
     // play only: each command's whole JSON answer, and the full UI tree, under the screen.
     bool playJson = false;
     bool playTree = false;
+    // Run the library as on a desktop without a Java layer (AppConfig::offDevice).
+    bool offDevice = false;
 };
 
 // How long a store that cannot be written is retried (engine seconds, a

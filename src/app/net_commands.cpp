@@ -8,6 +8,7 @@
 
 #include "app/platform.h"
 #include "backend/backend.h"
+#include "backend/partner.h"
 #include "backend/settings.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -136,30 +137,31 @@ void addNetCommands(Driver& driver, Session& session) {
                },
                {CommandGroup::Test, "fetch an image through the image cache", "net image http://127.0.0.1:1/a.png"});
 
-    driver.add("net lazada", "GAID [COUNTRY]",
-               [&session, results](const Args& a) {
-                   a.expectCount(1, 2);
-                   hostOf(session);
-                   if (const auto& platform = session.app().config().platform; platform && platform->backend()) {
-                       catmerge::LazadaSettings s = catmerge::LazadaUtils::Settings();
-                       s.url = platform->backendUrl() + "/rest/marketing/rta/adrequest";
-                       s.app_secret = platform->backend()->settings()->partner.appSecret;
-                       catmerge::LazadaUtils::SetSettings(std::move(s));
-                   }
-                   int id = results->add();
-                   catmerge::LazadaUtils::RatRequest(a.text(0, "GAID"),
-                                                     a.size() > 1 ? a.text(1, "COUNTRY") : std::string(),
-                                                     [results, id](const catmerge::LazadaBean& b) {
-                                                         Json v{{"show", b.show},
-                                                                {"campaignId", b.campaignId},
-                                                                {"campaignType", b.campaignType},
-                                                                {"token", b.token.empty() ? "" : "***"},
-                                                                {"deeplink", b.deeplink}};
-                                                         results->answer(id, "lazada", b.show, std::move(v));
-                                                     });
-                   return started(id);
-               },
-               {CommandGroup::Test, "the partner offer request for an advertising id", "net lazada GAID TH"});
+    driver.add(
+        "net lazada", "GAID [COUNTRY]",
+        [&session, results](const Args& a) {
+            a.expectCount(1, 2);
+            hostOf(session);
+            if (const auto& platform = session.app().config().platform; platform && !platform->partnerUrl().empty()) {
+                catmerge::LazadaSettings s = catmerge::LazadaUtils::Settings();
+                s.url = platform->partnerUrl() + std::string(backend::kPartnerAdPath);
+                if (const backend::Backend* server = platform->backend())
+                    s.app_secret = server->settings()->partner.appSecret;
+                catmerge::LazadaUtils::SetSettings(std::move(s));
+            }
+            int id = results->add();
+            catmerge::LazadaUtils::RatRequest(a.text(0, "GAID"), a.size() > 1 ? a.text(1, "COUNTRY") : std::string(),
+                                              [results, id](const catmerge::LazadaBean& b) {
+                                                  Json v{{"show", b.show},
+                                                         {"campaignId", b.campaignId},
+                                                         {"campaignType", b.campaignType},
+                                                         {"token", b.token.empty() ? "" : "***"},
+                                                         {"deeplink", b.deeplink}};
+                                                  results->answer(id, "lazada", b.show, std::move(v));
+                                              });
+            return started(id);
+        },
+        {CommandGroup::Test, "the partner offer request for an advertising id", "net lazada GAID TH"});
 
     driver.add("net wait", "[SECONDS]",
                [&session, results](const Args& a) {

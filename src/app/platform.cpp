@@ -79,16 +79,24 @@ bool inputEnded() {
     return n == 0;
 }
 
+// An http(s) address without trailing slashes; throws naming the option.
+std::string webAddress(const std::string& text, std::string_view option) {
+    std::string url = text;
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    if (!url.starts_with("http://") && !url.starts_with("https://"))
+        throw std::runtime_error(std::string(option) + " must start with http:// or https://, got '" + text + "'");
+    return url;
+}
+
 }  // namespace
 
 Platform::Platform(const PlatformOptions& options) {
     m_shellBase = shellFiles(options.resourcesDir, options.shellConfig);
+    if (options.partnerUrl && !options.backendUrl)
+        throw std::runtime_error("--partner-url goes with --backend-url (the embedded back end has its own)");
     if (options.backendUrl) {
-        m_url = *options.backendUrl;
-        while (!m_url.empty() && m_url.back() == '/') m_url.pop_back();
-        if (!m_url.starts_with("http://") && !m_url.starts_with("https://"))
-            throw std::runtime_error("--backend-url must start with http:// or https://, got '" + *options.backendUrl +
-                                     "'");
+        m_url = webAddress(*options.backendUrl, "--backend-url");
+        if (options.partnerUrl) m_partnerUrl = webAddress(*options.partnerUrl, "--partner-url");
     } else {
         const auto file = options.resourcesDir / "backend" / "config.json";
         auto config = backend::BackendConfig::fromFile(file.string());
@@ -119,6 +127,7 @@ Platform::Platform(const PlatformOptions& options) {
             throw std::runtime_error(std::string("the back end did not start: ") + e.what());
         }
         m_url = m_backend->baseUrl();
+        m_partnerUrl = m_backend->partnerBaseUrl();
         m_shellBase["auth"]["signingKey"] = m_backend->settings()->auth.signingKey;
     }
     m_shellBase["backend"]["url"] = m_url;
@@ -191,7 +200,10 @@ int runBackendService(const BackendServiceOptions& options, std::ostream& out, s
         err << "catmerge backend: " << e.what() << "\n";
         return 1;
     }
-    out << nlohmann::ordered_json{{"backend", "listening"}, {"baseUrl", server->baseUrl()}, {"port", server->port()}}
+    out << nlohmann::ordered_json{{"backend", "listening"},
+                                  {"baseUrl", server->baseUrl()},
+                                  {"port", server->port()},
+                                  {"partnerUrl", server->partnerBaseUrl()}}
                .dump()
         << std::endl;
 

@@ -7,7 +7,8 @@
 // (src/backend) is a separate server: by default the host starts one in this
 // process on a free loopback port, with its storage in <data>/backend, and it
 // keeps serving across restarts of the app; --backend-url points the shell at
-// another one instead.
+// another one instead. The back end's partner stand-ins serve on a second port,
+// a separate origin, as the partners' servers are not the makers'.
 //
 // A Platform is shared by the copies of an AppConfig, so each App a session
 // starts finds the same back end, and the shell's settings changed at run time
@@ -47,6 +48,9 @@ struct PlatformOptions {
     std::filesystem::path dataDir;
     // Another back end to use; none is started then.
     std::optional<std::string> backendUrl;
+    // With another back end: where its partner stand-ins serve (`catmerge backend`
+    // prints it as partnerUrl); none leaves the reward layer's shipped partner hosts.
+    std::optional<std::string> partnerUrl;
     // Shell settings over the resources' shell/config.json.
     std::optional<std::filesystem::path> shellConfig;
     // Copy the embedded back end's log lines to standard error.
@@ -66,6 +70,9 @@ public:
     // Null when another back end serves.
     backend::Backend* backend() const { return m_backend.get(); }
     const std::string& backendUrl() const { return m_url; }
+    // The partners' own origin (the real-time ad request, the placement
+    // materials), apart from the makers' services; empty when not known.
+    const std::string& partnerUrl() const { return m_partnerUrl; }
 
     // The settings a new shell starts with: the files, the back end's address and
     // (embedded) its signing key, then the run-time changes in the order made.
@@ -77,6 +84,7 @@ private:
     DataFolderLock m_backendLock;
     std::unique_ptr<backend::Backend> m_backend;
     std::string m_url;
+    std::string m_partnerUrl;
     shell::Json m_shellBase = shell::Json::object();
     std::vector<std::pair<std::string, shell::Json>> m_shellChanges;
     std::filesystem::path m_logPath;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/platform_commands.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/platform.h"
 #include "backend/backend.h"
@@ -26,7 +28,7 @@ Json javaRecordJson(const engine::JavaCallRecord& r) {
         out["class"] = r.className;
         out["method"] = r.method;
         out["args"] = r.args;
-        if (r.ok) out["result"] = shell::maskSecrets(r.result);
+        if (r.ok) out["result"] = shell::maskCallResult(r.method, r.result);
     }
     out["ok"] = r.ok;
     if (!r.ok) out["error"] = r.error;
@@ -49,6 +51,15 @@ Json waitingCallsJson() {
     return out;
 }
 
+// Header values that are credentials: shown as "***".
+bool secretHeader(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view word : {"authorization", "cookie", "token", "secret", "key", "sign"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
 Json webRecordJson(const engine::WebTransferRecord& r) {
     Json out = Json::object();
     out["id"] = r.id;
@@ -60,6 +71,9 @@ Json webRecordJson(const engine::WebTransferRecord& r) {
     out["seconds"] = r.durationSeconds;
     out["requestBytes"] = r.requestBytes;
     out["responseBytes"] = r.responseBytes;
+    Json headers = Json::object();
+    for (const auto& [name, value] : r.requestHeaders) headers[name] = secretHeader(name) ? "***" : value;
+    out["headers"] = std::move(headers);
     return out;
 }
 
@@ -161,6 +175,8 @@ void addPlatformCommands(Driver& driver, Session& session) {
                    Json out = Json::object();
                    if (a.empty()) {
                        out["url"] = platform ? Json(platform->backendUrl()) : Json();
+                       out["partnerUrl"] =
+                           platform && !platform->partnerUrl().empty() ? Json(platform->partnerUrl()) : Json();
                        out["inProcess"] = platform && platform->backend();
                        return out;
                    }

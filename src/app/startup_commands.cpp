@@ -10,6 +10,7 @@
 #include "framework/app/player.h"
 #include "framework/ui/ui_layer.h"
 #include "platform/analytics/report.h"
+#include "shell/shell.h"
 
 namespace app {
 
@@ -25,7 +26,8 @@ void addStartupCommands(Driver& driver, Session& session) {
                    if (screen) {
                        out["screen"] = true;
                        engine::gui::GProgressBar* bar = screen->m_bar.get();
-                       out["bar"] = bar ? Json(bar->value()) : Json(nullptr);
+                       // What the bar shows now, not the end of the tween that moves it.
+                       out["bar"] = bar ? Json(bar->displayValue()) : Json(nullptr);
                        out["loginAttempts"] = screen->loginAttempts();
                    }
                    int retries = 0;
@@ -36,22 +38,26 @@ void addStartupCommands(Driver& driver, Session& session) {
                    return out;
                },
                {CommandGroup::Inspect, "the start-up screen: scene, bar, login attempts, retry dialogs", "startup"});
-    driver.add("analytics", "[EVENT]",
-               [&session](const Args& a) {
-                   a.expectCount(0, 1);
-                   Json events = Json::array();
-                   std::ifstream in(session.app().config().dataDir / "shell" / "analytics.jsonl");
-                   std::string line;
-                   while (std::getline(in, line)) {
-                       Json entry = Json::parse(line, nullptr, false);
-                       if (entry.is_discarded() || !entry.is_object()) continue;
-                       if (a.size() == 1 && entry.value("event", "") != a.text(0, "EVENT")) continue;
-                       events.push_back(
-                           {{"event", entry.value("event", "")}, {"values", entry.value("values", Json::object())}});
-                   }
-                   return Json{{"count", events.size()}, {"events", events}};
-               },
-               {CommandGroup::Inspect, "the analytics events the shell wrote", "analytics game_start"});
+    driver.add(
+        "analytics", "[EVENT]",
+        [&session](const Args& a) {
+            a.expectCount(0, 1);
+            Json events = Json::array();
+            // Across the roll: the rolled files first, oldest first, then the current one.
+            for (const auto& file : shell::Shell::journalFiles(session.app().config().dataDir / "shell", "analytics")) {
+                std::ifstream in(file);
+                std::string line;
+                while (std::getline(in, line)) {
+                    Json entry = Json::parse(line, nullptr, false);
+                    if (entry.is_discarded() || !entry.is_object()) continue;
+                    if (a.size() == 1 && entry.value("event", "") != a.text(0, "EVENT")) continue;
+                    events.push_back(
+                        {{"event", entry.value("event", "")}, {"values", entry.value("values", Json::object())}});
+                }
+            }
+            return Json{{"count", events.size()}, {"events", events}};
+        },
+        {CommandGroup::Inspect, "the analytics events the shell wrote", "analytics game_start"});
     driver.add("report", "gametime SECONDS",
                [&session](const Args& a) {
                    a.expectCount(2);

@@ -157,6 +157,21 @@ Json dragNode(App& app, const UiNode& from, Vec2 to, double seconds, const std::
 
 std::string screenText(App& app) { return screenOf(app).describe(); }
 
+namespace {
+
+// `what` and the object's path name it in errors, as `tap PATH` names its argument.
+Json tapNamed(App& app, const UiNode& node, std::string_view what) {
+    return tapNode(app, node, std::string(what) + " " + screenOf(app).pathOf(node));
+}
+
+}  // namespace
+
+Json tapGuiObject(App& app, engine::gui::GObject* obj, std::string_view what) {
+    if (obj == nullptr || obj->isDisposed()) throw CommandError(std::string(what) + " is not there");
+    if (obj->grayed()) throw CommandError(std::string(what) + " is disabled and takes no touches");
+    return tapNamed(app, UiNode::gui(obj), what);
+}
+
 void addUiCommands(Driver& driver, Session& session) {
     driver.add("tap", "PATH | X Y",
                [&session](const Args& a) {
@@ -250,6 +265,11 @@ void addUiCommands(Driver& driver, Session& session) {
             return out;
         },
         {CommandGroup::Inspect, "draw the screen (or one object) into a PNG file", "screenshot /tmp/screen.png"});
+}
+
+Json tapUguiObject(App& app, engine::GameObject* object, std::string_view what) {
+    if (object == nullptr || object->isDestroying()) throw CommandError(std::string(what) + " is not there");
+    return tapNamed(app, UiNode::ugui(object), what);
 }
 
 }  // namespace app

@@ -5,10 +5,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/driver.h"
 #include "app/session.h"
+#include "engine/object.h"
 #include "engine/render/screen.h"
+
+namespace engine::gui {
+class GObject;
+}
 
 namespace app {
 
@@ -33,5 +39,14 @@ int settle(App& app, double seconds);
 Json tapNode(App& app, const engine::render::UiNode& node, const std::string& what);
 // From the node's centre to `to`; result as `drag`.
 Json dragNode(App& app, const engine::render::UiNode& from, engine::Vec2 to, double seconds, const std::string& what);
+
+// A finger's tap at the centre of a component-UI object, as `tap PATH` does it:
+// fails with what covers it (or why it takes no touch) and delivers nothing
+// then; otherwise runs the frames the tap needs. `what` names the object in
+// errors. Result as `tap`.
+Json tapUguiObject(App& app, engine::GameObject* object, std::string_view what);
+
+// The same for a retained-mode object; a disabled (grayed) one fails too.
+Json tapGuiObject(App& app, engine::gui::GObject* obj, std::string_view what);
 
 }  // namespace app

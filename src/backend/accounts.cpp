@@ -142,6 +142,16 @@ Account AccountService::create(Store::Session& session, const ApiRequest& reques
     return std::move(*account);
 }
 
+std::string AccountService::countryOf(const Settings& settings, const Account& account) {
+    const DeviceSettings* device = settings.device(account.deviceId);
+    return device && device->countryCode ? *device->countryCode : account.countryCode;
+}
+
+std::pair<std::string, std::string> AccountService::currencyOf(const Settings& settings, const Account& account) {
+    auto it = settings.login.currencies.find(upper(countryOf(settings, account)));
+    return it != settings.login.currencies.end() ? it->second : settings.login.defaultCurrency;
+}
+
 ApiReply AccountService::login(const ApiRequest& request) {
     const Settings& settings = *request.settings;
     Account account;
@@ -162,11 +172,8 @@ ApiReply AccountService::login(const ApiRequest& request) {
     }
 
     const DeviceSettings* device = settings.device(account.deviceId);
-    const std::string country = device && device->countryCode ? *device->countryCode : account.countryCode;
-    auto currency = settings.login.defaultCurrency;
-    if (auto it = settings.login.currencies.find(upper(country)); it != settings.login.currencies.end()) {
-        currency = it->second;
-    }
+    const std::string country = countryOf(settings, account);
+    const auto currency = currencyOf(settings, account);
 
     Json accountDto;
     accountDto["accessToken"] = account.accessToken;

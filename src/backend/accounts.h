@@ -47,6 +47,11 @@ public:
     // The caller's account, or a refusal telling it to log in first.
     static Result<Account> require(Store::Session& session, std::string_view deviceId);
 
+    // The country an account is served in (the device's override, else the
+    // stored one) and the (currency code, symbol) of that country.
+    static std::string countryOf(const Settings& settings, const Account& account);
+    static std::pair<std::string, std::string> currencyOf(const Settings& settings, const Account& account);
+
     ApiReply login(const ApiRequest& request);
 
 private:

@@ -4,19 +4,28 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "backend/accounts.h"
+#include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
+#include "backend/games.h"
+#include "backend/http_server.h"
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
+#include "backend/withdraw.h"
 
 namespace backend {
 namespace {
@@ -24,8 +33,75 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
+// An idle kept-alive connection holds its worker this long at most, and one
+// connection serves at most this many requests before the server closes it.
 constexpr time_t kKeepAliveSeconds = 2;
+constexpr std::size_t kKeepAliveRequests = 1000;
 constexpr time_t kSocketTimeoutSeconds = 5;
+// Connection attempts the kernel queues before the server accepts them (the
+// HTTP library's own is 5: a burst of new clients had its surplus dropped and
+// retried a second later). The kernel caps it at net.core.somaxconn.
+constexpr int kListenBacklog = 1024;
+
+// The server's workers. The HTTP library serves a connection on one worker for
+// as long as it stays kept alive, so with a fixed pool every client beyond the
+// pool's size waits for another to go quiet. This pool keeps `min` workers and
+// starts another (up to `max`) whenever a connection arrives while none is idle.
+class ElasticPool final : public httplib::TaskQueue {
+public:
+    ElasticPool(std::size_t min, std::size_t max) : m_max(std::max(min, max)) {
+        std::lock_guard lock(m_mutex);
+        for (std::size_t i = 0; i < min; ++i) startWorker();
+    }
+    ~ElasticPool() override = default;
+
+    void enqueue(std::function<void()> fn) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(fn));
+            if (!m_stopping && m_idle < m_jobs.size() && m_threads.size() < m_max) startWorker();
+        }
+        m_wake.notify_one();
+    }
+
+    void shutdown() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        // Workers are only started under the lock, and not once stopping: the list is final.
+        for (auto& t : m_threads) t.join();
+    }
+
+private:
+    void startWorker() {
+        m_threads.emplace_back([this] { work(); });
+    }
+
+    void work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+            --m_idle;
+            if (m_jobs.empty()) return;  // stopping, and nothing is left to serve
+            auto job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    const std::size_t m_max;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    std::size_t m_idle = 0;
+    bool m_stopping = false;
+};
 
 std::int64_t systemMillis() {
     using namespace std::chrono;
@@ -70,25 +146,41 @@ struct Backend::Impl {
 
     std::unique_ptr<Store> store;
     Router router;
+    // The partners' services, served on their own origin.
+    Router partnerRouter;
     AccountService accounts;
     CoinService coins;
     GameConfigService gameConfig;
+    GameService games;
+    AdRebateService adRebate;
     PartnerService partner;
     RatingService rating;
+    WithdrawService withdraw;
 
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
+    // One listening server: the makers' services, or the partners'.
+    struct Listener {
+        std::unique_ptr<httplib::Server> server;
+        std::thread thread;
+        std::uint16_t port = 0;
+    };
+    Listener makers;
+    Listener partners;
     std::string host;
-    std::uint16_t port = 0;
 
-    explicit Impl(std::unique_ptr<Store> s) : store(std::move(s)), accounts(*store), coins(*store) {}
+    // Binds a server on `address`:`port` (0: a free one) that serves `routes` from
+    // its own thread. Throws BackendError.
+    void listen(Listener& listener, const Router& routes, const std::string& address, std::uint16_t port);
+    static void stopListening(Listener& listener);
+
+    explicit Impl(std::unique_ptr<Store> s)
+        : store(std::move(s)), accounts(*store), coins(*store), games(*store), adRebate(*store), withdraw(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
         return settings;
     }
 
-    void serve(const httplib::Request& req, httplib::Response& res) {
+    void serve(const Router& routes, const httplib::Request& req, httplib::Response& res) {
         ApiRequest request;
         request.method = req.method;
         request.path = req.path;
@@ -96,7 +188,16 @@ struct Backend::Impl {
         request.settings = snapshot();
         const Settings& s = *request.settings;
 
-        ApiReply reply = dispatch(req, request);
+        // A fault set for the endpoint answers in its place, as a broken server would.
+        if (auto fault = s.faults.find(req.path); fault != s.faults.end()) {
+            res.status = fault->second.status;
+            const bool json = !nlohmann::json::parse(fault->second.body, nullptr, false).is_discarded();
+            res.set_content(fault->second.body, json ? "application/json; charset=utf-8" : "text/plain; charset=utf-8");
+            if (s.server.logRequests)
+                log(req.method + " " + req.path + " -> " + std::to_string(res.status) + " (fault)");
+            return;
+        }
+        ApiReply reply = &routes == &partnerRouter ? dispatchPartner(req, request) : dispatch(routes, req, request);
         writeReply(res, reply);
         if (s.server.logRequests) {
             auto code = reply.body.find("code");
@@ -105,8 +206,22 @@ struct Backend::Impl {
         }
     }
 
-    ApiReply dispatch(const httplib::Request& req, ApiRequest& request) {
-        const Route* route = router.find(req.method, req.path);
+    // The partners do not know the makers' key: a request that carries the
+    // makers' Authorization header is refused before it reaches them.
+    ApiReply dispatchPartner(const httplib::Request& req, ApiRequest& request) {
+        if (req.has_header("Authorization")) {
+            Json body;
+            body["code"] = "Forbidden";
+            body["type"] = "ISV";
+            body["message"] = "this service does not take an Authorization header";
+            body["request_id"] = randomHex(8);
+            return ApiReply::raw(std::move(body), 403);
+        }
+        return dispatch(partnerRouter, req, request);
+    }
+
+    ApiReply dispatch(const Router& routes, const httplib::Request& req, ApiRequest& request) {
+        const Route* route = routes.find(req.method, req.path);
         if (!route) {
             return ApiReply::failure(
                 fail(codes::kNotFound, "no endpoint " + req.method + " " + req.path.substr(0, 200)), 404);
@@ -163,6 +278,9 @@ Backend::Backend(BackendConfig config) {
         Store::Session session = store->session();
         AccountService::createSchema(session);
         CoinService::createSchema(session);
+        WithdrawService::createSchema(session);
+        GameService::createSchema(session);
+        AdRebateService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -174,61 +292,89 @@ Backend::Backend(BackendConfig config) {
     m->accounts.registerRoutes(m->router);
     m->coins.registerRoutes(m->router);
     m->gameConfig.registerRoutes(m->router);
-    m->partner.registerRoutes(m->router);
+    m->partner.registerRoutes(m->partnerRouter);
+    m->games.registerRoutes(m->router);
+    m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
+    m->withdraw.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }
 
-std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
-    if (m->server) throw BackendError("the back end is already running");
-    auto server = std::make_unique<httplib::Server>();
-    const auto threads = static_cast<std::size_t>(m->snapshot()->server.threads);
-    server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+Backend::Answer Backend::answer(std::string_view method, std::string_view target,
+                                const std::vector<std::pair<std::string, std::string>>& headers, std::string body) {
+    httplib::Request req;
+    req.method = std::string(method);
+    req.target = std::string(target);
+    req.path = std::string(target.substr(0, target.find('?')));
+    for (const auto& [name, value] : headers) req.headers.emplace(name, value);
+    req.body = std::move(body);
+    httplib::Response res;
+    m->serve(m->router, req, res);
+    return {res.status, std::move(res.body)};
+}
+
+void Backend::Impl::listen(Listener& listener, const Router& routes, const std::string& address, std::uint16_t port) {
+    auto server = std::make_unique<HttpServer>();
+    const auto settingsNow = snapshot();
+    const auto threads = static_cast<std::size_t>(settingsNow->server.threads);
+    const auto maxThreads = static_cast<std::size_t>(settingsNow->server.maxThreads);
+    server->new_task_queue = [threads, maxThreads] { return new ElasticPool(threads, maxThreads); };
     // The library's default adds SO_REUSEPORT, which would let a second server share
     // the port and split the requests; address reuse alone keeps restarts quick.
-    server->set_socket_options([](socket_t sock) {
+    // Only the listening socket passes through here; it is kept to deepen its queue.
+    auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
+    server->set_socket_options([listening](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        *listening = sock;
     });
     // Replies are small; without this, Nagle's delay meets the client's delayed
     // acknowledgement on kept-alive connections and each request waits ~40 ms.
     server->set_tcp_nodelay(true);
     server->set_payload_max_length(kMaxBodyBytes);
     server->set_keep_alive_timeout(kKeepAliveSeconds);
-    server->set_keep_alive_max_count(1000);
+    server->set_keep_alive_max_count(kKeepAliveRequests);
     server->set_read_timeout(kSocketTimeoutSeconds);
     server->set_write_timeout(kSocketTimeoutSeconds);
-    Impl* impl = m.get();
-    auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->serve(req, res); };
+    Impl* self = this;
+    const Router* served = &routes;
+    auto handler = [self, served](const httplib::Request& req, httplib::Response& res) {
+        self->serve(*served, req, res);
+    };
     server->Get(".*", handler);
     server->Post(".*", handler);
-    // Replies the library makes itself (unknown method, oversized body) get an envelope too.
+    // Every refusal closes its connection (HttpServer); replies the library makes itself
+    // (unknown method, oversized body, a request line too long) get an envelope too.
     server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
                                                                       httplib::Response& res) {
+        res.set_header("Connection", "close");
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         const int code = res.status == 404 ? codes::kNotFound : codes::kBadRequest;
         writeReply(res, ApiReply::failure(fail(code, "request refused: " + req.method + " " + req.path.substr(0, 200)),
                                           res.status));
         return httplib::Server::HandlerResponse::Handled;
     }));
-    server->set_exception_handler([impl](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        impl->log("backend: " + req.method + " " + req.path + " failed");
+    server->set_exception_handler([self](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        self->log("backend: " + req.method + " " + req.path + " failed");
         writeReply(res, ApiReply::failure(fail(codes::kInternal, "internal error"), 500));
     });
 
     int bound = -1;
     if (port == 0) {
-        bound = server->bind_to_any_port(host);
-    } else if (server->bind_to_port(host, port)) {
+        bound = server->bind_to_any_port(address);
+    } else if (server->bind_to_port(address, port)) {
         bound = port;
     }
     if (bound <= 0) {
-        throw BackendError("cannot listen on " + host + ":" + std::to_string(port));
+        throw BackendError("cannot listen on " + address + ":" + std::to_string(port));
     }
+    // Listening again on a listening socket only changes the length of its queue.
+    if (*listening == INVALID_SOCKET || ::listen(*listening, kListenBacklog) != 0)
+        m->log("backend: cannot deepen the listen queue; new connections beyond 5 at once may wait");
 
     httplib::Server* raw = server.get();
-    m->thread = std::thread([raw] { raw->listen_after_bind(); });
+    listener.thread = std::thread([raw] { raw->listen_after_bind(); });
     // stop() only takes effect once the accept loop runs; wait for it so that a
     // stop right after start cannot be lost.
     for (int i = 0; i < 5000 && !raw->is_running(); ++i) {
@@ -236,31 +382,59 @@ std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
     }
     if (!raw->is_running()) {
         raw->stop();
-        m->thread.join();
-        throw BackendError("the server on " + host + ":" + std::to_string(bound) + " did not start");
+        listener.thread.join();
+        throw BackendError("the server on " + address + ":" + std::to_string(bound) + " did not start");
     }
-    m->server = std::move(server);
+    listener.server = std::move(server);
+    listener.port = static_cast<std::uint16_t>(bound);
+}
+
+void Backend::Impl::stopListening(Listener& listener) {
+    if (!listener.server) return;
+    listener.server->stop();
+    if (listener.thread.joinable()) listener.thread.join();
+    listener.server.reset();
+    listener.port = 0;
+}
+
+namespace {
+
+std::string urlOf(const std::string& host, std::uint16_t port) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+std::uint16_t Backend::start(const std::string& host, std::uint16_t port) {
+    if (m->makers.server) throw BackendError("the back end is already running");
+    m->listen(m->makers, m->router, host, port);
+    try {
+        m->listen(m->partners, m->partnerRouter, host, 0);
+    } catch (const BackendError&) {
+        Impl::stopListening(m->makers);
+        throw;
+    }
     m->host = host;
-    m->port = static_cast<std::uint16_t>(bound);
-    return m->port;
+    return m->makers.port;
 }
 
 void Backend::stop() {
-    if (!m || !m->server) return;
-    m->server->stop();
-    if (m->thread.joinable()) m->thread.join();
-    m->server.reset();
-    m->port = 0;
+    if (!m) return;
+    Impl::stopListening(m->makers);
+    Impl::stopListening(m->partners);
 }
 
-bool Backend::running() const { return m->server != nullptr; }
+bool Backend::running() const { return m->makers.server != nullptr; }
 
-std::uint16_t Backend::port() const { return m->port; }
+std::uint16_t Backend::port() const { return m->makers.port; }
 
-std::string Backend::baseUrl() const {
-    if (!m->server) return {};
-    const bool ipv6 = m->host.find(':') != std::string::npos;
-    return "http://" + (ipv6 ? "[" + m->host + "]" : m->host) + ":" + std::to_string(m->port);
+std::string Backend::baseUrl() const { return m->makers.server ? urlOf(m->host, m->makers.port) : std::string(); }
+
+std::uint16_t Backend::partnerPort() const { return m->partners.port; }
+
+std::string Backend::partnerBaseUrl() const {
+    return m->partners.server ? urlOf(m->host, m->partners.port) : std::string();
 }
 
 Status Backend::setSwitch(std::string_view name, int value, std::string_view deviceId) {
@@ -290,6 +464,23 @@ Status Backend::applySetting(std::string_view key, std::string_view valueText) {
 }
 
 std::shared_ptr<const Settings> Backend::settings() const { return m->snapshot(); }
+
+Result<nlohmann::ordered_json> Backend::withdrawApplications(std::string_view deviceId,
+                                                             const std::vector<std::string>& businessCodes) {
+    return m->withdraw.applications(deviceId, businessCodes);
+}
+
+Result<nlohmann::ordered_json> Backend::withdrawAccounts(std::string_view deviceId) {
+    return m->withdraw.boundAccounts(deviceId);
+}
+
+Status Backend::setTransferStatus(std::int64_t applicationId, int status) {
+    return m->withdraw.setTransferStatus(applicationId, status, m->clock());
+}
+
+nlohmann::ordered_json Backend::adRebateState(std::string_view deviceId) const {
+    return m->adRebate.describe(deviceId, *m->snapshot(), m->clock());
+}
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {
     auto config = BackendConfig::fromFile(options.configFile);
@@ -325,7 +516,10 @@ int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::os
         err << "backend: " << e.what() << '\n';
         return 1;
     }
-    Json line{{"backend", "listening"}, {"baseUrl", backend->baseUrl()}, {"port", backend->port()}};
+    Json line{{"backend", "listening"},
+              {"baseUrl", backend->baseUrl()},
+              {"port", backend->port()},
+              {"partnerUrl", backend->partnerBaseUrl()}};
     out << line.dump() << std::endl;
 
     int signal = 0;

@@ -2,9 +2,10 @@
 // The stand-in back end: an HTTP server with the five reward services.
 //
 // Backend serves, on a loopback port by default, the game, account, payment, coin
-// and common services (envelope {"code","msg","data"}, signed Authorization header)
-// and the partner stand-ins, with accounts and balances in SQLite. It talks to the
-// game only over HTTP, exactly as the makers' servers would.
+// and common services (envelope {"code","msg","data"}, signed Authorization header),
+// with accounts and balances in SQLite, and on a second port of the same host the
+// partner stand-ins, a separate origin that refuses the makers' Authorization
+// header. It talks to the game only over HTTP, exactly as the makers' servers would.
 //
 // Settings are one JSON document merged over built-in defaults (settings.h); the
 // signing key and the partner secret have no defaults. A running back end can be
@@ -23,6 +24,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "backend/result.h"
 #include "backend/settings.h"
@@ -60,6 +63,11 @@ public:
     std::uint16_t port() const;
     // "http://host:port", no trailing slash; empty when not running.
     std::string baseUrl() const;
+    // The partners' services (the real-time ad request, the placement
+    // materials) on their own port of the same host, apart from the makers'
+    // origin; empty when not running.
+    std::string partnerBaseUrl() const;
+    std::uint16_t partnerPort() const;
 
     // A feature switch for every player, or for one device when `deviceId` is given.
     Status setSwitch(std::string_view name, int value, std::string_view deviceId = {});
@@ -71,6 +79,26 @@ public:
     Status applySetting(std::string_view key, std::string_view valueText);
 
     std::shared_ptr<const Settings> settings() const;
+
+    // The back office of the withdraw service (in-process only): a device's
+    // applications newest first (of the given business codes; none: all) and
+    // bound accounts, and moving one application's transfer on (status 0 to 5).
+    Result<nlohmann::ordered_json> withdrawApplications(std::string_view deviceId,
+                                                        const std::vector<std::string>& businessCodes = {});
+    Result<nlohmann::ordered_json> withdrawAccounts(std::string_view deviceId);
+    Status setTransferStatus(std::int64_t applicationId, int status);
+    // For the host: a device's ad-rebate ledger, balance and today's bonus
+    // (AdRebateService::describe); null when the device has no account.
+    nlohmann::ordered_json adRebateState(std::string_view deviceId) const;
+    // One request answered as the server answers it, without the transport (tests
+    // and fuzzing): `target` is the path with its query; the reply's HTTP status and
+    // body. Works whether or not the server is running.
+    struct Answer {
+        int status = 0;
+        std::string body;
+    };
+    Answer answer(std::string_view method, std::string_view target,
+                  const std::vector<std::pair<std::string, std::string>>& headers, std::string body);
 
 private:
     struct Impl;

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Stand-ins of the partners' services, on the same server as the back end.
+// Stand-ins of the partners' services. The back end serves them on a port of
+// their own (Backend::partnerBaseUrl), a separate origin from the makers'
+// services, and refuses there any request that carries an Authorization header:
+// the makers' signed header is for the makers' hosts only.
 //
 // Real-time ad request (GET /rest/marketing/rta/adrequest): the e-commerce
 // partner's open API. The query is checked against its HMAC-SHA256 "sign" with the

@@ -11,7 +11,8 @@ namespace backend {
 
 // Reply codes of the envelope {"code","msg","data"}. 0 is success; the others are
 // this server's own. The meaningful codes of particular endpoints (100 to 106 of the
-// withdraw and campaign pages) are left free.
+// withdraw and campaign pages) are left free here; the withdraw service defines
+// the ones it answers (withdraw.h).
 namespace codes {
 inline constexpr int kOk = 0;
 inline constexpr int kRefused = 1;

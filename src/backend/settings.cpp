@@ -5,6 +5,9 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "backend/amount.h"
+#include "backend/withdraw_rules.h"
+
 namespace backend {
 namespace {
 
@@ -13,7 +16,7 @@ using Json = nlohmann::ordered_json;
 // Everything but the secrets. Kept in step with docs/backend.md.
 constexpr const char* kDefaults = R"json({
   "auth": { "signingKey": "", "maxClockSkewSeconds": 0 },
-  "server": { "threads": 8, "logRequests": false },
+  "server": { "threads": 8, "maxThreads": 256, "logRequests": false },
   "login": {
     "countryCode": "ID",
     "activityChannel": "organic",
@@ -60,6 +63,21 @@ constexpr const char* kDefaults = R"json({
       }
     }
   },
+  "adRebate": { "sysCode": "item_2", "addCoin": 10, "addBonus": 0.5, "dailyLimit": 100, "minIntervalSeconds": 5 },
+  "games": {
+    "Openbox__float": { "ads": { "levelMax": 1, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
+                                 "countdown": 0, "lockInterval": 30 } },
+    "Openbox__bubble": { "ads": { "levelMax": 1, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
+                                  "countdown": 0, "lockInterval": 30 } },
+    "Openbox__popup": { "ads": { "levelMax": 1, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
+                                 "countdown": 0, "lockInterval": 30 } },
+    "Openbox__offline": { "ads": { "levelMax": 3, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
+                                   "countdown": 0, "lockInterval": 30 } },
+    "Slot": { "ads": { "levelMax": 1, "levelMaxPerRound": 3, "video": 1, "interstitial": 0,
+                       "countdown": 0, "lockInterval": 0 } },
+    "LuckyScratch": { "ads": { "levelMax": 1, "levelMaxPerRound": 3, "video": 1, "interstitial": 0,
+                               "countdown": 0, "lockInterval": 0 } }
+  },
   "partner": {
     "appKey": "586219",
     "appSecret": "",
@@ -79,7 +97,22 @@ constexpr const char* kDefaults = R"json({
       "status": 1, "appleId": "com.catmerge.game", "title": "Enjoying Cat Merge?",
       "content": "Tap a star to tell us how you like it.", "versionLimit": "", "dayLimit": 1, "totalLimit": 3
     }
-  }
+  },
+  "withdraw": {
+    "ladders": [
+      { "businessCode": "invitation", "amounts": [
+          { "amount": 15000, "id": 1, "status": 1 },
+          { "amount": 50000, "id": 2, "status": 1 },
+          { "amount": 100000, "id": 3, "status": 0 } ] },
+      { "businessCode": "daily_task", "amounts": [
+          { "amount": 5000, "id": 11, "status": 1 },
+          { "amount": 20000, "id": 12, "status": 0 } ] }
+    ],
+    "maxAmount": 1000000,
+    "dailyTotal": 2000000,
+    "maxAccounts": 5
+  },
+  "faults": {}
 })json";
 
 Error invalid(const std::string& where, const std::string& why) {
@@ -157,17 +190,155 @@ Result<std::pair<std::string, std::string>> currencyPair(const Json& value, cons
     return std::make_pair(value[0].get<std::string>(), value[1].get<std::string>());
 }
 
+// An amount of coins (a number or decimal text, at most 4 decimals kept), not negative.
+Result<std::int64_t> amountAt(const Json& parent, const std::string& name, const std::string& where) {
+    auto it = parent.find(name);
+    if (it == parent.end()) return invalid(where, "is missing");
+    auto units = amountFromJson(nlohmann::json(*it));
+    if (!units) return invalid(where, units.error().message);
+    if (*units < 0) return invalid(where, "must not be negative");
+    return *units;
+}
+
+Result<GameSettings> parseGame(const Json& value, const std::string& where, const Settings& s) {
+    if (!value.is_object()) return invalid(where, "must be an object");
+    // Codes with rules of their own add their members here and read them from `document`.
+    if (auto st = onlyMembers(value, where, {"ads", "award"}); !st) return st.error();
+    GameSettings game;
+    auto ads = objectAt(value, "ads", where + ".ads");
+    if (!ads) return ads.error();
+    if (auto st = onlyMembers(**ads, where + ".ads",
+                              {"levelMax", "levelMaxPerRound", "video", "interstitial", "countdown", "lockInterval"});
+        !st) {
+        return st.error();
+    }
+    struct Field {
+        const char* name;
+        int GameAds::*member;
+    };
+    for (Field f : {Field{"levelMax", &GameAds::levelMax}, Field{"levelMaxPerRound", &GameAds::levelMaxPerRound},
+                    Field{"video", &GameAds::video}, Field{"interstitial", &GameAds::interstitial},
+                    Field{"countdown", &GameAds::countdown}, Field{"lockInterval", &GameAds::lockInterval}}) {
+        auto v = integerAt(**ads, f.name, where + ".ads." + f.name, 0, 2147483647LL);
+        if (!v) return v.error();
+        game.ads.*f.member = static_cast<int>(*v);
+    }
+    if (auto award = value.find("award"); award != value.end()) {
+        const std::string at = where + ".award";
+        if (!award->is_object()) return invalid(at, "must be an object");
+        if (auto st = onlyMembers(
+                *award, at, {"id", "sysCode", "sysName", "sysIcon", "coinCode", "coinRuleName", "amount", "doubles"});
+            !st) {
+            return st.error();
+        }
+        GameAward a;
+        for (auto [name, member] :
+             {std::pair{"id", &GameAward::id}, std::pair{"sysCode", &GameAward::sysCode},
+              std::pair{"sysName", &GameAward::sysName}, std::pair{"sysIcon", &GameAward::sysIcon},
+              std::pair{"coinCode", &GameAward::coinCode}, std::pair{"coinRuleName", &GameAward::coinRuleName}}) {
+            if (!award->contains(name)) continue;
+            auto text = textAt(*award, name, at + "." + name);
+            if (!text) return text.error();
+            a.*member = std::move(*text);
+        }
+        if (!s.findCoin(a.sysCode)) return invalid(at + ".sysCode", "\"" + a.sysCode + "\" is no coin kind");
+        auto amount = amountAt(*award, "amount", at + ".amount");
+        if (!amount) return amount.error();
+        a.amount = *amount;
+        if (award->contains("doubles")) {
+            auto doubles = integerAt(*award, "doubles", at + ".doubles", 0, 1);
+            if (!doubles) return doubles.error();
+            a.doubles = static_cast<int>(*doubles);
+        }
+        game.award = std::move(a);
+    }
+    game.document = value;
+    return game;
+}
+
 #define CM_TRY(var, expr)                 \
     auto var##_r = (expr);                \
     if (!var##_r) return var##_r.error(); \
     auto var = std::move(var##_r).value()
 
+Result<std::int64_t> positiveAmountAt(const Json& parent, const std::string& name, const std::string& where) {
+    auto it = parent.find(name);
+    if (it == parent.end()) return invalid(where, "is missing");
+    if (!it->is_number() && !it->is_string()) return invalid(where, "must be an amount (a number or decimal text)");
+    auto units = amountFromJson(*it);
+    if (!units) return invalid(where, units.error().message);
+    if (*units <= 0) return invalid(where, "must be above 0");
+    return *units;
+}
+
+Status parseWithdraw(const Json& doc, Settings& s) {
+    CM_TRY(withdraw, objectAt(doc, "withdraw", "withdraw"));
+    if (auto st = onlyMembers(*withdraw, "withdraw", {"ladders", "maxAmount", "dailyTotal", "maxAccounts"}); !st)
+        return st.error();
+    auto ladders = withdraw->find("ladders");
+    if (ladders == withdraw->end() || !ladders->is_array()) return invalid("withdraw.ladders", "must be a list");
+    for (std::size_t i = 0; i < ladders->size(); ++i) {
+        const Json& l = (*ladders)[i];
+        const std::string where = "withdraw.ladders." + std::to_string(i);
+        if (!l.is_object()) return invalid(where, "must be an object");
+        if (auto st = onlyMembers(l, where, {"businessCode", "amounts"}); !st) return st.error();
+        WithdrawLadder ladder;
+        CM_TRY(code, textAt(l, "businessCode", where + ".businessCode"));
+        if (!isBusinessCode(code)) return invalid(where + ".businessCode", "unknown business code \"" + code + "\"");
+        if (s.findLadder(code)) return invalid(where + ".businessCode", "\"" + code + "\" has a ladder already");
+        ladder.businessCode = std::move(code);
+        auto amounts = l.find("amounts");
+        if (amounts == l.end() || !amounts->is_array()) return invalid(where + ".amounts", "must be a list");
+        for (std::size_t k = 0; k < amounts->size(); ++k) {
+            const Json& a = (*amounts)[k];
+            const std::string at = where + ".amounts." + std::to_string(k);
+            if (!a.is_object()) return invalid(at, "must be an object");
+            if (auto st = onlyMembers(a, at, {"amount", "id", "status"}); !st) return st.error();
+            WithdrawStep step;
+            CM_TRY(amount, positiveAmountAt(a, "amount", at + ".amount"));
+            step.amount = amount;
+            CM_TRY(id, integerAt(a, "id", at + ".id", -2147483648LL, 2147483647LL));
+            for (const auto& other : ladder.steps)
+                if (other.id == id) return invalid(at + ".id", "step " + std::to_string(id) + " is listed twice");
+            step.id = id;
+            CM_TRY(status, integerAt(a, "status", at + ".status", 0, 2));
+            step.status = static_cast<int>(status);
+            ladder.steps.push_back(step);
+        }
+        s.withdraw.ladders.push_back(std::move(ladder));
+    }
+    CM_TRY(maxAmount, positiveAmountAt(*withdraw, "maxAmount", "withdraw.maxAmount"));
+    s.withdraw.maxAmount = maxAmount;
+    CM_TRY(dailyTotal, positiveAmountAt(*withdraw, "dailyTotal", "withdraw.dailyTotal"));
+    s.withdraw.dailyTotal = dailyTotal;
+    CM_TRY(maxAccounts, integerAt(*withdraw, "maxAccounts", "withdraw.maxAccounts", 0, 1000));
+    s.withdraw.maxAccounts = static_cast<int>(maxAccounts);
+    return Done{};
+}
+
+Status parseFaults(const Json& doc, Settings& s) {
+    CM_TRY(faults, objectAt(doc, "faults", "faults"));
+    for (const auto& [path, value] : faults->items()) {
+        const std::string where = "faults." + path;
+        if (path.empty() || path.front() != '/') return invalid(where, "must name a request path starting with /");
+        if (!value.is_object()) return invalid(where, "must be an object");
+        if (auto st = onlyMembers(value, where, {"status", "body"}); !st) return st.error();
+        EndpointFault fault;
+        CM_TRY(status, integerAt(value, "status", where + ".status", 100, 599));
+        fault.status = static_cast<int>(status);
+        CM_TRY(body, textAt(value, "body", where + ".body"));
+        fault.body = std::move(body);
+        s.faults.emplace(path, std::move(fault));
+    }
+    return Done{};
+}
+
 Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     auto s = std::make_shared<Settings>();
     if (!doc.is_object()) return invalid("(root)", "must be an object");
-    if (auto st = onlyMembers(
-            doc, "",
-            {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "partner", "okspin", "rating"});
+    if (auto st = onlyMembers(doc, "",
+                              {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "adRebate",
+                               "games", "partner", "okspin", "rating", "withdraw", "faults"});
         !st) {
         return st.error();
     }
@@ -181,9 +352,12 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     s->auth.maxClockSkewSeconds = skew;
 
     CM_TRY(server, objectAt(doc, "server", "server"));
-    if (auto st = onlyMembers(*server, "server", {"threads", "logRequests"}); !st) return st.error();
+    if (auto st = onlyMembers(*server, "server", {"threads", "maxThreads", "logRequests"}); !st) return st.error();
     CM_TRY(threads, integerAt(*server, "threads", "server.threads", 1, 256));
     s->server.threads = static_cast<int>(threads);
+    CM_TRY(maxThreads, integerAt(*server, "maxThreads", "server.maxThreads", 1, 1024));
+    if (maxThreads < threads) return invalid("server.maxThreads", "is below server.threads");
+    s->server.maxThreads = static_cast<int>(maxThreads);
     CM_TRY(logRequests, flagAt(*server, "logRequests", "server.logRequests"));
     s->server.logRequests = logRequests;
 
@@ -276,6 +450,31 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     CM_TRY(gameConfigs, objectAt(doc, "gameConfigs", "gameConfigs"));
     for (const auto& [code, value] : gameConfigs->items()) s->gameConfigTexts.emplace(code, value.dump());
 
+    CM_TRY(adRebate, objectAt(doc, "adRebate", "adRebate"));
+    if (auto st =
+            onlyMembers(*adRebate, "adRebate", {"sysCode", "addCoin", "addBonus", "dailyLimit", "minIntervalSeconds"});
+        !st) {
+        return st.error();
+    }
+    CM_TRY(rebateCoin, textAt(*adRebate, "sysCode", "adRebate.sysCode"));
+    if (!s->findCoin(rebateCoin)) return invalid("adRebate.sysCode", "\"" + rebateCoin + "\" is no coin kind");
+    s->adRebate.sysCode = std::move(rebateCoin);
+    CM_TRY(addCoin, amountAt(*adRebate, "addCoin", "adRebate.addCoin"));
+    s->adRebate.addCoin = addCoin;
+    CM_TRY(addBonus, amountAt(*adRebate, "addBonus", "adRebate.addBonus"));
+    s->adRebate.addBonus = addBonus;
+    CM_TRY(dailyLimit, integerAt(*adRebate, "dailyLimit", "adRebate.dailyLimit", 0, 2147483647LL));
+    s->adRebate.dailyLimit = static_cast<int>(dailyLimit);
+    CM_TRY(minInterval,
+           integerAt(*adRebate, "minIntervalSeconds", "adRebate.minIntervalSeconds", 0, 10LL * 365 * 86400));
+    s->adRebate.minIntervalSeconds = minInterval;
+
+    CM_TRY(games, objectAt(doc, "games", "games"));
+    for (const auto& [code, value] : games->items()) {
+        CM_TRY(game, parseGame(value, "games." + code, *s));
+        s->games.emplace(code, std::move(game));
+    }
+
     CM_TRY(partner, objectAt(doc, "partner", "partner"));
     if (auto st = onlyMembers(*partner, "partner", {"appKey", "appSecret", "targets", "maxClockSkewSeconds"}); !st) {
         return st.error();
@@ -322,6 +521,9 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
         (void)status, (void)dayLimit, (void)totalLimit;
         s->ratings.emplace(product, value);
     }
+
+    if (auto st = parseWithdraw(doc, *s); !st) return st.error();
+    if (auto st = parseFaults(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));
@@ -439,6 +641,18 @@ const CoinKind* Settings::findCoin(std::string_view sysCode) const {
         if (c.sysCode == sysCode) return &c;
     }
     return nullptr;
+}
+
+const WithdrawLadder* Settings::findLadder(std::string_view businessCode) const {
+    for (const auto& l : withdraw.ladders) {
+        if (l.businessCode == businessCode) return &l;
+    }
+    return nullptr;
+}
+
+const GameSettings* Settings::game(std::string_view gameCode) const {
+    auto it = games.find(std::string(gameCode));
+    return it == games.end() ? nullptr : &it->second;
 }
 
 const DeviceSettings* Settings::device(std::string_view deviceId) const {

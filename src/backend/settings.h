@@ -6,6 +6,8 @@
 // overrides, the coin kinds, the client configurations served by gameCode and the
 // partner's data. Built-in defaults cover everything except the two secrets, which
 // have no default and must come from the configuration file or the caller.
+// The withdraw settings name business codes by the reward layer's member names
+// (withdraw_rules.h).
 //
 // A Settings object is immutable once parsed; the back end swaps in a new one when
 // an admin call changes a value, so a request always sees one consistent snapshot.
@@ -55,11 +57,61 @@ struct CoinKind {
     nlohmann::ordered_json convertCoin;  // a JSON number, served as configured
 };
 
+// The ad gate of an activity code, as the start and finished replies carry it
+// ("currentLevel" is the server's own count of the day's plays).
+struct GameAds {
+    int levelMax = 0;
+    int levelMaxPerRound = 0;
+    int video = 0;
+    int interstitial = 0;
+    int countdown = 0;
+    int lockInterval = 0;
+};
+
+// One award an activity grants: the client's award record, the amount exact.
+struct GameAward {
+    std::string id;
+    std::string sysCode;
+    std::string sysName;
+    std::string sysIcon;
+    std::string coinCode;
+    std::string coinRuleName;
+    std::int64_t amount = 0;  // in amount units
+    int doubles = 0;          // 1: the award may be doubled once
+};
+
+// The settings of one activity code ("games.<gameCode>"). `document` keeps the
+// whole object for the handlers of codes with rules of their own.
+struct GameSettings {
+    GameAds ads;
+    std::optional<GameAward> award;
+    nlohmann::ordered_json document;
+};
+
 struct DeviceSettings {
     std::optional<std::string> countryCode;
     std::optional<bool> mstatus;
     std::optional<bool> withdrawStatus;
     std::vector<std::pair<std::size_t, int>> switches;
+};
+
+// One step of a withdraw ladder: the amount it pays, its id and the state it
+// starts in for every account (0 locked, 1 withdrawable, 2 withdrawn).
+struct WithdrawStep {
+    std::int64_t amount = 0;  // in amount units (amount.h)
+    std::int64_t id = 0;
+    int status = 0;
+};
+
+struct WithdrawLadder {
+    std::string businessCode;
+    std::vector<WithdrawStep> steps;
+};
+
+// An endpoint made to answer with this HTTP status and body (a test's fault).
+struct EndpointFault {
+    int status = 500;
+    std::string body;
 };
 
 struct Settings {
@@ -71,7 +123,8 @@ struct Settings {
     } auth;
 
     struct Server {
-        int threads = 8;
+        int threads = 8;       // workers kept
+        int maxThreads = 256;  // workers at most, while every one is busy
         bool logRequests = false;
     } server;
 
@@ -89,6 +142,18 @@ struct Settings {
     std::vector<CoinKind> coins;
     std::unordered_map<std::string, std::string> gameConfigTexts;  // gameCode -> JSON text
 
+    // The ordinary ad rebate ("/api/ad_rebate/finished").
+    struct AdRebate {
+        std::string sysCode;                  // coin kind credited
+        std::int64_t addCoin = 0;             // amount units per settle
+        std::int64_t addBonus = 0;            // amount units per settle, to the server day's bonus
+        int dailyLimit = 0;                   // settles of a server day that pay; later ones add 0
+        std::int64_t minIntervalSeconds = 0;  // a settle this soon after the last is refused
+    } adRebate;
+
+    // Activity codes of "/api/game/start", "/finished" and "/doubles".
+    std::unordered_map<std::string, GameSettings> games;
+
     struct Partner {
         std::string appKey;
         std::string appSecret;
@@ -99,6 +164,16 @@ struct Settings {
     std::unordered_map<std::string, nlohmann::ordered_json> okspinMaterials;  // app key -> list
     // Product id -> rating prompt configuration (members checked, see docs/backend.md).
     std::unordered_map<std::string, nlohmann::ordered_json> ratings;
+
+    struct Withdraw {
+        std::vector<WithdrawLadder> ladders;  // business codes unique, in the list's order
+        std::int64_t maxAmount = 0;           // in amount units; the most one application may ask
+        std::int64_t dailyTotal = 0;          // in amount units; the most an account may ask in a day (UTC)
+        int maxAccounts = 0;                  // payout accounts one account may bind
+    } withdraw;
+
+    // Full request path -> the answer it gives instead of its handler's.
+    std::unordered_map<std::string, EndpointFault> faults;
 
     // Parses `overrides` merged (JSON merge patch) over the built-in defaults.
     static Result<std::shared_ptr<const Settings>> fromJson(const nlohmann::ordered_json& overrides);
@@ -113,6 +188,8 @@ struct Settings {
                                                     nlohmann::ordered_json value);
 
     const CoinKind* findCoin(std::string_view sysCode) const;
+    const WithdrawLadder* findLadder(std::string_view businessCode) const;
+    const GameSettings* game(std::string_view gameCode) const;
     const DeviceSettings* device(std::string_view deviceId) const;
     Switches switchesFor(std::string_view deviceId) const;
 };

@@ -560,6 +560,7 @@ void WebSystem::record(const WebRequest& req) {
     r.durationSeconds = req.m_duration;
     r.requestBytes = req.m_body.size();
     r.responseBytes = req.m_response.size();
+    r.requestHeaders = req.m_headers;
     m_recent.push_back(r);
     while (m_recent.size() > recentCapacity()) m_recent.pop_front();
     auto listeners = m_listeners;  // a listener may unsubscribe

@@ -213,6 +213,9 @@ struct WebTransferRecord {
     double durationSeconds = 0;
     std::size_t requestBytes = 0;
     std::size_t responseBytes = 0;
+    // As set with setRequestHeader, in that order; values unmasked (a reader that
+    // shows them masks the secrets).
+    std::vector<std::pair<std::string, std::string>> requestHeaders;
 };
 
 struct WebFrameLimits {

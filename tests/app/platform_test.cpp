@@ -10,6 +10,7 @@
 #include "app/host.h"
 #include "app/session.h"
 #include "backend/backend.h"
+#include "embedded_platform.h"
 #include "engine/engine.h"
 #include "engine/java.h"
 #include "engine/log.h"
@@ -37,14 +38,7 @@ class PlatformTest : public ::testing::Test {
 protected:
     PlatformTest() {
         engine::Log::setEcho(false);
-        AppConfig config;
-        config.dataDir = dir.path();
-        config.resourcesDir = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources";
-        PlatformOptions options;
-        options.resourcesDir = config.resourcesDir;
-        options.dataDir = dir.path();
-        config.platform = std::make_shared<Platform>(options);
-        session = std::make_unique<Session>(config);
+        session = std::make_unique<Session>(test::embeddedPlatformConfig(dir.path()));
         addCommands(driver, *session);
     }
     ~PlatformTest() override { session.reset(); }
@@ -75,6 +69,11 @@ protected:
 };
 
 TEST_F(PlatformTest, TheJavaCommandShowsCallsAndTheAnswerMasked) {
+    // The device form's bridge reads the activity as the app starts.
+    Json start = run("java");
+    ASSERT_EQ(start["result"]["calls"].size(), 1u) << start.dump();
+    EXPECT_EQ(start["result"]["calls"][0]["kind"], "static-field");
+    EXPECT_EQ(start["result"]["calls"][0]["method"], "currentActivity");
     const std::string answer = login("1");
     ASSERT_EQ(answer.substr(0, 2), "1|");
     Json java = run("java");
@@ -113,7 +112,10 @@ TEST_F(PlatformTest, EachAppPointsTheRewardLayerAtTheBackEndAndARestartForgetsTh
     const std::string backendUrl = session->app().config().platform->backendUrl();
     ASSERT_FALSE(backendUrl.empty());
     EXPECT_EQ(catmerge::FrameConst::Settings().testHost, backendUrl);
-    EXPECT_EQ(catmerge::FrameConst::Settings().okSpinMaterialsHost, backendUrl);
+    // The placement materials are the partner's, on their own origin.
+    const std::string partnerUrl = session->app().config().platform->partnerUrl();
+    EXPECT_NE(partnerUrl, backendUrl);
+    EXPECT_EQ(catmerge::FrameConst::Settings().okSpinMaterialsHost, partnerUrl);
     EXPECT_FALSE(catmerge::FrameConst::Settings().signingKey.empty());
     catmerge::FrameConst::loginInfo = std::make_shared<catmerge::LoginInfo>();
     run("restart");
@@ -143,6 +145,19 @@ TEST(PlatformOptionsTest, AnUnusableBackEndStopsTheStart) {
     EXPECT_EQ(remote.backend(), nullptr);
     EXPECT_EQ(remote.backendUrl(), "http://127.0.0.1:9");
     EXPECT_EQ(remote.shellSettings().value().backendUrl, "http://127.0.0.1:9");
+    EXPECT_EQ(remote.partnerUrl(), "") << "unknown: the shipped partner hosts stay";
+    options.partnerUrl = "http://127.0.0.1:10/";
+    EXPECT_EQ(Platform(options).partnerUrl(), "http://127.0.0.1:10");
+    options.partnerUrl = "127.0.0.1:10";
+    EXPECT_THROW(Platform{options}, std::runtime_error);
+    options.backendUrl.reset();
+    options.partnerUrl = "http://127.0.0.1:10";
+    try {
+        Platform embedded(options);
+        ADD_FAILURE() << "the embedded back end has its own partner origin";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("--partner-url"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

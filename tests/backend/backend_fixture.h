@@ -50,6 +50,7 @@ protected:
 
     void startBackend(nlohmann::ordered_json settings, std::string dataDir = {}) {
         client.reset();
+        partnerClient.reset();
         backend.reset();
         BackendConfig config;
         config.settings = std::move(settings);
@@ -62,6 +63,7 @@ protected:
         backend = std::make_unique<Backend>(std::move(config));
         const std::uint16_t port = backend->start();
         client = makeClient(port);
+        partnerClient = makeClient(backend->partnerPort());
     }
 
     std::unique_ptr<httplib::Client> makeClient(std::uint16_t port) const {
@@ -113,6 +115,8 @@ protected:
     std::vector<std::string> logLines;
     std::unique_ptr<Backend> backend;
     std::unique_ptr<httplib::Client> client;
+    // The partner stand-ins' own origin.
+    std::unique_ptr<httplib::Client> partnerClient;
 };
 
 }  // namespace backend::test

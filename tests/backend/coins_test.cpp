@@ -105,6 +105,22 @@ TEST_F(CoinTest, RefusesBadRequests) {
     EXPECT_EQ(noAccount.body["code"], codes::kNoAccount);
 }
 
+TEST_F(CoinTest, RefusesAmountsItWouldHaveToTrimOrRoundAndChangesNothing) {
+    ASSERT_EQ(change(kAdd, "1").body["code"], 0);
+    for (const nlohmann::json& count :
+         {nlohmann::json(" 1"), nlohmann::json("1 "), nlohmann::json("+1"), nlohmann::json("-0"),
+          nlohmann::json("0.00001"), nlohmann::json(0.00001), nlohmann::json("1.00005")}) {
+        for (const char* path : {kAdd, kSub}) {
+            HttpReply r = change(path, count);
+            EXPECT_EQ(r.body["code"], codes::kBadRequest) << count << ' ' << path << ": " << r.text;
+            EXPECT_NE(r.body["msg"].get<std::string>().find("bad amount"), std::string::npos) << r.text;
+        }
+    }
+    HttpReply info = post(kInfo, {{"sysCode", "item_2"}});
+    EXPECT_EQ(info.body["data"]["userCoin"]["balance"], "1");
+    EXPECT_EQ(info.body["data"]["userCoin"]["totalAdd"], 1);
+}
+
 TEST_F(CoinTest, ConcurrentCreditsAreAllCounted) {
     constexpr int kThreads = 8;
     constexpr int kEach = 25;

@@ -25,7 +25,7 @@ QueryPairs gameParams() {
 }
 
 TEST_F(BackendTest, PartnerAnswersASignedRequestWithItsTargets) {
-    HttpReply r = toReply(client->Get(signedQuery(gameParams())));
+    HttpReply r = toReply(partnerClient->Get(signedQuery(gameParams())));
     ASSERT_EQ(r.status, 200);
     ASSERT_EQ(r.body["code"], "0") << r.text;
     const auto& list = r.body["data"]["target_list"];
@@ -37,7 +37,7 @@ TEST_F(BackendTest, PartnerAnswersASignedRequestWithItsTargets) {
     EXPECT_FALSE(r.body["data"]["token"].get<std::string>().empty());
 
     ASSERT_TRUE(backend->setConfig("partner.targets", nlohmann::json::array()).ok());
-    HttpReply none = toReply(client->Get(signedQuery(gameParams())));
+    HttpReply none = toReply(partnerClient->Get(signedQuery(gameParams())));
     EXPECT_EQ(none.body["code"], "0");
     for (const auto& item : none.body["data"]["target_list"]) EXPECT_FALSE(item["target"].get<bool>());
 }
@@ -62,7 +62,7 @@ TEST_F(BackendTest, PartnerRefusesBadSignatures) {
         {"unknown app key", signedQuery(wrongKey)},
     };
     for (const auto& c : cases) {
-        HttpReply r = toReply(client->Get(c.target));
+        HttpReply r = toReply(partnerClient->Get(c.target));
         EXPECT_EQ(r.status, 200) << c.name;
         ASSERT_TRUE(r.body.is_object()) << c.name;
         EXPECT_NE(r.body["code"], "0") << c.name;
@@ -71,14 +71,38 @@ TEST_F(BackendTest, PartnerRefusesBadSignatures) {
 }
 
 TEST_F(BackendTest, PartnerMaterialsAreServedByAppKey) {
-    HttpReply r = toReply(client->Get(std::string(kMaterialsPath) + "?app_key=okspin-catmerge"));
+    HttpReply r = toReply(partnerClient->Get(std::string(kMaterialsPath) + "?app_key=okspin-catmerge"));
     ASSERT_EQ(r.body["code"], 0) << r.text;
     ASSERT_TRUE(r.body["data"].is_array());
     EXPECT_EQ(r.body["data"][0]["placement_id"], "okspin_home");
     EXPECT_TRUE(r.body["data"][0]["urls"].is_array());
 
-    EXPECT_NE(toReply(client->Get(std::string(kMaterialsPath) + "?app_key=other")).body["code"], 0);
-    EXPECT_NE(toReply(client->Get(std::string(kMaterialsPath))).body["code"], 0);
+    EXPECT_NE(toReply(partnerClient->Get(std::string(kMaterialsPath) + "?app_key=other")).body["code"], 0);
+    EXPECT_NE(toReply(partnerClient->Get(std::string(kMaterialsPath))).body["code"], 0);
+}
+
+TEST_F(BackendTest, PartnersServeOnTheirOwnOriginAndRefuseTheMakersAuthorization) {
+    EXPECT_NE(backend->partnerPort(), backend->port());
+    EXPECT_EQ(backend->partnerBaseUrl(), "http://127.0.0.1:" + std::to_string(backend->partnerPort()));
+    const std::string materials = std::string(kMaterialsPath) + "?app_key=okspin-catmerge";
+    const struct {
+        const char* name;
+        std::string path;
+    } partnerPaths[] = {{"ad request", signedQuery(gameParams())}, {"materials", materials}};
+    for (const auto& p : partnerPaths) {
+        EXPECT_EQ(toReply(client->Get(p.path)).status, 404) << p.name << " is not among the makers' services";
+        const HttpReply signedReply =
+            toReply(partnerClient->Get(p.path, {{"Authorization", signedHeader("device-1")}}));
+        EXPECT_EQ(signedReply.status, 403) << p.name;
+        EXPECT_EQ(signedReply.body["code"], "Forbidden") << p.name;
+        EXPECT_EQ(toReply(partnerClient->Get(p.path)).status, 200) << p.name;
+    }
+    // Nor do the makers' services answer on the partners' origin.
+    httplib::Headers headers;
+    EXPECT_EQ(
+        toReply(partnerClient->Post("/overseas_account_service/api/account/login", headers, "{}", "application/json"))
+            .status,
+        404);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "framework/app/config_mgr.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -222,6 +223,39 @@ void read(const RecordReader& r, RateConfig& c) {
     r.rateRows("rate", c.rate);
 }
 
+void read(const RecordReader& r, SupportGame& g) {
+    r.text("gameName", g.gameName);
+    r.integer("gameId", g.gameId);
+    r.text("gameIcon", g.gameIcon);
+    r.text("moneyIcon", g.moneyIcon);
+    r.text("tabIcon", g.tabIcon);
+    r.text("gameCover", g.gameCover);
+    r.text("type", g.type);
+}
+
+void read(const RecordReader& r, WithdrawConfig& c) {
+    r.text("index", c.index);
+    r.integer("type", c.type);
+    r.number("amount", c.amount);
+    r.text("icon", c.icon);
+    r.integer("withdrawType", c.withdrawType);
+    r.number("withdrawAmount", c.withdrawAmount);
+    r.text("withdrawIcon", c.withdrawIcon);
+    r.text("name", c.name);
+    r.integer("minLevel", c.minLevel);
+}
+
+void read(const RecordReader& r, GameObjectExchange& c) {
+    r.text("index", c.index);
+    r.integer("type", c.type);
+    r.integer("amount", c.amount);
+    r.text("icon", c.icon);
+    r.text("gameName", c.gameName);
+    r.integer("isHot", c.isHot);
+    r.integer("cardLevel", c.cardLevel);
+    r.integer("gameId", c.gameId);
+}
+
 // Records whose id member is missing take the member name they are filed under.
 template <class T>
 void fillId(T& rec, const std::string& key) {
@@ -245,6 +279,120 @@ engine::Status loadTable(engine::Resources& resources, std::string_view path, Co
     engine::Status st = parseTable(*text.value(), name, out);
     if (!st) return engine::Error{"design table " + std::string(path) + ": " + st.error()};
     return {};
+}
+
+// A whole decimal number without sign or padding ("0", "12"), as the exchange
+// table writes its keys and types.
+std::optional<long long> plainDecimal(std::string_view text) {
+    if (text.empty() || text.size() > 9 || (text.size() > 1 && text.front() == '0')) return std::nullopt;
+    long long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// Balances the state store keeps: what an exchange can pay with or credit.
+bool trackedType(long long type) {
+    return type == 1 || type == 2 || (type >= 1001 && type <= 1074) || (type >= 3001 && type <= 3006);
+}
+
+const json& section(const json& root, const char* name) {
+    auto it = root.find(name);
+    if (it == root.end() || !it->is_object())
+        throw ShapeError{std::string("section \"") + name + "\": expected an object of records, got " +
+                         (it == root.end() ? "nothing" : typeName(*it))};
+    return *it;
+}
+
+struct ExchangeTable {
+    std::vector<SupportGame> games;
+    ConfigTable<std::vector<WithdrawConfig>> pages;
+    ConfigTable<GameObjectExchange> items;
+    ConfigTable<std::vector<GameObjectExchange>> itemsByGame;
+};
+
+ExchangeTable parseExchange(const json& root) {
+    if (!root.is_object())
+        throw ShapeError{std::string("the table must be a JSON object of sections, got ") + typeName(root)};
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() != "games" && it.key() != "offers" && it.key() != "items")
+            throw ShapeError{"unknown section \"" + it.key() + "\" (the sections are games, offers and items)"};
+    ExchangeTable t;
+
+    const json& games = section(root, "games");
+    for (auto it = games.begin(); it != games.end(); ++it) {
+        const std::string id = "games/" + it.key();
+        if (!it.value().is_object()) throw ShapeError{"record \"" + id + "\": expected an object"};
+        RecordReader r(it.value(), id);
+        SupportGame g;
+        read(r, g);
+        if (plainDecimal(it.key()) != std::optional<long long>(g.gameId) || g.gameId <= 0)
+            r.fail("gameId", "must be a positive number equal to the record's key \"" + it.key() + "\"");
+        const auto currency = plainDecimal(g.type);
+        if (!currency || !trackedType(*currency))
+            r.fail("type", "must be the decimal item type of a kept balance (1, 2, 1001-1074, 3001-3006), got \"" +
+                               g.type + "\"");
+        t.games.push_back(std::move(g));
+    }
+
+    const json& offers = section(root, "offers");
+    long long page = 0;
+    for (auto it = offers.begin(); it != offers.end(); ++it, ++page) {
+        if (plainDecimal(it.key()) != std::optional<long long>(page))
+            throw ShapeError{"page \"" + it.key() + "\": pages are keyed \"0\", \"1\", ... in order; expected \"" +
+                             std::to_string(page) + "\""};
+        if (!it.value().is_array())
+            throw ShapeError{"page \"" + it.key() + "\": expected a list of offers, got " + typeName(it.value())};
+        std::vector<WithdrawConfig> rows;
+        for (std::size_t i = 0; i < it.value().size(); ++i) {
+            const std::string id = "offers/" + it.key() + "/" + std::to_string(i);
+            const json& row = it.value()[i];
+            if (!row.is_object()) throw ShapeError{"record \"" + id + "\": expected an object"};
+            RecordReader r(row, id);
+            WithdrawConfig c;
+            read(r, c);
+            const auto index = plainDecimal(c.index);
+            if (!index || *index > 2)
+                r.fail("index", "must be the position of a chosen game, \"0\" to \"2\", got \"" + c.index + "\"");
+            if (c.type != 1 && c.type != 2) r.fail("type", "must be 1 (gold) or 2 (money)");
+            if (!std::isfinite(c.amount) || c.amount <= 0) r.fail("amount", "must be a positive price");
+            if (c.type == 1 && std::trunc(c.amount) != c.amount)
+                r.fail("amount", "a gold price must be a whole number, got " + row["amount"].dump());
+            if (!std::isfinite(c.withdrawAmount) || c.withdrawAmount < 0)
+                r.fail("withdrawAmount", "must be a finite amount of 0 or more");
+            rows.push_back(std::move(c));
+        }
+        t.pages.insert(it.key(), std::move(rows));
+    }
+
+    const json& items = section(root, "items");
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        const std::string id = "items/" + it.key();
+        if (!plainDecimal(it.key())) throw ShapeError{"record \"" + id + "\": item keys are decimal ids"};
+        if (!it.value().is_object()) throw ShapeError{"record \"" + id + "\": expected an object"};
+        RecordReader r(it.value(), id);
+        GameObjectExchange c;
+        read(r, c);
+        if (!trackedType(c.type) || c.type <= 2)
+            r.fail("type", "must be the item type of kept fragments (1001-1074, 3001-3006)");
+        if (c.amount <= 0) r.fail("amount", "must be a positive number of fragments");
+        if (c.isHot != 0 && c.isHot != 1) r.fail("isHot", "must be 0 or 1");
+        const bool known =
+            std::any_of(t.games.begin(), t.games.end(), [&](const SupportGame& g) { return g.gameId == c.gameId; });
+        if (!known) r.fail("gameId", "names no game of the games section");
+        const std::string gameKey = std::to_string(c.gameId);
+        if (const auto* list = t.itemsByGame.find(gameKey)) {
+            auto copy = *list;
+            copy.push_back(c);
+            t.itemsByGame.insert(gameKey, std::move(copy));
+        } else {
+            t.itemsByGame.insert(gameKey, {c});
+        }
+        t.items.insert(it.key(), std::move(c));
+    }
+    return t;
 }
 
 }  // namespace
@@ -431,9 +579,67 @@ engine::Status DesignTables::loadAll(engine::Resources& resources) {
     if (auto st = loadTable(resources, "config/const_value", m_constvaluemeta); !st) return st;
     if (auto st = loadTable(resources, "config/item", m_itemmeta); !st) return st;
     if (auto st = loadTable(resources, "config/rate", m_ratemeta); !st) return st;
+    if (auto st = loadExchange(resources); !st) return st;
     award_effectmeta = {{1, "jinbi"}};
     convertDataOfWeight();
     return checkReferences(*this);
+}
+
+engine::Status DesignTables::loadExchange(engine::Resources& resources) {
+    constexpr std::string_view path = "config/exchange";
+    auto text = resources.tryLoadText(path);
+    if (!text) return engine::Error{"design table " + std::string(path) + ": " + text.error()};
+    if (!text.value()) return {};
+    auto file = resources.locate(path);
+    const std::string name = file ? file->string() : std::string(path);
+    auto parsed = engine::parseJsonText(*text.value(), name);
+    if (!parsed) return engine::Error{"design table " + std::string(path) + ": " + parsed.error()};
+    try {
+        ExchangeTable t = parseExchange(parsed.value());
+        m_supportGames = std::move(t.games);
+        m_exchangeTools = std::move(t.pages);
+        m_gameObjects = std::move(t.items);
+        m_gameObjectsByGame = std::move(t.itemsByGame);
+        m_exchangeLoaded = true;
+    } catch (const ShapeError& e) {
+        return engine::Error{"design table " + std::string(path) + ": " + name + ": " + e.message};
+    }
+    return {};
+}
+
+const std::vector<SupportGame>* DesignTables::getSupportGameList() const {
+    return m_exchangeLoaded ? &m_supportGames : nullptr;
+}
+
+const SupportGame* DesignTables::getSupportGameById(int gameId) const {
+    for (const SupportGame& g : m_supportGames)
+        if (g.gameId == gameId) return &g;
+    return nullptr;
+}
+
+const GameObjectExchange* DesignTables::GetGameObjectById(int id) const {
+    return m_gameObjects.find(std::to_string(id));
+}
+
+const std::vector<WithdrawConfig>* DesignTables::getExchangeToolsByType(std::string_view type) const {
+    return m_exchangeTools.find(type);
+}
+
+const ConfigTable<std::vector<WithdrawConfig>>* DesignTables::getExcahngeTools() const {
+    return m_exchangeLoaded ? &m_exchangeTools : nullptr;
+}
+
+const std::vector<GameObjectExchange>* DesignTables::getGameObjectExchangeByType(std::string_view type) const {
+    return m_gameObjectsByGame.find(type);
+}
+
+const ConfigTable<std::vector<GameObjectExchange>>* DesignTables::getGameObjectExchange() const {
+    return m_exchangeLoaded ? &m_gameObjectsByGame : nullptr;
+}
+
+std::vector<GameObjectExchange> DesignTables::GetGameObjectsByGameId(int gameId) const {
+    const auto* list = m_gameObjectsByGame.find(std::to_string(gameId));
+    return list ? *list : std::vector<GameObjectExchange>{};
 }
 
 engine::Status DesignTables::loadAudit(engine::Resources& resources) {

@@ -19,6 +19,14 @@
 //
 // Look-ups the design calls table faults (a reward, weight or cat record that is
 // not there) throw TableFault; the others answer null.
+//
+// An eighth table, "config/exchange", holds what the local exchange pages show:
+// the supported games, the cash-out offers page by page and the game items. It
+// is one object of three sections ("games", "offers", "items") and is checked
+// as a whole at load (every type a balance can pay or be credited in, whole gold
+// prices, pages keyed 0, 1, ... in order, items of known games); a broken one
+// is a load error like any other. Without the resource the pages have nothing
+// to show, which is what their look-ups answer.
 #pragma once
 
 #include <array>
@@ -34,6 +42,7 @@
 
 #include "engine/object.h"
 #include "engine/result.h"
+#include "framework/state/support_game.h"
 
 namespace engine {
 class Resources;
@@ -41,7 +50,6 @@ class Resources;
 
 namespace catmerge {
 
-struct SupportGame;
 struct LevelConf;
 struct LevelCellsConf;
 struct CellConfig;
@@ -238,18 +246,52 @@ struct RateConfig {
     std::vector<RateItemConfig> rate;
 };
 
-// The offer and game-item rows of the local exchange pages. No table fills
-// them: their look-ups answer null or an empty list.
-struct WithdrawConfig;
-struct GameObjectExchange;
+// One offer of the local cash-out page ("config/exchange", member "offers": one
+// list of offers per page, the pages keyed "0", "1", ... in order).
+struct WithdrawConfig {
+    // Position, in the page's list of chosen games, of the game whose currency
+    // icon the offer shows (decimal text).
+    std::string index;
+    // The balance that pays: ItemType::GOLD or ItemType::MONEY.
+    int type = 0;
+    // Price in that balance; a gold price is a whole number.
+    float amount = 0;
+    // Picture name in the common UI package.
+    std::string icon;
+    // Item type of the reward: EXCHANGE_TOOLS_1 (22) asks for a game ID, any
+    // other value for an e-mail address.
+    int withdrawType = 0;
+    float withdrawAmount = 0;
+    std::string withdrawIcon;
+    std::string name;
+    int minLevel = 0;
+};
+
+// One exchangeable item of a supported game ("config/exchange", member
+// "items", keyed by the item's id in decimal).
+struct GameObjectExchange {
+    std::string index;
+    // Item type of the fragments it costs (a tracked type); also the key of
+    // its free-fragment cooldown.
+    int type = 0;
+    // Fragments needed.
+    int amount = 0;
+    std::string icon;
+    std::string gameName;
+    int isHot = 0;
+    // Frame of the row: 0 gold, 1 red, 2 purple.
+    int cardLevel = 0;
+    int gameId = 0;
+};
 
 // The tables and their look-ups, apart from the component so that tools,
 // tests and benchmarks can load them without an engine object.
 class DesignTables {
 public:
     // The seven tables from `resources`, in the order cat, weight, language,
-    // reward, const_value, item, rate. Stops at the first table that fails;
-    // the tables read so far stay loaded.
+    // reward, const_value, item, rate, then the exchange table when there is
+    // one. Stops at the first table that fails; the tables read so far stay
+    // loaded.
     engine::Status loadAll(engine::Resources& resources);
     // The review variant ("auditconfig/..." for weight, reward, const_value and
     // item; "config/language"); nothing calls it.
@@ -283,16 +325,27 @@ public:
     };
     const std::vector<Candidate>& getRewardCandidates(std::string_view rewardId) const;
 
-    // Look-ups with no table behind them.
-    const std::vector<SupportGame>* getSupportGameList() const { return nullptr; }
-    const SupportGame* getSupportGameById(int) const { return nullptr; }
-    const GameObjectExchange* GetGameObjectById(int) const { return nullptr; }
-    const std::vector<WithdrawConfig>* getExchangeToolsByType(std::string_view) const { return nullptr; }
-    const std::map<std::string, std::vector<WithdrawConfig>>* getExcahngeTools() const { return nullptr; }
-    const std::vector<GameObjectExchange>* getGameObjectExchangeByType(std::string_view) const { return nullptr; }
-    const std::map<std::string, std::vector<GameObjectExchange>>* getGameObjectExchange() const { return nullptr; }
-    // A new empty list (of item rows, held by pointer since no table fills them).
-    std::vector<const GameObjectExchange*> GetGameObjectsByGameId(int) const { return {}; }
+    // ---- the local exchange pages ("config/exchange") ----
+    // Without the table (its resource absent) the lists answer null, the
+    // records null and GetGameObjectsByGameId an empty list.
+    bool hasExchangeTable() const { return m_exchangeLoaded; }
+    // Supported games in table order.
+    const std::vector<SupportGame>* getSupportGameList() const;
+    // The first game with that id; null when none.
+    const SupportGame* getSupportGameById(int gameId) const;
+    // The item filed under that id; null when none.
+    const GameObjectExchange* GetGameObjectById(int id) const;
+    // The offers of the page keyed `type` ("0", "1", ...); null when none.
+    const std::vector<WithdrawConfig>* getExchangeToolsByType(std::string_view type) const;
+    // Every page's offers, by page key in page order.
+    const ConfigTable<std::vector<WithdrawConfig>>* getExcahngeTools() const;
+    // The items of the game whose id is `type` in decimal; null when none.
+    const std::vector<GameObjectExchange>* getGameObjectExchangeByType(std::string_view type) const;
+    // Every game's items, by game id in decimal, in the order games first have one.
+    const ConfigTable<std::vector<GameObjectExchange>>* getGameObjectExchange() const;
+    // A new list of the game's items in table order (empty when none).
+    std::vector<GameObjectExchange> GetGameObjectsByGameId(int gameId) const;
+    // The table keeps no exchange limits: always -1.
     int getGameObjectMaxExchangeNumber(int) const { return -1; }
     const MonsterConfig* MonsterConfigTable() const { return nullptr; }
     const MonsterConfig* GetMonsterConfig(std::string_view) const { return nullptr; }
@@ -315,8 +368,15 @@ public:
     ConfigTable<ItemConfig> m_itemmeta;
     ConfigTable<RateConfig> m_ratemeta;
     std::map<int, std::string> award_effectmeta;
+    std::vector<SupportGame> m_supportGames;
+    ConfigTable<std::vector<WithdrawConfig>> m_exchangeTools;
+    ConfigTable<GameObjectExchange> m_gameObjects;
+    ConfigTable<std::vector<GameObjectExchange>> m_gameObjectsByGame;
+    bool m_exchangeLoaded = false;
 
 private:
+    engine::Status loadExchange(engine::Resources& resources);
+
     using CandidateCache =
         std::unordered_map<std::string, std::vector<Candidate>, ConfigTable<int>::Hash, std::equal_to<>>;
     mutable CandidateCache m_candidates;

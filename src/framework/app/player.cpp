@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "framework/app/player.h"
 
+#include <utility>
+
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "framework/app/aircraft_generator.h"
 #include "framework/app/audio_mgr.h"
@@ -29,6 +32,11 @@ PlayerDevice& Player::device() {
     return settings;
 }
 
+void Player::setDevice(PlayerDevice settings) {
+    device() = std::move(settings);
+    cachedActivity() = engine::JavaObject();
+}
+
 Player* Player::getInstance() { return _instane.get(); }
 
 void Player::resetForTests() {
@@ -37,6 +45,21 @@ void Player::resetForTests() {
     device() = PlayerDevice{};
     cachedActivity() = engine::JavaObject();
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    Player, StateLayer::Framework, [] { Player::resetForTests(); },
+    [] {
+        engine::GameObject::create("probe")->AddComponent<Player>();
+        Player::sdkDialogNum = 1;
+        Player::device().android = true;
+    },
+    [] {
+        const PlayerDevice fresh;
+        const PlayerDevice& d = Player::device();
+        return Player::getInstance() == nullptr && Player::sdkDialogNum == 0 && !d.android &&
+               d.activityHolderClass == fresh.activityHolderClass && d.notchClass == fresh.notchClass &&
+               cachedActivity().isNull();
+    });
 
 void Player::Awake() {
     if (Player* live = _instane.get(); live && live != this) {

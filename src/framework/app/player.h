@@ -12,9 +12,9 @@
 // Services on the same object are held as weak handles and checked before use;
 // getInstance() reads null once the root object is gone.
 //
-// "On Android" here means the device settings say so (the host sets them when
-// the app shell's Java side runs); off Android the language is "en" and the
-// notch 0, and no Java call is made.
+// "On Android" here means the device settings say so: the host sets them when
+// the app shell's Java side runs (setDevice); off Android the language is "en"
+// and the notch 0, and no Java call is made.
 #pragma once
 
 #include <map>
@@ -76,6 +76,9 @@ public:
     static int isAuditShowTag(std::string_view tag);
 
     static PlayerDevice& device();
+    // Takes the device settings for the next app root (the host, as it starts the
+    // app on a device or off it) and forgets the activity read for the last one.
+    static void setDevice(PlayerDevice settings);
     // The current activity, read once from the activity holder and kept; a null
     // object off Android or when it cannot be read.
     static engine::JavaObject currentActivity();

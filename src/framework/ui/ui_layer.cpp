@@ -41,9 +41,13 @@ void UILayer::openImmediate(UIWindow* win, const std::string& delayName) {
     if (delayName == kSdkDelayName) {
         pushEv(EventType::EV_DIALOG_OPEN);
         isShowingDialog = true;
+        ++m_openMirrors;
         win->_closeCallBack = [layer = engine::Ref<UILayer>(this)](const std::any&) {
+            UILayer* self = layer.get();
+            if (self == nullptr) return;
+            --self->m_openMirrors;
             if (Player::sdkDialogNum > 0) return;
-            if (UILayer* self = layer.get()) self->onDialogClose();
+            self->onMirrorsClosed();
         };
     }
     win->show();
@@ -65,6 +69,7 @@ void UILayer::popDialog(const std::string& /*curDelayName*/) {
         return;
     }
     isShowingDialog = true;
+    m_queuedShowing = true;
     const std::uint64_t id = m_dialog_list.front().id;
     const std::string delayName = m_dialog_list.front().delayName;
     pushEv(EventType::EV_DIALOG_OPEN);
@@ -91,6 +96,12 @@ void UILayer::popDialog(const std::string& /*curDelayName*/) {
 void UILayer::openQueued(const std::function<UIWindow*()>& make) {
     try {
         UIWindow* win = make();
+        const GDialog* dialog = win->dialog.get();
+        if (dialog == nullptr || dialog->hasDestroy) {
+            // It closed itself while it was being built: nothing shows, the next request may go.
+            onDialogClose();
+            return;
+        }
         track(win->dialog.get());
         win->_closeCallBack = [layer = engine::Ref<UILayer>(this)](const std::any&) {
             if (UILayer* self = layer.get()) self->onDialogClose();
@@ -104,6 +115,14 @@ void UILayer::openQueued(const std::function<UIWindow*()>& make) {
 
 void UILayer::onDialogClose() {
     SDKUIManager::Instance().DestroyView(SceneType::Empty);
+    m_queuedShowing = false;
+    // A mirror dialog opened over the queued one still holds the queue.
+    isShowingDialog = m_openMirrors > 0 && Player::sdkDialogNum > 0;
+    popDialog();
+}
+
+void UILayer::onMirrorsClosed() {
+    if (m_queuedShowing) return;
     isShowingDialog = false;
     popDialog();
 }

@@ -4,20 +4,22 @@
 // A request is immediate (the dialog opens at once, on top of whatever is open,
 // and the queue is not touched) or queued (queued dialogs open one at a time,
 // in queue order, each after the previous one closed; isNext puts a request at
-// the head). The queue is busy from the moment a queued request starts opening
-// until the close that clears it; it pushes EV_DIALOG_OPEN each time it becomes
-// busy and EV_DIALOG_CLOSE when a pop finds the queue empty.
+// the head). The queue is busy while a queued request is opening or open, or
+// while a reward-layer mirror dialog is open; it pushes EV_DIALOG_OPEN each time
+// it becomes busy and EV_DIALOG_CLOSE when a pop finds the queue empty.
 //
 // Opening a queued request: the head is taken, EV_DIALOG_OPEN is pushed, and a
 // one-shot 0.01 s timer named by the request's delay name removes the request
 // and opens it (its window's close runs onDialogClose). While a queued dialog
-// is up the reward layer shows its empty view, and every close destroys it. A failed opening is
-// logged ("open window except: ...") and lets the next request go.
+// is up the reward layer shows its empty view; only that dialog's close (or its
+// failed opening, logged "open window except: ...") destroys the view and lets
+// the next request go, once no mirror dialog holds the queue.
 //
 // Reward-layer mirror dialogs are immediate requests with the delay name "sdk":
-// they push EV_DIALOG_OPEN, set the busy flag, and their close runs
-// onDialogClose only when Player::sdkDialogNum (kept by the mirror dialog
-// itself) has dropped to 0 or below, so the queue waits for the last of them.
+// they push EV_DIALOG_OPEN and hold the queue. When the last of them closes
+// (Player::sdkDialogNum, kept by the mirror dialog itself, has dropped to 0 or
+// below) the queue goes on, unless a queued dialog is still showing: that one
+// keeps the queue, and its own close lets the next request open.
 //
 // The queue registers itself as the app root's uilayer when it starts; a
 // request made before that is refused with an error in the log.
@@ -76,8 +78,14 @@ private:
     void openImmediate(UIWindow* win, const std::string& delayName);
     // The opening step of a queued request, minus the dialog's class.
     void openQueued(const std::function<UIWindow*()>& make);
+    // The close of the last open mirror dialog.
+    void onMirrorsClosed();
 
     std::uint64_t m_nextId = 1;
+    // A queued request is opening or its dialog is open.
+    bool m_queuedShowing = false;
+    // Mirror dialogs this queue opened whose windows have not closed.
+    int m_openMirrors = 0;
     std::vector<engine::Ref<GDialog>> m_open;
 };
 

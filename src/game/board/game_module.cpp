@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_fields.h"
+#include "common/wall_time.h"
 #include "engine/engine.h"
 #include "engine/gui/panel.h"
 #include "engine/log.h"
@@ -790,7 +791,7 @@ void GameModule::FixedUpdate() {
         auto* eng = engine::Engine::current();
         if (s == nullptr || eng == nullptr) return;
         const std::string today =
-            Utils::formatDateTime(eng->wallClock().nowSeconds(), eng->wallClock().utcOffsetSeconds()).substr(0, 10);
+            formatDateTime(eng->wallClock().nowSeconds(), eng->wallClock().utcOffsetSeconds()).substr(0, 10);
         if (today == s->GetTodayStr()) {
             s->AddDayGameTime(static_cast<int>(total));
         } else {

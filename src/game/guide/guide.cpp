@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/gui/controller.h"
 #include "engine/gui/tween.h"
@@ -18,6 +19,14 @@ namespace gui = engine::gui;
 
 std::int32_t Guide::openGuideCount = 0;
 std::vector<engine::Ref<Guide>> Guide::s_open;
+
+CATMERGE_PROCESS_STATE_PROBED(
+    Guide, StateLayer::Game, [] { Guide::ResetForTests(); },
+    [] {
+        ++Guide::openGuideCount;
+        Guide::s_open.emplace_back();
+    },
+    [] { return Guide::openGuideCount == 0 && Guide::s_open.empty(); });
 
 namespace {
 
@@ -113,13 +122,13 @@ void Guide::doInit(gui::GComponent* parent, const GuideParam& guideParam) {
     UpdateMask(m_param);
 
     SDKUIManager::Instance().ShowView(SceneType::Empty, nullptr);
-    onEv(EventType::EV_GUIDE_CLICK, CallBack2([this](const std::any&) { onGuideClick(); }));
+    onEv(EventType::EV_GUIDE_CLICK, CallBack2([this](const std::any&) { stepDone(); }));
 
     exposeMethod(kChangeLayerMethod, [this] { changeLayer(); });
     Invoke(kChangeLayerMethod, 0.02f);
 }
 
-void Guide::onGuideClick() {
+void Guide::stepDone() {
     if (m_closed) return;
     if (m_param.nextGuide) {
         // Copy first: the current step owns the chain being walked.

@@ -50,6 +50,11 @@ public:
     void FingerMoveEff(engine::Vec2 start, engine::Vec2 end);
     void FingerQuickClickEff();
     void closeGuide();
+    // The player made the move the current step waits for: the next step
+    // shows, or after the last one the overlay closes and its closeGuideEv
+    // runs. What EV_GUIDE_CLICK does; an opener that owns its overlay calls it
+    // directly, so that other open overlays do not move on too.
+    void stepDone();
 
     static bool IsOpenGuide();
     // An overlay is open and the saved tutorial step is below 3.
@@ -80,7 +85,6 @@ protected:
 
 private:
     void release();
-    void onGuideClick();
     void stopFingerEffects();
 
     GuideParam m_param;

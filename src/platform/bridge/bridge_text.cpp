@@ -8,8 +8,23 @@ namespace catmerge {
 namespace {
 
 constexpr std::string_view kSecretMembers[] = {
-    "accessToken",   "deviceId",   "userId", "email",      "inviteCode", "signature",
-    "Authorization", "signingKey", "sdkKey", "ascribeKey", "is_AppKey",
+    "accessToken",
+    "deviceId",
+    "userId",
+    "email",
+    "inviteCode",
+    "signature",
+    "Authorization",
+    "signingKey",
+    "sdkKey",
+    "ascribeKey",
+    "is_AppKey",
+    // Payout accounts and the virtual card.
+    "payeeAccount",
+    "payeeName",
+    "cardNumber",
+    "cvc",
+    "expiry",
 };
 
 constexpr std::string_view kMask = "\"***\"";

@@ -42,7 +42,9 @@ std::string answerJson(const nlohmann::ordered_json& value);
 
 // The members that never reach a log in clear: accessToken, deviceId, userId,
 // email, inviteCode, signature, Authorization, signingKey and the SDK keys of the
-// login configuration (sdkKey, ascribeKey, is_AppKey).
+// login configuration (sdkKey, ascribeKey, is_AppKey), the payee details of
+// payout accounts (payeeAccount, payeeName) and the virtual card's details
+// (cardNumber, cvc, expiry).
 bool isSecretMember(std::string_view name);
 
 // Also masks the rest of a line after a plain "Authorization:" or "Authorization=".

@@ -10,6 +10,7 @@
 #include "framework/node/glayout.h"
 #include "framework/state/data_presenter.h"
 #include "game/guide/guide.h"
+#include "reward/boxes/box_models.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/player_info.h"
 #include "reward/core/score_sys.h"
@@ -24,7 +25,7 @@ void SdkGameModule::inited() {
              updateGold(change ? *change : ValueChange{});
          }));
     onEv(EventType::EV_CLICK_MAIN_BUY, CallBack2([this](const std::any&) { ClickMainBuy(); }));
-    // The offline reward box (OfflineBoxModel.Show, no listener) opens here once that box exists.
+    OfflineBoxModel::Instance().Show(nullptr);
     FlushSdkUI();
 }
 
@@ -87,17 +88,17 @@ void SdkGameModule::updateGold(const ValueChange& valueChange) {
 
 void SdkGameModule::OpenBubbleChest() {
     milestones.emplace_back("BubbleChest");
-    // The bubble box opens here (BubbleModel, no listener) once that box exists.
+    BubbleModel::Instance().Show(nullptr);
 }
 
 void SdkGameModule::OpenFloatChest() {
     milestones.emplace_back("FloatChest");
-    // The floating box opens here (FloatModel, no flight path, no listener) once that box exists.
+    FloatModel::Instance().Show(std::nullopt, nullptr);
 }
 
 void SdkGameModule::OpenPopupChest() {
     milestones.emplace_back("PopupChest");
-    // The popup box opens here (PopupBoxModel, no listener) once that box exists.
+    PopupBoxModel::Instance().Show(nullptr);
 }
 
 void SdkGameModule::OpenNewWheel() {

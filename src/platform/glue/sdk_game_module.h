@@ -10,11 +10,12 @@
 // FlushSdkUI refreshes the reward entrances and the balance button "n34.n1"
 // of the current scene's panel from the login reply's Balance switch.
 //
-// The reward pages and boxes several milestones open (bubble, floating and
-// popup boxes, the offline box, the new-user envelope, newcomer welfare, the
-// new lucky wheel, the entrance icons and their guide hand) are built by later
-// issues; until they exist those calls are left out at their sites and each
-// milestone is only recorded in `milestones` (for the host and tests).
+// After each merge the floating, bubble and popup boxes are asked to show
+// (each decides by itself), and the offline box when the module starts. The
+// campaign pages several milestones open (the new-user envelope, newcomer
+// welfare, the new lucky wheel, the entrance icons and their guide hand) are
+// built by later issues; until they exist those calls are left out at their
+// sites. Every milestone is recorded in `milestones` (for the host and tests).
 #pragma once
 
 #include <string>
@@ -43,9 +44,8 @@ public:
     void OpenSdkEntranceGuide(ExtendsSceneType extendsSceneType);
     void ReportNewcomerWelfareTask();
 
-    // What the milestone checks decided, in order ("NewWheel", "NewcomerWelfare",
-    // "EntranceGuide:PointsMall", ...): the reward pages they open are not
-    // built yet, so this is how their triggering is observed.
+    // What the milestone checks decided, in order ("FloatChest", "NewWheel",
+    // "EntranceGuide:PointsMall", ...), whether or not a page opened.
     std::vector<std::string> milestones;
 
     static constexpr const char* kNoviceChestKey = "noviceChestHasShown";

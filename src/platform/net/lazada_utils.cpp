@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_fields.h"
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -29,6 +30,10 @@ std::optional<LazadaSettings>& settingsSlot() {
     static std::optional<LazadaSettings> settings;
     return settings;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    LazadaUtils, StateLayer::Platform, [] { settingsSlot().reset(); },
+    [] { LazadaUtils::SetSettings(LazadaSettings{}); }, [] { return !settingsSlot().has_value(); });
 
 LazadaSettings loadSettings() {
     LazadaSettings s;

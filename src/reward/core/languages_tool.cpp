@@ -5,13 +5,14 @@
 #include <cctype>
 #include <memory>
 
+#include "common/json_fields.h"
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
 #include "engine/ugui/graphic.h"
 #include "framework/app/player.h"
 #include "platform/bridge/platform_util.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 
@@ -163,6 +164,11 @@ void LanguagesTool::ResetForTests() {
     slot().reset();
     ++generation();
 }
+
+// The generation goes on counting: an answer meant for an old instance stays unknown.
+CATMERGE_PROCESS_STATE_PROBED(
+    LanguagesTool, StateLayer::Reward, [] { LanguagesTool::ResetForTests(); }, [] { LanguagesTool::Ins(); },
+    [] { return !slot(); });
 
 LanguagesTool::LanguagesTool() : m_defaultFont("Arial") {}
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "common/civil_date.h"
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -31,6 +32,10 @@ std::optional<TimeMgr>& slot() {
     static std::optional<TimeMgr> mgr;
     return mgr;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    TimeMgr, StateLayer::Reward, [] { slot().reset(); }, [] { TimeMgr::Instance(); },
+    [] { return !slot().has_value(); });
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/track_model.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
 
@@ -14,6 +17,13 @@ void TrackModel::HandleAnswer(const std::string& answer, const Action& success, 
     } else if (status == "1") {
         if (success) success();
     }
+}
+
+void TrackModel::ReportEventLogged(const std::string& eventName, const TrackValues& values) {
+    ReportEvent(eventName, values, [eventName, values] {
+        nlohmann::ordered_json json(values);
+        engine::Log::info("<color=#808080>" + eventName + " " + json.dump() + "</color>");
+    });
 }
 
 void TrackModel::ReportEvent(const std::string& eventName, const TrackValues& values, Action success, Action fail) {

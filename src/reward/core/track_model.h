@@ -22,6 +22,9 @@ public:
 
     static void ReportEvent(const std::string& eventName, const TrackValues& values, Action success = {},
                             Action fail = {});
+    // ReportEvent whose success writes a grey developer log line with the
+    // event's name and its values as JSON (the reward views' own events).
+    static void ReportEventLogged(const std::string& eventName, const TrackValues& values);
     // Attribution event; `success` and `fail` are never called (the Java
     // method does not answer).
     static void ReportAFEvent(const std::string& eventName, const TrackValues& values, Action success = {},

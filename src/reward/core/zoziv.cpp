@@ -9,6 +9,7 @@
 #include "engine/prefs.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
+#include "reward/boxes/box_models.h"
 #include "reward/core/config_manager.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/number_text.h"
@@ -27,6 +28,17 @@ std::string upper(std::string_view s) {
 }
 
 bool on(std::int32_t value) { return value == 1; }
+
+// The log line of an answer whose status is neither "0" nor "1". A long status
+// is not shown: it may be a reply that lost its status and holds a token.
+std::string unknownStatusLine(const std::string& status) {
+    constexpr std::size_t kShownStatus = 8;
+    const bool shown = status.size() <= kShownStatus &&
+                       std::all_of(status.begin(), status.end(), [](unsigned char c) { return std::isalnum(c); });
+    return "ZOZIV: login failed: the answer's status " +
+           (shown ? "is \"" + status + "\"" : "has " + std::to_string(status.size()) + " characters") +
+           ", neither \"0\" nor \"1\"";
+}
 
 }  // namespace
 
@@ -66,7 +78,12 @@ void ZOZIV::HandleLoginAnswer(const std::string& answer, double callTime, const 
         failed();
         return;
     }
-    if (status != "1") return;
+    // Any other status is no login either; the caller offers its retry.
+    if (status != "1") {
+        engine::Log::error(unknownStatusLine(status));
+        failed();
+        return;
+    }
 
     // A success whose login JSON cannot be read is no login: nothing of it is
     // kept, and it is reported as the failure it is.
@@ -90,8 +107,11 @@ void ZOZIV::HandleLoginAnswer(const std::string& answer, double callTime, const 
     }
 
     // Not yet started from here: the balance initialisation (isAutoInitScoreInfo;
-    // it needs the bonus pool's information request) and the offline box's
-    // automatic pop (it needs the reward boxes).
+    // it needs the bonus pool's information request).
+
+    if (SceneEntrance(SceneType::OfflineBox) && SDKConfig::Instance().sceneCfg.isAutoPopOfflineBox &&
+        CanPopOfflineBox())
+        OfflineBoxModel::Instance().AutoShow(nullptr);
 
     if (on(FrameConst::loginInfo->configDto.gameScenesMap.client_json)) ConfigManager::Instance().GetConfig();
 
@@ -115,7 +135,11 @@ void ZOZIV::HandleLoginAgainAnswer(const std::string& answer, const Success& suc
         if (fail) fail();
         return;
     }
-    if (status != "1") return;
+    if (status != "1") {
+        engine::Log::error(unknownStatusLine(status));
+        if (fail) fail();
+        return;
+    }
     auto parsed = parts.size() >= 2 ? parseLoginInfo(parts[1])
                                     : engine::Result<LoginInfo>(engine::Error{"the login answer has no login JSON"});
     if (!parsed.ok()) {

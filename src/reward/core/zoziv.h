@@ -24,8 +24,15 @@
 
 namespace catmerge {
 
+class MiniGameModel;
+
 class ZOZIV {
 public:
+    // The base of the mini-game and box models (reward/view/view_model.h):
+    // the single instance of model T on top of Base, a MiniGameModel.
+    template <class T, class Base = MiniGameModel>
+    class ViewModel;
+
     using Success = std::function<void(const LoginInfo&)>;
     using Fail = std::function<void()>;
 

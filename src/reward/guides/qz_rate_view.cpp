@@ -5,13 +5,14 @@
 
 #include "common/civil_date.h"
 #include "common/json_fields.h"
+#include "common/process_state.h"
+#include "common/wall_time.h"
 #include "engine/browser.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/selectable.h"
-#include "framework/node/utils.h"
 #include "platform/bridge/platform_util.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
@@ -57,6 +58,15 @@ void QZRateView::ResetForTests() {
     dayCount = 0;
     totalCount = 0;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    QZRateView, StateLayer::Reward, [] { QZRateView::ResetForTests(); },
+    [] {
+        QZRateView::rateModel.emplace();
+        QZRateView::dayCount = 1;
+        QZRateView::totalCount = 1;
+    },
+    [] { return !QZRateView::rateModel && QZRateView::dayCount == 0 && QZRateView::totalCount == 0; });
 
 void QZRateView::ShowView() {
     auto& prefs = engine::Prefs::current();
@@ -143,10 +153,7 @@ bool QZRateView::VersionAllowed(const std::string& versionLimit, int versionCode
 }
 
 int QZRateView::TodayOfYear() {
-    double now = Utils::UtcNow();
-    int offset = 0;
-    if (engine::Engine* e = engine::Engine::current()) offset = e->wallClock().utcOffsetSeconds();
-    return civilFromSeconds(static_cast<std::int64_t>(std::floor(now)) + offset).dayOfYear;
+    return civilFromSeconds(static_cast<std::int64_t>(std::floor(utcNow())) + utcOffsetNow()).dayOfYear;
 }
 
 void QZRateView::Awake() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "reward/view/audio_manager.h"
 
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "reward/core/timer_manager.h"
 #include "reward/view/sdk_res_config.h"
@@ -14,9 +15,17 @@ engine::Ref<AudioManager>& slot() {
     return instance;
 }
 
+CATMERGE_PROCESS_STATE_PROBED(
+    AudioManager, StateLayer::Reward, [] { slot().reset(); },
+    [] { engine::GameObject::create("probe")->AddComponent<AudioManager>(); }, [] { return slot().get() == nullptr; });
+
 }  // namespace
 
 AudioManager* AudioManager::Instance() { return slot().get(); }
+
+void AudioManager::Play(SoundName name, float volume) {
+    if (AudioManager* player = Instance()) player->SoundPlay(std::string(toString(name)), volume);
+}
 
 void AudioManager::Awake() {
     if (AudioManager* first = Instance(); first && first != this) {

@@ -21,9 +21,13 @@
 
 namespace catmerge {
 
+enum class SoundName : int;
+
 class AudioManager : public engine::Component {
 public:
     static AudioManager* Instance();
+    // Plays a named sound on the live player; nothing while there is none.
+    static void Play(SoundName name, float volume = 1);
 
     // Audible; the game's sound-effect switch sets it when the player toggles it.
     bool soundEnabled = true;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "reward/view/qz_view.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ugui/canvas.h"
@@ -21,11 +19,7 @@ void reportPageEvent(const std::string& eventName, SceneType type) {
         engine::Log::error(eventName + " not sent: the view " + std::string(toString(type)) + " has no page name");
         return;
     }
-    TrackValues values{{"page_name", page}};
-    TrackModel::ReportEvent(eventName, values, [eventName, values] {
-        nlohmann::ordered_json json(values);
-        engine::Log::info("<color=#808080>" + eventName + " " + json.dump() + "</color>");
-    });
+    TrackModel::ReportEventLogged(eventName, TrackValues{{"page_name", page}});
 }
 
 }  // namespace

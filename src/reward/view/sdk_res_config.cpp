@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "common/process_state.h"
 #include "engine/resources.h"
 
 namespace catmerge {
@@ -91,6 +92,13 @@ std::unique_ptr<SDKCommonResConfig>& commonSlot() {
     return slot;
 }
 
+CATMERGE_PROCESS_STATE_PROBED(
+    SDKResConfig, StateLayer::Reward, [] { resSlot().reset(); }, [] { SDKResConfig::Instance(); },
+    [] { return !resSlot(); });
+CATMERGE_PROCESS_STATE_PROBED(
+    SDKCommonResConfig, StateLayer::Reward, [] { commonSlot().reset(); }, [] { SDKCommonResConfig::Instance(); },
+    [] { return !commonSlot(); });
+
 }  // namespace
 
 std::string_view toString(SoundName name) {
@@ -140,6 +148,7 @@ SDKCommonResConfig& SDKCommonResConfig::Instance() {
     slot->uiConfig = readViewRows<SceneCommonType>(*doc, "uiConfig", kAssetName, sceneCommonTypeFromName);
     try {
         json_fields::read(*doc, "storeDetailsUrl", slot->storeDetailsUrl);
+        json_fields::read(*doc, "pagBankStoreUrl", slot->pagBankStoreUrl);
     } catch (const json_fields::JsonFieldError& e) {
         engine::Log::error(std::string("SDKCommonResConfig: ") + e.what());
     }

@@ -72,6 +72,8 @@ public:
     std::vector<SDKCommonUIConfig> uiConfig;
     // The app store's app-details address; the app's id is appended.
     std::string storeDetailsUrl = "market://details?id=";
+    // The store page of the PagBank app, opened by the BRL form's register help.
+    std::string pagBankStoreUrl = "market://details?id=br.com.uol.ps.myaccount";
 
     const SDKCommonUIConfig* GetConfig(SceneCommonType type) const { return findViewRow(uiConfig, type); }
 };

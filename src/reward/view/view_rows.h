@@ -18,8 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/log.h"
 #include "common/json_fields.h"
+#include "engine/log.h"
 
 namespace catmerge {
 

@@ -27,6 +27,8 @@ struct SDKExtendsReportEvent {
     static constexpr const char* withdraw_success = "withdraw_success";
     static constexpr const char* withdraw_quit = "withdraw_quit";
     static constexpr const char* withdraw_show = "withdraw_show";
+    static constexpr const char* PagBank_Tips_Show = "PagBank_Tips_Show";
+    static constexpr const char* PagBank_Click = "PagBank_Click";
     // new-user envelope
     static constexpr const char* novice_task_page_show = "novice_task_page_show";
     static constexpr const char* novice_task_page_show_fail = "novice_task_page_show_fail";

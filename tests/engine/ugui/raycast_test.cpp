@@ -25,6 +25,22 @@ TEST_F(RaycastTest, TapInsideClicksOnceAndOutsideNot) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(RaycastTest, AButtonScaledToNothingTakesNoTap) {
+    for (Vec3 scale : {Vec3{0, 0, 0}, Vec3{1, 0, 1}, Vec3{0, 1, 1}}) {
+        button->transform().setLocalScale(scale);
+        events.tap(screen({0, 0}));
+        EXPECT_EQ(clicks, 0);
+    }
+    // Its parent's scale counts too; once grown back the centre takes the tap.
+    button->transform().setLocalScale({1, 1, 1});
+    canvas->transform().setLocalScale({0, 0, 0});
+    events.tap(screen({0, 0}));
+    EXPECT_EQ(clicks, 0);
+    canvas->transform().setLocalScale({1, 1, 1});
+    events.tap(screen({0, 0}));
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(RaycastTest, RectFollowsAnchorsPivotAndParentSize) {
     GameObject* panel = makeRect("Panel", canvas, {0, 0}, {400, 300});
     GameObject* corner = createUIObject("Corner", panel);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "framework/app/language_enum.h"
+#include "framework/state/items.h"
 
 namespace catmerge {
 namespace {
@@ -305,6 +307,10 @@ TEST(ShippedDesignTables, HoldEverythingTheGameNames) {
         "signin_title",
         "new1",
         "new2",
+        "entries_differ",
+        "email_invalid",
+        "id_invalid",
+        "exchange_short",
     };
     const char* columns[] = {"cn", "en", "idn", "es", "pt", "ms", "hi", "vi", "ru", "de", "fr", "th"};
     for (const char* tag : tags) {
@@ -315,6 +321,123 @@ TEST(ShippedDesignTables, HoldEverythingTheGameNames) {
             EXPECT_TRUE(rec->column(col)->has_value() && !(*rec->column(col))->empty()) << tag << " " << col;
         }
         for (const char* code : LanguageENUM::ALL_LANGUAGE) EXPECT_FALSE(rec->text(code).empty()) << tag << code;
+    }
+}
+
+// The shipped exchange table: the reserve games 1, 2 and 8 among at least
+// four, three offer pages of whole gold prices, items of kept balances.
+TEST(ShippedDesignTables, ExchangeTableFillsThePages) {
+    engine::Resources res(engine::Resources::defaultRoot());
+    DesignTables t;
+    engine::Status st = t.loadAll(res);
+    ASSERT_TRUE(st) << st.error();
+    ASSERT_TRUE(t.hasExchangeTable());
+    ASSERT_GE(t.getSupportGameList()->size(), 4u);
+    for (int id : {1, 2, 8}) EXPECT_NE(t.getSupportGameById(id), nullptr) << id;
+    ASSERT_EQ(t.getExcahngeTools()->size(), 3u);
+    for (const auto& [key, offers] : *t.getExcahngeTools()) {
+        EXPECT_FALSE(offers.empty()) << key;
+        for (const WithdrawConfig& o : offers) {
+            if (o.type == 1) {
+                EXPECT_EQ(o.amount, std::trunc(o.amount)) << key << " " << o.name;
+            }
+            EXPECT_EQ(o.index, key);
+        }
+    }
+    for (const SupportGame& g : *t.getSupportGameList()) {
+        const std::vector<GameObjectExchange> items = t.GetGameObjectsByGameId(g.gameId);
+        EXPECT_FALSE(items.empty()) << g.gameId;
+        for (const GameObjectExchange& item : items) {
+            EXPECT_TRUE(ItemType::isTracked(item.type)) << item.gameName;
+            EXPECT_NE(t.getItemConfByType(item.type), nullptr) << item.gameName;
+        }
+        EXPECT_TRUE(ItemType::isTracked(std::stoi(g.type))) << g.gameName;
+    }
+}
+
+constexpr const char* kExchange = R"({
+  "games": {
+    "3": {"gameName": "Three", "gameId": 3, "moneyIcon": "m3", "type": "1003"},
+    "1": {"gameName": "One", "gameId": 1, "moneyIcon": "m1", "type": "3001"}
+  },
+  "offers": {
+    "0": [{"index": "0", "type": 1, "amount": 500, "withdrawType": 22, "withdrawAmount": 10, "name": "ten"}],
+    "1": [{"index": "1", "type": 2, "amount": 2.5, "withdrawType": 23, "withdrawAmount": 1.5, "name": "card"},
+          {"index": "0", "type": 1, "amount": 900, "name": "more"}]
+  },
+  "items": {
+    "12": {"type": 1012, "amount": 5, "gameName": "b", "gameId": 1},
+    "11": {"type": 1011, "amount": 3, "gameName": "a", "gameId": 3, "isHot": 1, "cardLevel": 2},
+    "13": {"type": 1013, "amount": 7, "gameName": "c", "gameId": 1}
+  }
+})";
+
+TEST_F(DesignTablesTest, ExchangeTableAnswersThePagesLookUps) {
+    write("exchange", kExchange);
+    DesignTables t;
+    ASSERT_TRUE(load(t));
+    ASSERT_NE(t.getSupportGameList(), nullptr);
+    ASSERT_EQ(t.getSupportGameList()->size(), 2u);
+    EXPECT_EQ(t.getSupportGameList()->front().gameName, "Three");
+    ASSERT_NE(t.getSupportGameById(1), nullptr);
+    EXPECT_EQ(t.getSupportGameById(1)->type, "3001");
+    EXPECT_EQ(t.getSupportGameById(2), nullptr);
+
+    ASSERT_NE(t.getExchangeToolsByType("1"), nullptr);
+    ASSERT_EQ(t.getExchangeToolsByType("1")->size(), 2u);
+    EXPECT_FLOAT_EQ(t.getExchangeToolsByType("1")->front().amount, 2.5f);
+    EXPECT_EQ(t.getExchangeToolsByType("2"), nullptr);
+    EXPECT_EQ(t.getExcahngeTools()->size(), 2u);
+
+    // Items of a game keep table order; look-ups by item id and by game id in decimal.
+    const std::vector<GameObjectExchange> ones = t.GetGameObjectsByGameId(1);
+    ASSERT_EQ(ones.size(), 2u);
+    EXPECT_EQ(ones[0].gameName, "b");
+    EXPECT_EQ(ones[1].gameName, "c");
+    ASSERT_NE(t.GetGameObjectById(11), nullptr);
+    EXPECT_EQ(t.GetGameObjectById(11)->cardLevel, 2);
+    ASSERT_NE(t.getGameObjectExchangeByType("3"), nullptr);
+    EXPECT_EQ(t.getGameObjectExchangeByType("3")->size(), 1u);
+    EXPECT_TRUE(t.GetGameObjectsByGameId(9).empty());
+}
+
+// A broken exchange table stops the load and names the file and where it broke.
+TEST_F(DesignTablesTest, BrokenExchangeTablesNameTheFileAndThePosition) {
+    const std::string games = R"("games": {"1": {"gameId": 1, "type": "1001"}})";
+    const std::string items = R"("items": {})";
+    auto table = [&](const std::string& offers, const std::string& g = "", const std::string& i = "") {
+        return "{" + (g.empty() ? games : g) + ", \"offers\": {" + offers + "}, " + (i.empty() ? items : i) + "}";
+    };
+    const std::string ok = R"("0": [{"index": "0", "type": 1, "amount": 100}])";
+    struct Case {
+        std::string text;
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {"{\n  \"games\": {,}\n}", {"design table config/exchange", "exchange.json:2:"}},
+        {table(R"("0": [{"index": "0", "type": 1, "amount": 99.5}])"),
+         {"exchange.json", "offers/0/0", "\"amount\"", "whole number", "99.5"}},
+        {table(R"("0": [{"index": "0", "type": 1, "amount": 0}])"), {"offers/0/0", "\"amount\"", "positive"}},
+        {table(R"("0": [{"index": "0", "type": 3, "amount": 10}])"), {"offers/0/0", "\"type\"", "gold"}},
+        {table(R"("0": [{"index": "3", "type": 1, "amount": 10}])"), {"offers/0/0", "\"index\""}},
+        {table(R"("0": [{"index": "0", "type": 2, "amount": "ten"}])"), {"offers/0/0", "\"amount\"", "number"}},
+        {table(ok + R"(, "2": [])"), {"page \"2\"", "expected \"1\""}},
+        {table(R"("0": {"index": "0"})"), {"page \"0\"", "list of offers"}},
+        {table(ok, R"("games": {"1": {"gameId": 1, "type": "1000"}})"), {"games/1", "\"type\"", "kept balance"}},
+        {table(ok, R"("games": {"2": {"gameId": 1, "type": "1001"}})"), {"games/2", "\"gameId\""}},
+        {table(ok, "", R"("items": {"7": {"type": 1005, "amount": 2, "gameId": 4}})"),
+         {"items/7", "\"gameId\"", "no game"}},
+        {table(ok, "", R"("items": {"7": {"type": 1, "amount": 2, "gameId": 1}})"), {"items/7", "\"type\""}},
+        {table(ok, "", R"("items": {"7": {"type": 1005, "amount": 0, "gameId": 1}})"), {"items/7", "\"amount\""}},
+        {"{" + games + ", \"offers\": {" + ok + "}, " + items + ", \"extra\": {}}", {"unknown section \"extra\""}},
+        {"{" + games + ", " + items + "}", {"section \"offers\""}},
+    };
+    for (const auto& c : cases) {
+        TableDir fresh;
+        fresh.write("exchange", c.text);
+        DesignTables t;
+        engine::Status st = fresh.load(t);
+        ASSERT_FALSE(st) << c.text;
+        for (const auto& m : c.mentions) EXPECT_NE(st.error().find(m), std::string::npos) << st.error();
     }
 }
 

@@ -128,7 +128,6 @@ TEST_F(TutorialTest, ResumesAtTheSavedStep) {
     for (const Case& c : {Case{1, 2}, Case{2, 1}, Case{3, 0}}) {
         SCOPED_TRACE(c.step);
         restart();
-        Guide::ResetForTests();
         store().SetGuideStep(c.step);
         makeMain();
         EXPECT_EQ(tutorial->startupTasks.size(), c.queued);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/main/unplaced_effects.h"
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/gui/gui.h"
 #include "framework/app/app_root_fixture.h"
@@ -69,6 +71,62 @@ TEST_F(UnplacedEffectsTest, WidgetWithoutGraphShowsNothing) {
     EXPECT_FALSE(bomb->mEffObj);
     EXPECT_TRUE(logged(engine::LogKind::Error, "no graph \"n0\""));
     bomb->PlayEff();  // harmless
+}
+
+class ScatterFlightTest : public UnplacedEffectsTest {
+protected:
+    ScatterFlightTest() {
+        engine::gui::UIPackage::AddPackageFromJson(
+            R"({"name": "Common", "components": {"iconBase": {"type": "label", "width": 120, "height": 120,
+                 "children": [{"type": "loader", "name": "icon", "width": 120, "height": 120}]}}})",
+            "common.json");
+        auto* ui = engine::gui::UIPackage::CreateObject("FX", "Bare")->as<engine::gui::GComponent>();
+        engine::gui::GRoot::inst()->addChild(ui);
+        ui->setPosition(500, 900);
+        node = engine::Ref<engine::gui::GComponent>(ui);
+        model = ui->displayObject()->AddComponent<catmerge::GainEff2Model>();
+    }
+    void fly(int copies) {
+        model->starFly(
+            0, 0, {100, 100, 0}, "ui://Common/icon_jinbi", copies, [this](const std::any&) { ++ends; }, nullptr);
+    }
+
+    void step(double seconds) { eng->advance(seconds); }
+
+    engine::Ref<engine::gui::GComponent> node;
+    catmerge::GainEff2Model* model = nullptr;
+    int ends = 0;
+};
+
+TEST_F(ScatterFlightTest, CopiesScatterThenEndTheFlightOnceAfterTheLastLanding) {
+    fly(3);
+    ASSERT_EQ(node->numChildren(), 3);
+    EXPECT_EQ(model->allFinished, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(model->tag, 3);
+    // Popped up and scattered: x from the 0.8 s spread, y back from its leap.
+    step(0.78);
+    for (int i = 0; i < node->numChildren(); ++i) {
+        engine::gui::GObject* icon = node->getChildAt(i);
+        EXPECT_NEAR(icon->scaleX(), 1, 1e-5) << i;
+        EXPECT_LE(std::abs(icon->x()), catmerge::GainEff2Model::kScatter) << i;
+        EXPECT_LE(std::abs(icon->y()), catmerge::GainEff2Model::kScatter) << i;
+    }
+    step(0.3);
+    EXPECT_EQ(ends, 0) << "still flying to the target";
+    step(0.3);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(node) << "the node goes with the flight";
+    step(1.0);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(ScatterFlightTest, AFlightOfNoCopiesNeverEnds) {
+    fly(0);
+    EXPECT_TRUE(model->allFinished.empty());
+    EXPECT_TRUE(model->isAllFinish());
+    step(3.0);
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(node);
 }
 
 TEST_F(UnplacedEffectsTest, EffectLayerShowsItsBaseWithoutTheDimmedBackground) {

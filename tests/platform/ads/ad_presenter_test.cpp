@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/resources.h"
 #include "framework/node/spine_fixture.h"
 #include "framework/ui/ui_layer.h"
 #include "platform/ads/ab_ctl.h"
@@ -29,7 +30,6 @@ using catmerge::EventType;
 using catmerge::GNode;
 
 std::string readRepoResource(const std::string& rel) {
-    // __FILE__ may be relative to the build folder, not to where the test runs.
     auto file = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources" / rel;
     std::ifstream in(file);
     std::stringstream text;
@@ -46,23 +46,12 @@ protected:
         engine::JavaRuntime::reset();
         helper.install();
         catmerge::PlatformUtilAndroid::SetClassNames({bridgetest::kHelper, bridgetest::kPlayer});
-        catmerge::PlatformUtil::SetInstance(nullptr);
-        catmerge::TimerManager::ResetForTests();
-        catmerge::ConfigManager::ResetForTests();
-        catmerge::FrameConst::ResetForTests();
-        catmerge::AdModel::ResetForTests();
-        catmerge::Report::ResetForTests();
         layer = root->gameObject().AddComponent<catmerge::UILayer>();
         catmerge::SDKGaming::Create(*eng);
         ears = probe({EventType::EV_AD_FINISH});
         eng->tick(0.01f);
     }
     ~AdPresenterTest() override {
-        catmerge::PlatformUtil::SetInstance(nullptr);
-        catmerge::PlatformUtilAndroid::SetClassNames(catmerge::PlatformUtilAndroid::DefaultClassNames());
-        catmerge::TimerManager::ResetForTests();
-        catmerge::ConfigManager::ResetForTests();
-        catmerge::FrameConst::ResetForTests();
         engine::gui::UIPackage::RemoveAllPackages();
         engine::JavaRuntime::reset();
     }

@@ -139,14 +139,34 @@ TEST_F(LoginTest, AnUnreadableLoginIsAFailedLoginAndKeepsNothingOfIt) {
     EXPECT_FALSE(logged("tok"));  // the reply's values are not logged
 }
 
-TEST_F(LoginTest, OtherAnswersDoNothing) {
-    for (const char* text : {"2", "", "yes|{}"}) {
+TEST_F(LoginTest, AnAnswerWithAnotherStatusIsAFailedLogin) {
+    login();
+    ASSERT_TRUE(answer("1|" + loginJson("ID") + "|" + kHeader));
+    auto kept = FrameConst::loginInfo;
+    const struct {
+        std::string text, logged;
+    } cases[] = {
+        {"2", "status is \"2\""},
+        {"", "status is \"\""},
+        {"yes|{}", "status is \"yes\""},
+        {"tok-secret-value|" + loginJson("ID"), "status has 16 characters"},
+    };
+    for (const auto& c : cases) {
+        probe = {};
         login();
-        ASSERT_TRUE(answer(text));
+        ASSERT_TRUE(answer(c.text));
+        EXPECT_EQ(probe.failures, 1) << c.text;
+        EXPECT_EQ(probe.successes, 0) << c.text;
+        EXPECT_EQ(reported("sdk_login").back().at("is_successful"), "0") << c.text;
+        EXPECT_TRUE(logged(c.logged)) << c.text;
+        EXPECT_EQ(FrameConst::loginInfo, kept) << c.text;
     }
-    EXPECT_EQ(probe.successes + probe.failures, 0);
-    EXPECT_TRUE(reported("sdk_login").empty());
-    EXPECT_FALSE(FrameConst::loginInfo);
+    EXPECT_FALSE(logged("tok-secret"));
+
+    int fails = 0;
+    ZOZIV::LoginAgain([&](const LoginInfo&) { FAIL(); }, [&] { ++fails; });
+    ASSERT_TRUE(bridge->answer("LoginAgain", "2"));
+    EXPECT_EQ(fails, 1);
 }
 
 TEST_F(LoginTest, TheFirstAttemptStoresTheInstallDayOnce) {

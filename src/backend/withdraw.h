@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// Withdraw service: ladders, payout accounts, applications, records, the
+// virtual card and the e-mail of an account.
+//
+// Game service:
+//   GET  /api/game/withdraw/list    the ladders of `withdraw.ladders` with the
+//                                   caller's step states
+//   POST /api/game/withdraw/apply   one application, checked and recorded
+// Payment service:
+//   POST /api/withdraw_account                   bound accounts, binding order
+//   POST /api/withdraw_account/bind              binds one (a repeat adds nothing)
+//   POST /api/withdraw_account/creditCardInfo    the card of a USD account
+//   POST /api/pointsWithdraw/withdrawRecord      applications by business code
+// Account service:
+//   POST /api/account/bindEmail                  the address later logins return
+//
+// An application is checked in this order, each check with its code: the body
+// (400: amount not a positive finite JSON number, unknown business code, id
+// not a 32-bit integer, wallet not a text); the wallet (1: not bound; the empty
+// wallet needs the account's e-mail, "CreditCard" a USD account); the ladder
+// step when the business has a ladder (105: no such step, or not withdrawable,
+// which an applied step no longer is; 103: not the step's amount); the single
+// limit `withdraw.maxAmount` (103); the day's total `withdraw.dailyTotal` over
+// the account's applications of the UTC day that have not failed (104). It is
+// then recorded (transfer status 0, under review) and its step becomes 2
+// (withdrawn), in one transaction, so two applications for one step cannot
+// both pass. The back office moves a transfer on with setTransferStatus.
+//
+// Amounts are exact (amount.h). Payee accounts, e-mails and card details are
+// stored and answered to their owner only; no log line holds them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/api.h"
+#include "backend/store.h"
+
+namespace backend {
+
+class WithdrawService {
+public:
+    static constexpr int kBindLimit = 101;
+    static constexpr int kLimit = 103;
+    static constexpr int kTotalLimit = 104;
+    static constexpr int kStepTaken = 105;
+
+    explicit WithdrawService(Store& store) : m_store(store) {}
+
+    static void createSchema(Store::Session& session);
+    void registerRoutes(Router& router);
+
+    // For the host (back office), not served over HTTP. The caller's
+    // applications newest first, of the given business codes (none: all), with
+    // their ids; the caller's bound accounts in binding order.
+    Result<nlohmann::ordered_json> applications(std::string_view deviceId, const std::vector<std::string>& codes);
+    Result<nlohmann::ordered_json> boundAccounts(std::string_view deviceId);
+    // Transfer status 0 to 5 of one application (2 paid, 3 and 4 failed).
+    Status setTransferStatus(std::int64_t applicationId, int status, std::int64_t nowMs);
+
+private:
+    ApiReply list(const ApiRequest& request);
+    ApiReply apply(const ApiRequest& request);
+    ApiReply accountList(const ApiRequest& request);
+    ApiReply bind(const ApiRequest& request);
+    ApiReply creditCard(const ApiRequest& request);
+    ApiReply records(const ApiRequest& request);
+    ApiReply bindEmail(const ApiRequest& request);
+
+    Store& m_store;
+};
+
+}  // namespace backend

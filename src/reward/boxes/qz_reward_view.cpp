@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+#include "reward/boxes/qz_reward_view.h"
+
+#include <memory>
+
+#include "common/process_state.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/ugui/graphic.h"
+#include "engine/ugui/selectable.h"
+#include "platform/bridge/sdk_gaming.h"
+#include "reward/boxes/box_models.h"
+#include "reward/core/ad_model.h"
+#include "reward/core/double_extensions.h"
+#include "reward/core/frame_const.h"
+#include "reward/core/sdk_report.h"
+#include "reward/view/overlays.h"
+#include "reward/view/sdk_ui_manager.h"
+
+namespace catmerge {
+
+namespace {
+
+struct State {
+    double rewardCoins = 0;
+    double rewardBonus = 0;
+    std::optional<QZWithdrawInfo> withdrawInfo;
+    engine::Ref<QZRewardView> live;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+CATMERGE_PROCESS_STATE(QZRewardView, StateLayer::Reward, [] { QZRewardView::ResetForTests(); });
+
+void reportRewardGet(const std::string& placement) {
+    SDKReport::Report(SDKReportEvent::reward_get, TrackValues{{"pageName", placement}});
+}
+
+// The box a paid placement names is held back for its lock interval.
+void stampRewardedBox(const std::string& placement) {
+    const DateTime now = DateTime::LocalNow();
+    if (placement == toString(SceneType::BubbleBox)) {
+        BubbleModel::Instance().lastShowTime = now;
+    } else if (placement == toString(SceneType::FloatBox)) {
+        FloatModel::Instance().lastShowTime = now;
+    } else if (placement == toString(SceneType::PopupBox)) {
+        PopupBoxModel::Instance().lastShowTime = now;
+    }
+}
+
+// Plays a rewarded ad for `placement`; `watched` runs once when the ad closes
+// after it was watched to the end, and nothing runs for an ad closed early or
+// one that never showed.
+void playRewardedAd(const std::string& placement, std::function<void()> watched) {
+    auto isReward = std::make_shared<bool>(false);
+    auto callbacks = std::make_shared<AdCallbacks>();
+    (*callbacks)[adCallbackType::loadShow] = [] {};
+    (*callbacks)[adCallbackType::loadFail] = [] {};
+    (*callbacks)[adCallbackType::willShowFail] = [] {};
+    (*callbacks)[adCallbackType::playFinish] = [isReward] { *isReward = true; };
+    (*callbacks)[adCallbackType::rewardFinish] = [isReward] { *isReward = true; };
+    (*callbacks)[adCallbackType::close] = [isReward, watched = std::move(watched)] {
+        if (!*isReward) return;
+        // A second close of the same play must not settle again.
+        *isReward = false;
+        if (watched) watched();
+    };
+    AdModel::Play(placement, AdType::reward, BannerType::size_smart, callbacks, true);
+}
+
+}  // namespace
+
+double QZRewardView::rewardCoins() { return state().rewardCoins; }
+double QZRewardView::rewardBonus() { return state().rewardBonus; }
+const std::optional<QZWithdrawInfo>& QZRewardView::withdrawInfo() { return state().withdrawInfo; }
+QZRewardView* QZRewardView::Live() { return state().live.get(); }
+
+void QZRewardView::ResetForTests() {
+    State& s = state();
+    s.rewardCoins = 0;
+    s.rewardBonus = 0;
+    s.withdrawInfo.reset();
+    s.live.reset();
+}
+
+void QZRewardView::open() { SDKUIManager::Instance().ShowView(SceneCommonType::RewardView, nullptr); }
+
+void QZRewardView::ShowView(const std::string& adPlacement, bool isShowAd) {
+    if (!isShowAd) {
+        ZOZIVCommon::ShowLoading();
+        AdRebateModel::ReqFinished([adPlacement](const AdRebateInfo& info) {
+            ZOZIVCommon::HideLoading();
+            if (info.addCoin <= 0) return;
+            reportRewardGet(adPlacement);
+            state().rewardCoins = info.addCoin;
+            state().rewardBonus = info.addBonus;
+            open();
+        });
+        return;
+    }
+    playRewardedAd(adPlacement, [adPlacement] {
+        ZOZIVCommon::ShowLoading();
+        AdRebateModel::ReqFinished([adPlacement](const AdRebateInfo& info) {
+            ZOZIVCommon::HideLoading();
+            if (info.addCoin <= 0) return;
+            ShowView(info);
+            reportRewardGet(adPlacement);
+            stampRewardedBox(adPlacement);
+        });
+    });
+}
+
+void QZRewardView::ShowChristmasReward(std::function<void()> rewardFinish) {
+    playRewardedAd("tree_reward", [rewardFinish = std::move(rewardFinish)] {
+        ZOZIVCommon::ShowLoading();
+        AdRebateModel::ReqChristmas([rewardFinish](const AdRebateInfo& info) {
+            ZOZIVCommon::HideLoading();
+            if (rewardFinish) rewardFinish();
+            if (info.addCoin <= 0) return;
+            reportRewardGet("tree_reward");
+            ShowView(info);
+        });
+    });
+}
+
+void QZRewardView::ShowView(const AdRebateInfo& info) {
+    state().rewardCoins = info.addCoin;
+    state().rewardBonus = info.addBonus;
+    open();
+}
+
+void QZRewardView::ShowView(double coin) {
+    state().rewardCoins = coin;
+    open();
+}
+
+void QZRewardView::ShowView(const QZWithdrawInfo& into) {
+    state().withdrawInfo = into;
+    open();
+}
+
+void QZRewardView::Start() {
+    state().live = engine::Ref<QZRewardView>(this);
+    const State& s = state();
+    if (s.rewardCoins > 0) {
+        if (auto* t = balanceTxt.get()) t->setText(DoubleExtensions::ToCurrencyString(s.rewardCoins, true));
+    } else if (engine::GameObject* row = balanceContent.get()) {
+        row->SetActive(false);
+    }
+    if (s.rewardBonus > 0) {
+        if (auto* t = bonusTxt.get()) t->setText(DoubleExtensions::ToCurrencyString(s.rewardBonus, true));
+    } else if (engine::GameObject* row = bonusContent.get()) {
+        row->SetActive(false);
+    }
+    if (s.withdrawInfo) {
+        const auto& login = FrameConst::loginInfo;
+        const std::string symbol = login ? login->accountDto.symbol : std::string();
+        if (auto* t = moneyTxt.get())
+            t->setText(symbol + DoubleExtensions::ToCurrencyString(s.withdrawInfo->amount, true));
+    } else if (engine::GameObject* row = moneyContent.get()) {
+        row->SetActive(false);
+    }
+    engine::Ref<QZRewardView> self(this);
+    if (auto* b = closeBtn.get())
+        b->onClick.AddListener([self] {
+            if (QZRewardView* v = self.get()) v->CloseView();
+        });
+    if (auto* b = debugBtn.get())
+        b->onClick.AddListener([self] {
+            if (QZRewardView* v = self.get()) v->OpenDebug();
+        });
+}
+
+void QZRewardView::OnDestroy() {
+    if (state().live.get() == this) state().live.reset();
+}
+
+void QZRewardView::CloseView() {
+    if (isLockView) return;
+    Destroy();
+    State& s = state();
+    if (s.live.get() == this) s.live.reset();
+    std::optional<QZWithdrawInfo> payout = std::move(s.withdrawInfo);
+    s.rewardCoins = 0;
+    s.rewardBonus = 0;
+    s.withdrawInfo.reset();
+    if (payout) OpenWithdrawPageForPayout(*payout);
+}
+
+void QZRewardView::OpenDebug() {
+    const DateTime now = DateTime::LocalNow();
+    if (now.seconds - lastClickTime.seconds > kDebugTapGap) {
+        click = 1;
+        lastClickTime = now;
+        return;
+    }
+    if (++click < kDebugTaps) {
+        lastClickTime = now;
+        return;
+    }
+    click = 0;
+    engine::Prefs::current().SetInt(SDKGaming::kLogOpenKey, 1);
+    // The registry opens the log view only while the developer switch of the
+    // resource asset allows it (off when shipped).
+    if (SDKGaming* host = SDKGaming::instance)
+        host->ShowLogView();
+    else
+        SDKUIManager::Instance().ShowView(SceneType::Log, nullptr);
+}
+
+}  // namespace catmerge
