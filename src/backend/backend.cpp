@@ -371,7 +371,7 @@ void Backend::Impl::listen(Listener& listener, const Router& routes, const std::
     }
     // Listening again on a listening socket only changes the length of its queue.
     if (*listening == INVALID_SOCKET || ::listen(*listening, kListenBacklog) != 0)
-        m->log("backend: cannot deepen the listen queue; new connections beyond 5 at once may wait");
+        log("backend: cannot deepen the listen queue; new connections beyond 5 at once may wait");
 
     httplib::Server* raw = server.get();
     listener.thread = std::thread([raw] { raw->listen_after_bind(); });

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "common/number_format.h"
 #include "engine/gui/controller.h"
 #include "engine/gui/glist.h"
 #include "engine/gui/loader.h"
@@ -127,7 +128,7 @@ void AchievementDialog::doInit(const std::any& param) {
         claim->onClick().add([this] { onClaim(); });
     }
 
-    if (gui::GTextField* amount = numtxt.get()) amount->setText(kAmountPrefix + Utils::floatText(m_item.amount));
+    if (gui::GTextField* amount = numtxt.get()) amount->setText(kAmountPrefix + floatText(m_item.amount));
     if (auto* title = ui->getChildAs<gui::GTextField>("n5.n15.title"))
         setLgObj(title, isBoss(mDialogType) ? "boss_reward_title" : "congratulation_get");
     if (gui::GObject* subTitle = ui->getChildByPath("n5.n15.subTitle"))
@@ -186,7 +187,7 @@ void AchievementDialog::InitTimesWheel(float assignTimes) {
 std::string AchievementDialog::cellText(int index) const {
     if (index == timesWheelIndex) return "x?";
     const int slot = ((index % kWheelSlots) + kWheelSlots) % kWheelSlots;
-    return "x" + Utils::floatText(m_mutiplyList[static_cast<std::size_t>(slot)]);
+    return "x" + floatText(m_mutiplyList[static_cast<std::size_t>(slot)]);
 }
 
 void AchievementDialog::renderCell(int index, gui::GObject* cell) {
@@ -360,7 +361,7 @@ void AchievementDialog::reveal(RevealSteps steps) {
                 roll();
                 return;
             }
-            if (gui::GObject* text = tag->getChild("n12")) text->setText("x" + Utils::floatText(m_multiplier));
+            if (gui::GObject* text = tag->getChild("n12")) text->setText("x" + floatText(m_multiplier));
             tag->setScale(0.3f, 0.3f);
             tag->setVisible(true);
             const engine::Ref<gui::GComponent> ref(tag);
