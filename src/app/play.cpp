@@ -29,7 +29,6 @@
 #include "app/play_screen.h"
 #include "app/quit_signals.h"
 #include "app/ui_commands.h"
-#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/render/input.h"
@@ -54,11 +53,11 @@ constexpr std::chrono::milliseconds kSettleAtLeast{100};
 
 constexpr const char* kPrompt = "> ";
 
-// The line editor calls back without a user pointer: the terminal in use.
+// The line editor calls back without a user pointer: the terminal in use, set
+// and cleared by the Terminal itself. Not a process state: an App's start (a
+// `restart` among them) resets those, and must not cut the prompt off the game.
 class Terminal;
 Terminal* g_terminal = nullptr;
-
-CATMERGE_PROCESS_STATE(PlayTerminal, catmerge::StateLayer::Common, [] { g_terminal = nullptr; });
 
 class Terminal {
 public:

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "app/quit_signals.h"
 
-#include "common/process_state.h"
-
 namespace app {
 
 namespace {
 
+// Set by the handler, cleared when a QuitSignals starts. Not a process state:
+// an App's start (a `restart` among them) resets those, and must not lose a
+// signal that came meanwhile.
 volatile std::sig_atomic_t g_signal = 0;
 
 void onSignal(int signal) { g_signal = signal; }
 
 }  // namespace
-
-CATMERGE_PROCESS_STATE(HostQuitSignal, catmerge::StateLayer::Common, [] { g_signal = 0; });
 
 QuitSignals::QuitSignals() {
     g_signal = 0;

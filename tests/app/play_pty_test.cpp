@@ -142,6 +142,9 @@ TEST(PlayOnATerminal, TheFirstMinutesAsAPersonPlaysThem) {
         // A covered or running control says why instead of doing nothing.
         term.type("skill double");
         ASSERT_TRUE(term.waitFor("the x2 coins skill is running")) << term.recent();
+        // A restart starts the app afresh under the same prompt: the next lines still reach it.
+        term.type("restart");
+        ASSERT_TRUE(term.waitFor("starting up [")) << term.recent();
         term.type("quit");
         EXPECT_EQ(term.waitExit(30), 0) << term.recent();
     }
