@@ -15,6 +15,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/achievement_commands.h"
 #include "app/activity_commands.h"
 #include "app/ads_commands.h"
 #include "app/audit_commands.h"
@@ -27,6 +28,7 @@
 #include "app/framework_commands.h"
 #include "app/game_commands.h"
 #include "app/guide_commands.h"
+#include "app/guideview_commands.h"
 #include "app/main_commands.h"
 #include "app/net_commands.h"
 #include "app/platform.h"
@@ -150,6 +152,8 @@ void addCommands(Driver& driver, Session& session) {
     addPopupCommands(driver, session);
     addAuditCommands(driver, session);
     addWithdrawCommands(driver, session);
+    addAchievementCommands(driver, session);
+    addGuideViewCommands(driver, session);
     addPlayScreenCommands(driver, session);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backend/accounts.h"
+#include "backend/achievement.h"
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/coins.h"
@@ -152,6 +153,7 @@ struct Backend::Impl {
     CoinService coins;
     GameConfigService gameConfig;
     GameService games;
+    AchievementService achievement;
     AdRebateService adRebate;
     PartnerService partner;
     RatingService rating;
@@ -173,7 +175,13 @@ struct Backend::Impl {
     static void stopListening(Listener& listener);
 
     explicit Impl(std::unique_ptr<Store> s)
-        : store(std::move(s)), accounts(*store), coins(*store), games(*store), adRebate(*store), withdraw(*store) {}
+        : store(std::move(s)),
+          accounts(*store),
+          coins(*store),
+          games(*store),
+          achievement(games),
+          adRebate(*store),
+          withdraw(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -294,6 +302,7 @@ Backend::Backend(BackendConfig config) {
     m->gameConfig.registerRoutes(m->router);
     m->partner.registerRoutes(m->partnerRouter);
     m->games.registerRoutes(m->router);
+    m->achievement.registerRoutes(m->router);
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);

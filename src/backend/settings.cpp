@@ -76,7 +76,15 @@ constexpr const char* kDefaults = R"json({
     "Slot": { "ads": { "levelMax": 1, "levelMaxPerRound": 3, "video": 1, "interstitial": 0,
                        "countdown": 0, "lockInterval": 0 } },
     "LuckyScratch": { "ads": { "levelMax": 1, "levelMaxPerRound": 3, "video": 1, "interstitial": 0,
-                               "countdown": 0, "lockInterval": 0 } }
+                               "countdown": 0, "lockInterval": 0 } },
+    "Achievement": { "ads": { "levelMax": 20, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
+                              "countdown": 0, "lockInterval": 0 },
+                     "scores": [1000, 5000, 20000, 100000],
+                     "awards": [
+                       { "id": "achievement_1", "sysCode": "item_2", "sysName": "Cash", "amount": 10, "doubles": 1 },
+                       { "id": "achievement_2", "sysCode": "item_2", "sysName": "Cash", "amount": 20, "doubles": 1 },
+                       { "id": "achievement_3", "sysCode": "item_2", "sysName": "Cash", "amount": 50, "doubles": 1 },
+                       { "id": "achievement_4", "sysCode": "item_2", "sysName": "Cash", "amount": 100, "doubles": 1 } ] }
   },
   "partner": {
     "appKey": "586219",
@@ -200,10 +208,67 @@ Result<std::int64_t> amountAt(const Json& parent, const std::string& name, const
     return *units;
 }
 
-Result<GameSettings> parseGame(const Json& value, const std::string& where, const Settings& s) {
+Result<GameAward> parseAward(const Json& award, const std::string& at, const Settings& s) {
+    if (!award.is_object()) return invalid(at, "must be an object");
+    if (auto st = onlyMembers(award, at,
+                              {"id", "sysCode", "sysName", "sysIcon", "coinCode", "coinRuleName", "amount", "doubles"});
+        !st) {
+        return st.error();
+    }
+    GameAward a;
+    for (auto [name, member] :
+         {std::pair{"id", &GameAward::id}, std::pair{"sysCode", &GameAward::sysCode},
+          std::pair{"sysName", &GameAward::sysName}, std::pair{"sysIcon", &GameAward::sysIcon},
+          std::pair{"coinCode", &GameAward::coinCode}, std::pair{"coinRuleName", &GameAward::coinRuleName}}) {
+        if (!award.contains(name)) continue;
+        auto text = textAt(award, name, at + "." + name);
+        if (!text) return text.error();
+        a.*member = std::move(*text);
+    }
+    if (!s.findCoin(a.sysCode)) return invalid(at + ".sysCode", "\"" + a.sysCode + "\" is no coin kind");
+    auto amount = amountAt(award, "amount", at + ".amount");
+    if (!amount) return amount.error();
+    a.amount = *amount;
+    if (award.contains("doubles")) {
+        auto doubles = integerAt(award, "doubles", at + ".doubles", 0, 1);
+        if (!doubles) return doubles.error();
+        a.doubles = static_cast<int>(*doubles);
+    }
+    return a;
+}
+
+// The achievement's score steps and the award of each box: as many awards as steps, at least one.
+Status parseAchievementBoxes(const Json& value, const std::string& where, const Settings& s, GameSettings& game) {
+    auto scores = value.find("scores");
+    if (scores == value.end() || !scores->is_array() || scores->empty())
+        return invalid(where + ".scores", "must be a list of at least one score");
+    for (std::size_t i = 0; i < scores->size(); ++i) {
+        const Json& score = (*scores)[i];
+        if (!score.is_number_integer() || score.get<std::int64_t>() < 0 || score.get<std::int64_t>() > 2147483647LL)
+            return invalid(where + ".scores." + std::to_string(i), "must be a whole number from 0 to 2147483647");
+        game.scores.push_back(score.get<std::int64_t>());
+    }
+    auto awards = value.find("awards");
+    if (awards == value.end() || !awards->is_array() || awards->size() != scores->size())
+        return invalid(where + ".awards", "must be a list of one award per score");
+    for (std::size_t i = 0; i < awards->size(); ++i) {
+        auto award = parseAward((*awards)[i], where + ".awards." + std::to_string(i), s);
+        if (!award) return award.error();
+        game.boxAwards.push_back(std::move(award).value());
+    }
+    return Done{};
+}
+
+Result<GameSettings> parseGame(const std::string& code, const Json& value, const std::string& where,
+                               const Settings& s) {
     if (!value.is_object()) return invalid(where, "must be an object");
-    // Codes with rules of their own add their members here and read them from `document`.
-    if (auto st = onlyMembers(value, where, {"ads", "award"}); !st) return st.error();
+    // Codes with rules of their own add their members here.
+    const bool achievement = code == kAchievementGameCode;
+    if (auto st = achievement ? onlyMembers(value, where, {"ads", "award", "scores", "awards"})
+                              : onlyMembers(value, where, {"ads", "award"});
+        !st) {
+        return st.error();
+    }
     GameSettings game;
     auto ads = objectAt(value, "ads", where + ".ads");
     if (!ads) return ads.error();
@@ -224,34 +289,12 @@ Result<GameSettings> parseGame(const Json& value, const std::string& where, cons
         game.ads.*f.member = static_cast<int>(*v);
     }
     if (auto award = value.find("award"); award != value.end()) {
-        const std::string at = where + ".award";
-        if (!award->is_object()) return invalid(at, "must be an object");
-        if (auto st = onlyMembers(
-                *award, at, {"id", "sysCode", "sysName", "sysIcon", "coinCode", "coinRuleName", "amount", "doubles"});
-            !st) {
-            return st.error();
-        }
-        GameAward a;
-        for (auto [name, member] :
-             {std::pair{"id", &GameAward::id}, std::pair{"sysCode", &GameAward::sysCode},
-              std::pair{"sysName", &GameAward::sysName}, std::pair{"sysIcon", &GameAward::sysIcon},
-              std::pair{"coinCode", &GameAward::coinCode}, std::pair{"coinRuleName", &GameAward::coinRuleName}}) {
-            if (!award->contains(name)) continue;
-            auto text = textAt(*award, name, at + "." + name);
-            if (!text) return text.error();
-            a.*member = std::move(*text);
-        }
-        if (!s.findCoin(a.sysCode)) return invalid(at + ".sysCode", "\"" + a.sysCode + "\" is no coin kind");
-        auto amount = amountAt(*award, "amount", at + ".amount");
-        if (!amount) return amount.error();
-        a.amount = *amount;
-        if (award->contains("doubles")) {
-            auto doubles = integerAt(*award, "doubles", at + ".doubles", 0, 1);
-            if (!doubles) return doubles.error();
-            a.doubles = static_cast<int>(*doubles);
-        }
-        game.award = std::move(a);
+        auto a = parseAward(*award, where + ".award", s);
+        if (!a) return a.error();
+        game.award = std::move(a).value();
     }
+    if (achievement)
+        if (auto st = parseAchievementBoxes(value, where, s, game); !st) return st.error();
     game.document = value;
     return game;
 }
@@ -471,7 +514,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     CM_TRY(games, objectAt(doc, "games", "games"));
     for (const auto& [code, value] : games->items()) {
-        CM_TRY(game, parseGame(value, "games." + code, *s));
+        CM_TRY(game, parseGame(code, value, "games." + code, *s));
         s->games.emplace(code, std::move(game));
     }
 

@@ -80,11 +80,18 @@ struct GameAward {
     int doubles = 0;          // 1: the award may be doubled once
 };
 
+// The activity code of the achievement boxes, whose settings add `scores` and `awards`.
+inline constexpr std::string_view kAchievementGameCode = "Achievement";
+
 // The settings of one activity code ("games.<gameCode>"). `document` keeps the
 // whole object for the handlers of codes with rules of their own.
 struct GameSettings {
     GameAds ads;
     std::optional<GameAward> award;
+    // The achievement's score steps and the award of each box, in box order
+    // (as many of one as of the other); empty for the other codes.
+    std::vector<std::int64_t> scores;
+    std::vector<GameAward> boxAwards;
     nlohmann::ordered_json document;
 };
 

@@ -159,5 +159,26 @@ TEST_F(CoinTest, GenerateCoinAnswersTheBalanceOfTheKind) {
     EXPECT_EQ(r.body["data"]["balance"], "2.5");
 }
 
+TEST_F(CoinTest, TheWithdrawPageAnswersOneKindsBalanceAndWhetherItMayBeWithdrawn) {
+    constexpr char kPage[] = "/overseas_pay_service/api/pointsWithdraw/page";
+    ASSERT_EQ(change(kAdd, "2.5").body["code"], 0);
+    struct Case {
+        const char* sysCode;
+        double coin;
+        int withdrawAble;
+    };
+    for (const Case& c : {Case{"item_2", 2.5, 1}, Case{"item_1", 0, 0}}) {
+        SCOPED_TRACE(c.sysCode);
+        HttpReply r = post(kPage, {{"sysCode", c.sysCode}});
+        ASSERT_EQ(r.body["code"], 0) << r.text;
+        EXPECT_EQ(r.body["data"]["sysCode"], c.sysCode);
+        EXPECT_EQ(r.body["data"]["coin"], c.coin);
+        EXPECT_EQ(r.body["data"]["withdrawAble"], c.withdrawAble);
+    }
+    EXPECT_EQ(post(kPage, {{"sysCode", "nope"}}).body["code"], codes::kUnknownCoin);
+    EXPECT_EQ(post(kPage, nlohmann::json::object()).body["code"], codes::kBadRequest);
+    EXPECT_EQ(post(kPage, {{"sysCode", "item_2"}}, "device-9").body["code"], codes::kNoAccount);
+}
+
 }  // namespace
 }  // namespace backend::test

@@ -164,6 +164,9 @@ bool ZOZIV::SceneEntrance(SceneType type) {
     case SceneType::OfflineBox: return on(s.Openbox__offline);
     case SceneType::Slot: return on(s.Slot);
     case SceneType::ScratchCard: return on(s.LuckyScratch);
+    case SceneType::Achievement: return on(s.Achievement);
+    // 2 shows the balance button disabled; only 1 lets the balance features open.
+    case SceneType::Balance: return on(s.Balance);
     default: return false;
     }
 }

@@ -8,6 +8,7 @@
 #include "reward/boxes/registration.h"
 #include "reward/core/qz_log.h"
 #include "reward/guides/qz_rate_view.h"
+#include "reward/guides/registration.h"
 #include "reward/view/audio_manager.h"
 #include "reward/view/overlays.h"
 #include "reward/view/qz_view.h"
@@ -74,6 +75,7 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
     registry.add<AudioManager>("AudioManager", field("soundEnabled", &AudioManager::soundEnabled));
     registerWithdrawViewComponents(registry);
     registerRewardActivityComponents(registry);
+    registerGuideViewComponents(registry);
     for (ViewComponentKit kit : kits()) kit(registry);
 }
 
