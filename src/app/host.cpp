@@ -20,6 +20,7 @@
 #include "app/ads_commands.h"
 #include "app/audit_commands.h"
 #include "app/board_commands.h"
+#include "app/campaign_commands.h"
 #include "app/data_commands.h"
 #include "app/data_folder.h"
 #include "app/dialog_commands.h"
@@ -154,6 +155,7 @@ void addCommands(Driver& driver, Session& session) {
     addWithdrawCommands(driver, session);
     addAchievementCommands(driver, session);
     addGuideViewCommands(driver, session);
+    addCampaignCommands(driver, session);
     addPlayScreenCommands(driver, session);
 }
 

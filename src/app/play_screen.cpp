@@ -21,6 +21,9 @@
 #include "game/board/data_presenter_cat.h"
 #include "game/guide/guide.h"
 #include "game/main/main_scene.h"
+#include "platform/glue/sdk_dialog.h"
+#include "reward_ext/frame/friend_reward_guide.h"
+#include "reward_ext/frame/qz_entrance_base.h"
 
 namespace app {
 
@@ -163,11 +166,17 @@ std::string guiDialogTitle(const catmerge::GDialog& dialog, const ScreenDialog& 
     return ui ? ui->name() : std::string("dialog");
 }
 
+// The main screen's campaign icons lie on a canvas of their own: part of the
+// screen under any dialog, not a dialog.
+bool holdsIcons(engine::GameObject& canvas) {
+    return !canvas.GetComponentsInChildren<catmerge::QZEntranceBase>(true).empty();
+}
+
 std::optional<ScreenDialog> uguiDialog(const UiScreen& screen) {
     const auto canvases = screen.rootCanvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         engine::GameObject* go = *it;
-        if (!go->activeInHierarchy()) continue;
+        if (!go->activeInHierarchy() || holdsIcons(*go)) continue;
         ScreenDialog d;
         PlacedTexts texts;
         collectUgui(screen, *go, d, texts, 0);
@@ -187,7 +196,8 @@ std::optional<ScreenDialog> guiDialog(const UiScreen& screen) {
     const auto open = layer->openDialogs();
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         catmerge::GDialog* dialog = *it;
-        if (dialog == nullptr || dialog->hasDestroy) continue;
+        // A reward view's mirror shows nothing itself: the view is on its own canvas.
+        if (dialog == nullptr || dialog->hasDestroy || dynamic_cast<catmerge::SdkDialog*>(dialog)) continue;
         gui::GObject* top = dialog->m_window ? static_cast<gui::GObject*>(dialog->m_window.get())
                                              : static_cast<gui::GObject*>(dialog->m_dialogUI.get());
         if (top == nullptr || !screen.shown(UiNode::gui(top))) continue;
@@ -200,6 +210,22 @@ std::optional<ScreenDialog> guiDialog(const UiScreen& screen) {
         return d;
     }
     return std::nullopt;
+}
+
+// The shown campaign icons, as buttons `press` takes when no dialog is up.
+std::vector<ScreenButton> iconButtons(const UiScreen& screen) {
+    std::vector<ScreenButton> out;
+    for (engine::GameObject* go : screen.rootCanvases()) {
+        if (!go->activeInHierarchy() || !holdsIcons(*go)) continue;
+        ScreenDialog icons;
+        PlacedTexts texts;
+        collectUgui(screen, *go, icons, texts, 0);
+        std::erase_if(icons.buttons, [&](const ScreenButton& b) { return !screen.shown(b.node); });
+        nameByTexts(screen, icons, texts);
+        for (ScreenButton& b : icons.buttons) out.push_back(std::move(b));
+    }
+    nameButtons(out);
+    return out;
 }
 
 std::string skillText(gui::GButton* button, std::string_view name) {
@@ -338,7 +364,18 @@ ScreenButton findButton(const ScreenDialog& dialog, const std::string& what) {
         if (lower(b.label).starts_with(want)) return b;
     std::string names;
     for (const ScreenButton& b : dialog.buttons) names += (names.empty() ? "" : ", ") + b.key;
-    throw CommandError("the dialog \"" + dialog.title + "\" has no button '" + what + "' (its buttons: " + names + ")");
+    throw CommandError("the " + (dialog.title.empty() ? std::string("screen") : "dialog \"" + dialog.title + "\"") +
+                       " has no button '" + what + "' (its buttons: " + names + ")");
+}
+
+// The one-time guide hand, pointing at a campaign icon: what to press to follow it.
+std::string guideHandLine(const std::vector<ScreenButton>& icons) {
+    catmerge::FriendRewardGuide* guide = catmerge::FriendRewardGuide::Instance();
+    engine::GameObject* target = guide ? guide->friendRebateEntrance.get() : nullptr;
+    if (target == nullptr) return {};
+    for (const ScreenButton& b : icons)
+        if (b.node.gameObject() == target) return "guide: tap " + b.label + "  -> press " + b.key;
+    return "guide: tap " + target->name();
 }
 
 }  // namespace
@@ -359,6 +396,13 @@ std::string playScreenText(App& app) {
         hudLine(board, lines);
         if (board != nullptr && board->cellCount() > 0) boardLines(*board, lines);
     }
+    const std::vector<ScreenButton> icons = iconButtons(UiScreen(app.engine()));
+    if (!icons.empty()) {
+        std::string line = "  campaigns:";
+        for (const ScreenButton& b : icons) line += (&b == &icons.front() ? " [" : "  [") + b.key + "] " + b.label;
+        lines.push_back(line);
+    }
+    if (std::string hand = guideHandLine(icons); !hand.empty()) lines.push_back(hand);
     if (catmerge::Guide* guide = catmerge::Guide::Current()) {
         std::string tip = guide->tips && guide->tipCom && guide->tipCom->visible() ? oneLine(guide->tips->text()) : "";
         const std::string target = guideTarget(*guide, board);
@@ -403,7 +447,12 @@ void addPlayScreenCommands(Driver& driver, Session& session) {
             a.expectCount(1);
             App& app = session.app();
             std::optional<ScreenDialog> d = topDialog(app);
-            if (!d) throw CommandError("no dialog is open; nothing to press");
+            if (!d) {
+                // With no dialog up, the campaign icons are what there is to press.
+                d.emplace();
+                d->buttons = iconButtons(UiScreen(app.engine()));
+                if (d->buttons.empty()) throw CommandError("no dialog is open; nothing to press");
+            }
             const ScreenButton button = findButton(*d, a.text(0, "NAME"));
             const std::string what = "the button '" + button.key + "' (" + button.label + ")";
             // A dialog takes no touches while it pops up (about 0.3 s): the
@@ -423,7 +472,7 @@ void addPlayScreenCommands(Driver& driver, Session& session) {
             out["message"] = "pressed " + button.label;
             return out;
         },
-        {CommandGroup::Dialogs, "press a button of the dialog on top by its short name or its label", "press get"});
+        {CommandGroup::Dialogs, "press a button of the top dialog (or a campaign icon) by name or label", "press get"});
 }
 
 }  // namespace app

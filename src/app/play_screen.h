@@ -6,9 +6,10 @@
 // display (cat coins and their rate, money, each skill with its countdown),
 // the board as a grid of numbered seats with their cats' levels, the
 // generator's countdown, the buy button's price, the tutorial's tip with what
-// it asks for, and the dialog on top with its texts and buttons. Each button
-// of that dialog gets a short name (from its label, or its mark for a close
-// button) that `press` takes, so a person presses what they read.
+// it asks for, the campaign icons with the guide hand that points at one, and
+// the dialog on top with its texts and buttons. Each button of that dialog (or,
+// with none up, each icon) gets a short name (from its label, or its mark for
+// a close button) that `press` takes, so a person presses what they read.
 //
 // Pressing goes through the input router like any tap (ui_commands.h): a
 // covered button fails with what covers it, and the press counts for the

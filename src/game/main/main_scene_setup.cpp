@@ -2,7 +2,8 @@
 // The composition of the scene "Main". The screen's components share the
 // scene object "MainScene" and are added in one batch, the screen first: each
 // node's inited then runs in this order, so the panel that MainScene attaches
-// exists when the board binds to it.
+// exists when the board binds to it. The campaign entrance icons are on a
+// canvas of their own, a second root object, which the reward glue is given.
 #include "engine/engine.h"
 #include "engine/gui/panel.h"
 #include "engine/object.h"
@@ -19,8 +20,9 @@ void buildMainScene(engine::Engine& engine, engine::Scene&) {
     screen->AddComponent<engine::gui::UIPanel>();
     auto [mainScene, board, guide, glue] =
         screen->AddComponents<MainScene, GameModule, NewPeopleGuide, SdkGameModule>();
-    (void)guide, (void)glue;
+    (void)guide;
     mainScene->_gameModule = engine::Ref<GameModule>(board);
+    glue->entranceCanvas = engine::Ref<engine::GameObject>(SdkGameModule::CreateEntranceCanvas());
     Card::registerExtension();
 }
 

@@ -23,6 +23,8 @@
 #include "reward/view/registration.h"
 #include "reward/view/scene_common_type.h"
 #include "reward/view/sdk_res_config.h"
+#include "reward_ext/frame/friend_reward_guide.h"
+#include "reward_ext/frame/qz_entrance_base.h"
 
 namespace gluetest {
 namespace {
@@ -37,8 +39,9 @@ using Milestones = std::vector<std::string>;
 class GlueTest : public guidetest::GuideTest {
 protected:
     GlueTest() {
-        for (const char* asset : {"common/img/Common.json", "SDKResConfig.json", "SDKCommonResConfig.json",
-                                  "ui/reward/Empty.json", "ui/reward/RateView.json"})
+        for (const char* asset :
+             {"common/img/Common.json", "SDKResConfig.json", "SDKCommonResConfig.json", "ui/reward/Empty.json",
+              "ui/reward/RateView.json", "ui/campaign/EntranceCanvas.json", "ui/campaign/FriendRewardGuide.json"})
             writeResource(asset, guidetest::sourceResource(asset));
         catmerge::ensureRewardViewComponents(engine::ComponentRegistry::global());
         buildRoot();
@@ -51,10 +54,12 @@ protected:
     }
 
     // The main screen's object with its panel (holding the balance button
-    // "n34.n1") and the glue; the glue's inited runs 0.01 s after start.
-    SdkGameModule* makeMain() {
+    // "n34.n1") and the glue, given the entrance canvas when there is one; the
+    // glue's inited runs 0.01 s after start.
+    SdkGameModule* makeMain(engine::GameObject* entranceCanvas = nullptr) {
         auto* go = engine::GameObject::create("MainScene");
         auto [scene, g] = go->AddComponents<catmerge::GScene, SdkGameModule>();
+        g->entranceCanvas = engine::Ref<engine::GameObject>(entranceCanvas);
         auto* panel = gui::make<gui::GComponent>();
         panel->setSize(1080, 1920);
         auto* hud = gui::make<gui::GComponent>();
@@ -159,6 +164,65 @@ TEST_F(GlueTest, BalanceButtonFollowsTheLoginSwitch) {
         EXPECT_EQ(button->visible(), c.visible);
         EXPECT_EQ(button->enabled(), c.enabled);
     }
+}
+
+TEST_F(GlueTest, TheEntranceIconsAreFoundByKeyGuidedAndGiveWayToTheTutorial) {
+    catmerge::SDKGaming::Create(*eng);
+    login(1);
+    auto& map = catmerge::FrameConst::loginInfo->configDto.gameScenesMap;
+    map.ad_rebate = 1;
+    map.coin_wall = 1;
+    engine::GameObject* canvas = SdkGameModule::CreateEntranceCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->name(), "EntranceCanvas");
+    makeMain(canvas);
+    ASSERT_NE(glue->_pointsMallEntrance.get(), nullptr);
+    ASSERT_NE(glue->_integralWallEntrance.get(), nullptr);
+    EXPECT_EQ(glue->_pointsMallEntrance->gameObject().name(), "PointsMallEntrance");
+    EXPECT_EQ(glue->_integralWallEntrance->gameObject().name(), "IntegralWallEntrance");
+    EXPECT_EQ(glue->_bonusPoolEntrance.get(), nullptr) << "an icon the canvas lacks stays unset";
+    EXPECT_EQ(glue->EntranceFor(ExtendsSceneType::PointsMall), glue->_pointsMallEntrance.get());
+    EXPECT_EQ(glue->EntranceFor(ExtendsSceneType::NewLuckyWheel), nullptr);
+
+    // The switch goes off: the next refresh hides the icon.
+    map.ad_rebate = 0;
+    glue->FlushSdkUI();
+    EXPECT_FALSE(glue->_pointsMallEntrance->gameObject().activeSelf());
+    map.ad_rebate = 1;
+    glue->FlushSdkUI();
+    EXPECT_TRUE(glue->_pointsMallEntrance->gameObject().activeSelf());
+
+    // The hand goes on the icon of the page; a page without an icon here records its milestone only.
+    glue->OpenSdkEntranceGuide(ExtendsSceneType::OldInvited);
+    EXPECT_EQ(catmerge::FriendRewardGuide::Instance(), nullptr);
+    glue->OpenSdkEntranceGuide(ExtendsSceneType::PointsMall);
+    eng->tick(0.01f);
+    auto* guide = catmerge::FriendRewardGuide::Instance();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->friendRebateEntrance.get(), &glue->_pointsMallEntrance->gameObject());
+    EXPECT_EQ(glue->milestones, (Milestones{"EntranceGuide:OldInvited", "EntranceGuide:PointsMall"}));
+
+    auto* uguiCanvas = canvas->GetComponent<engine::ugui::Canvas>();
+    EXPECT_TRUE(uguiCanvas->enabled());
+    auto* panel = Player::getInstance()->CurScene->m_panel.get();
+    catmerge::GNode::OpenGuide(panel, "guide1", catmerge::GuideParam{});
+    eng->tick(0.01f);
+    EXPECT_FALSE(uguiCanvas->enabled()) << "the tutorial's overlay lies under the component UI";
+    catmerge::GNode::pushEv(EventType::EV_GUIDE_CLICK);
+    eng->tick(0.01f);
+    EXPECT_TRUE(uguiCanvas->enabled());
+}
+
+TEST_F(GlueTest, TheMoneyButtonReportsAndAsksThePointsMallModel) {
+    makeMain();
+    glue->OpenPointsMall();
+    bool reported = false, asked = false;
+    for (const auto& m : logs) {
+        reported |= m.message.find("Points_Mall_entrance_click") != std::string::npos;
+        asked |= m.message.find("no page model for PointsMall") != std::string::npos && reported;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(asked) << "the report comes first";
 }
 
 TEST_F(GlueTest, MirrorDialogsCountTheRewardViewsOnScreen) {
