@@ -257,138 +257,168 @@ Json confirmResult(App& app) {
 }  // namespace
 
 void addMallCommands(Driver& driver, Session& session) {
-    driver.add("mall", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return mallResult(session.app());
-    });
-    driver.add("mall tab", "money|gift|goods", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        PointsMallEnum tab = tabOf(a, 0);
-        press(tabButton(requireMall(app), tab), std::string(tabName(tab)) + " tab");
-        app.engine().runFrames(1);
-        return mallResult(app);
-    });
-    driver.add("mall tile", "N", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        auto& mall = requireMall(app);
-        const std::int64_t n = a.integer(0, "N");
-        if (n < 0 || n >= static_cast<std::int64_t>(mall.GroupItemList.size()) || !mall.GroupItemList[n])
-            throw CommandError("no tile " + std::to_string(n));
-        press(mall.GroupItemList[static_cast<std::size_t>(n)]->bg.get(), "tile " + std::to_string(n));
-        app.engine().runFrames(1);
-        return mallResult(app);
-    });
-    driver.add("mall task", "K", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        const std::int64_t k = a.integer(0, "K");
-        if (k < 0) throw CommandError("K is a task row, from 0");
-        press(taskRow(requireMall(app), static_cast<std::size_t>(k)).taskBtn.get(), "task row " + std::to_string(k));
-        settle(app);
-        return mallResult(app);
-    });
-    driver.add("mall clockin", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        auto& mall = requireMall(app);
-        for (const auto& row : mall.taskInfoItemList) {
-            auto* r = row.get();
-            if (!r || !r->gameObject().activeSelf() || !r->taskBtn) continue;
-            engine::Transform* label = r->taskBtn->transform().find("levelTxt");
-            if (label && label->gameObject().activeSelf()) continue;
-            press(r->taskBtn.get(), "the clock-in button");
-            app.engine().runFrames(1);
+    driver.add("mall", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return mallResult(session.app());
+               },
+               {CommandGroup::Inspect,
+                "the points mall as a player sees it: tab, tiles, task panel, points, cash, messages", "mall"});
+    driver.add("mall tab", "money|gift|goods",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   PointsMallEnum tab = tabOf(a, 0);
+                   press(tabButton(requireMall(app), tab), std::string(tabName(tab)) + " tab");
+                   app.engine().runFrames(1);
+                   return mallResult(app);
+               },
+               {CommandGroup::Play, "press a tab of the points mall", "mall tab gift"});
+    driver.add("mall tile", "N",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   auto& mall = requireMall(app);
+                   const std::int64_t n = a.integer(0, "N");
+                   if (n < 0 || n >= static_cast<std::int64_t>(mall.GroupItemList.size()) || !mall.GroupItemList[n])
+                       throw CommandError("no tile " + std::to_string(n));
+                   press(mall.GroupItemList[static_cast<std::size_t>(n)]->bg.get(), "tile " + std::to_string(n));
+                   app.engine().runFrames(1);
+                   return mallResult(app);
+               },
+               {CommandGroup::Play, "press tile N of the points mall (its position, from 0)", "mall tile 1"});
+    driver.add("mall task", "K",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   const std::int64_t k = a.integer(0, "K");
+                   if (k < 0) throw CommandError("K is a task row, from 0");
+                   press(taskRow(requireMall(app), static_cast<std::size_t>(k)).taskBtn.get(),
+                         "task row " + std::to_string(k));
+                   settle(app);
+                   return mallResult(app);
+               },
+               {CommandGroup::Play, "press the button of task row K of the mall's task panel", "mall task 0"});
+    driver.add(
+        "mall clockin", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            App& app = session.app();
+            auto& mall = requireMall(app);
+            for (const auto& row : mall.taskInfoItemList) {
+                auto* r = row.get();
+                if (!r || !r->gameObject().activeSelf() || !r->taskBtn) continue;
+                engine::Transform* label = r->taskBtn->transform().find("levelTxt");
+                if (label && label->gameObject().activeSelf()) continue;
+                press(r->taskBtn.get(), "the clock-in button");
+                app.engine().runFrames(1);
+                return mallResult(app);
+            }
+            throw CommandError("the task panel shows no clock-in row");
+        },
+        {CommandGroup::Play, "press the clock-in button of the mall's task panel (a rewarded ad)", "mall clockin"});
+    driver.add(
+        "mall claim", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            App& app = session.app();
+            press(requireMall(app).convertBtn.get(), "convertBtn");
+            settle(app);
             return mallResult(app);
-        }
-        throw CommandError("the task panel shows no clock-in row");
-    });
-    driver.add("mall claim", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        press(requireMall(app).convertBtn.get(), "convertBtn");
-        settle(app);
-        return mallResult(app);
-    });
-    driver.add("mall record", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        press(requireMall(app).recordBtn.get(), "recordBtn");
-        settle(app);
-        return recordResult();
-    });
-    driver.add("mall rule", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        press(requireMall(app).question.get(), "question");
-        app.engine().runFrames(2);
-        Json out = Json::object();
-        out["open"] = pageOf<catmerge::QZPointsMallRuleView>(ExtendsSceneType::PointsMallRule) != nullptr;
-        return out;
-    });
-    driver.add("mall help", "[Q]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        App& app = session.app();
-        if (a.size() == 0) {
-            press(requireMall(app).sendEmailBtn.get(), "sendEmailBtn");
-        } else {
-            auto* list = pageOf<catmerge::QZQuestionView>(ExtendsSceneType::Question);
-            if (!list) throw CommandError("the help question list is not open (mall help)");
-            const std::int64_t q = a.integer(0, "Q");
-            const engine::Ref<engine::ugui::Button>* buttons[] = {&list->Q0, &list->Q1, &list->Q2, &list->Q3,
-                                                                  &list->Q4};
-            if (q < 0 || q > 4) throw CommandError("Q is 0 to 3 (a question) or 4 (the mail button)");
-            press(buttons[q]->get(), "Q" + std::to_string(q));
-        }
-        app.engine().runFrames(2);
-        return helpResult();
-    });
-    driver.add("mall mail", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        if (auto* answer = pageOf<catmerge::QZAnswerView>(ExtendsSceneType::Answer)) {
-            press(answer->sendMall.get(), "sendMall");
-        } else if (auto* list = pageOf<catmerge::QZQuestionView>(ExtendsSceneType::Question)) {
-            press(list->Q4.get(), "Q4");
-        } else {
-            throw CommandError("neither help page is open (mall help)");
-        }
-        app.engine().runFrames(1);
-        return helpResult();
-    });
-    driver.add("mall guide", "[next]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        App& app = session.app();
-        if (a.size() == 1) {
-            if (a.text(0, "next") != "next") a.fail("mall guide takes only 'next'");
-            engine::GameObject* object =
-                catmerge::SDKUIManager::Instance().GetCommonView(catmerge::SceneCommonType::GuideView_PointsMall);
-            auto* guide = object ? object->GetComponent<catmerge::QZGuideView_PointsMall>() : nullptr;
-            if (!guide) throw CommandError("the points-mall guide is not open");
-            press(guide->nextBtn.get(), "the guide's next control");
-            app.engine().runFrames(1);
-        }
-        Json out = Json::object();
-        out["guide"] = guideJson();
-        out["completed"] = catmerge::QZGuideBaseView::isCompleted(catmerge::QZGuideView_PointsMall::kKind);
-        return out;
-    });
-    driver.add("confirm", "[EMAIL]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        App& app = session.app();
-        auto* page = pageOf<catmerge::QZConfirmInformationView>(ExtendsSceneType::ConfirmInformation);
-        if (!page) throw CommandError("the confirm-information page is not open (mall claim on a gift or goods offer)");
-        engine::ugui::InputField* field = page->mail.get();
-        if (!field || !shown(&field->gameObject())) throw CommandError("the confirm page has no mail field shown");
-        if (a.size() == 1) field->setText(a.text(0, "EMAIL"));
-        press(page->ok.get(), "ok");
-        settle(app);
-        // The application waits a second before it goes (the withdraw service's pause).
-        app.engine().tick(1.1f);
-        settle(app);
-        return confirmResult(app);
-    });
+        },
+        {CommandGroup::Play, "press the mall's claim button (convertBtn) and wait for what it sends", "mall claim"});
+    driver.add("mall record", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   press(requireMall(app).recordBtn.get(), "recordBtn");
+                   settle(app);
+                   return recordResult();
+               },
+               {CommandGroup::Play, "open the points mall's records and list them", "mall record"});
+    driver.add("mall rule", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   press(requireMall(app).question.get(), "question");
+                   app.engine().runFrames(2);
+                   Json out = Json::object();
+                   out["open"] = pageOf<catmerge::QZPointsMallRuleView>(ExtendsSceneType::PointsMallRule) != nullptr;
+                   return out;
+               },
+               {CommandGroup::Play, "open the points mall's rules", "mall rule"});
+    driver.add("mall help", "[Q]",
+               [&session](const Args& a) {
+                   a.expectCount(0, 1);
+                   App& app = session.app();
+                   if (a.size() == 0) {
+                       press(requireMall(app).sendEmailBtn.get(), "sendEmailBtn");
+                   } else {
+                       auto* list = pageOf<catmerge::QZQuestionView>(ExtendsSceneType::Question);
+                       if (!list) throw CommandError("the help question list is not open (mall help)");
+                       const std::int64_t q = a.integer(0, "Q");
+                       const engine::Ref<engine::ugui::Button>* buttons[] = {&list->Q0, &list->Q1, &list->Q2, &list->Q3,
+                                                                             &list->Q4};
+                       if (q < 0 || q > 4) throw CommandError("Q is 0 to 3 (a question) or 4 (the mail button)");
+                       press(buttons[q]->get(), "Q" + std::to_string(q));
+                   }
+                   app.engine().runFrames(2);
+                   return helpResult();
+               },
+               {CommandGroup::Play, "open the mall's help list, or press its question Q (4: mail)", "mall help 0"});
+    driver.add("mall mail", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   if (auto* answer = pageOf<catmerge::QZAnswerView>(ExtendsSceneType::Answer)) {
+                       press(answer->sendMall.get(), "sendMall");
+                   } else if (auto* list = pageOf<catmerge::QZQuestionView>(ExtendsSceneType::Question)) {
+                       press(list->Q4.get(), "Q4");
+                   } else {
+                       throw CommandError("neither help page is open (mall help)");
+                   }
+                   app.engine().runFrames(1);
+                   return helpResult();
+               },
+               {CommandGroup::Play, "press the mail button of the open help page", "mall mail"});
+    driver.add("mall guide", "[next]",
+               [&session](const Args& a) {
+                   a.expectCount(0, 1);
+                   App& app = session.app();
+                   if (a.size() == 1) {
+                       if (a.text(0, "next") != "next") a.fail("mall guide takes only 'next'");
+                       engine::GameObject* object = catmerge::SDKUIManager::Instance().GetCommonView(
+                           catmerge::SceneCommonType::GuideView_PointsMall);
+                       auto* guide = object ? object->GetComponent<catmerge::QZGuideView_PointsMall>() : nullptr;
+                       if (!guide) throw CommandError("the points-mall guide is not open");
+                       press(guide->nextBtn.get(), "the guide's next control");
+                       app.engine().runFrames(1);
+                   }
+                   Json out = Json::object();
+                   out["guide"] = guideJson();
+                   out["completed"] = catmerge::QZGuideBaseView::isCompleted(catmerge::QZGuideView_PointsMall::kKind);
+                   return out;
+               },
+               {CommandGroup::Inspect, "the points mall's guide; next presses its next control", "mall guide next"});
+    driver.add(
+        "confirm", "[EMAIL]",
+        [&session](const Args& a) {
+            a.expectCount(0, 1);
+            App& app = session.app();
+            auto* page = pageOf<catmerge::QZConfirmInformationView>(ExtendsSceneType::ConfirmInformation);
+            if (!page)
+                throw CommandError("the confirm-information page is not open (mall claim on a gift or goods offer)");
+            engine::ugui::InputField* field = page->mail.get();
+            if (!field || !shown(&field->gameObject())) throw CommandError("the confirm page has no mail field shown");
+            if (a.size() == 1) field->setText(a.text(0, "EMAIL"));
+            press(page->ok.get(), "ok");
+            settle(app);
+            // The application waits a second before it goes (the withdraw service's pause).
+            app.engine().tick(1.1f);
+            settle(app);
+            return confirmResult(app);
+        },
+        {CommandGroup::Play, "type an e-mail address into the confirm page and press ok", "confirm cat@mail.com"});
 }
 
 }  // namespace app
