@@ -22,6 +22,7 @@
 #include "reward/core/double_extensions.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/languages_tool.h"
+#include "reward/core/number_text.h"
 #include "reward/core/player_info.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_ui_manager.h"
@@ -732,7 +733,7 @@ void QZPointsMallView::WithdrawSuccess(std::int32_t offerId, PointsMallEnum tab)
     }
     SDKExtendsReport::Report(E::Points_Mall_claim_success,
                              TrackValues{{"pageName", std::to_string(offer->type)},
-                                         {"withdrawAmount", DoubleExtensions::ToCurrencyString(offer->amount, false)},
+                                         {"withdrawAmount", number_text::plain(offer->amount)},
                                          {"withdrawId", std::to_string(offer->id)},
                                          {"withdrawType", page->withdrawType}});
     offer->withdrawTimes += 1;
