@@ -25,6 +25,7 @@
 #include "backend/games.h"
 #include "backend/http_server.h"
 #include "backend/partner.h"
+#include "backend/points_mall.h"
 #include "backend/rating.h"
 #include "backend/store.h"
 #include "backend/withdraw.h"
@@ -159,6 +160,7 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    PointsMallService pointsMall;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -184,7 +186,13 @@ struct Backend::Impl {
           games(*store),
           achievement(games),
           adRebate(*store),
-          withdraw(*store) {}
+          withdraw(*store),
+          pointsMall(*store) {
+        withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
+        campaignRows.add("pointsMall", [](Store::Session& session, const Account& account) {
+            return PointsMallService::rows(session, account);
+        });
+    }
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -292,6 +300,7 @@ Backend::Backend(BackendConfig config) {
         WithdrawService::createSchema(session);
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
+        PointsMallService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -309,6 +318,7 @@ Backend::Backend(BackendConfig config) {
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
+    m->pointsMall.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }
