@@ -20,6 +20,7 @@
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/campaign_rows.h"
+#include "backend/coin_wall.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
 #include "backend/games.h"
@@ -159,6 +160,7 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    CoinWallService coinWall;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -184,7 +186,8 @@ struct Backend::Impl {
           games(*store),
           achievement(games),
           adRebate(*store),
-          withdraw(*store) {}
+          withdraw(*store),
+          coinWall(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -292,6 +295,7 @@ Backend::Backend(BackendConfig config) {
         WithdrawService::createSchema(session);
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
+        CoinWallService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -309,6 +313,9 @@ Backend::Backend(BackendConfig config) {
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
+    m->coinWall.registerRoutes(m->router);
+    m->withdraw.setApplyCheck(std::string(CoinWallService::kBusinessCode), &CoinWallService::applyCheck);
+    m->campaignRows.add("coin_wall", &CoinWallService::rows);
 }
 
 Backend::~Backend() { stop(); }
@@ -499,6 +506,11 @@ Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const 
     auto account = AccountService::findByUserId(session, userId);
     if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
     return m->campaignRows.of(session, *account);
+}
+
+Result<nlohmann::ordered_json> Backend::coinWallProgress(std::int64_t userId, std::string_view prdId,
+                                                         std::int64_t taskId, std::int64_t level) {
+    return m->coinWall.setProgress(userId, *settings(), prdId, taskId, level);
 }
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "backend/amount.h"
+#include "backend/coin_wall.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -120,7 +121,8 @@ constexpr const char* kDefaults = R"json({
     "dailyTotal": 2000000,
     "maxAccounts": 5
   },
-  "faults": {}
+  "faults": {},
+  "campaigns": { "coinWall": {} }
 })json";
 
 Error invalid(const std::string& where, const std::string& why) {
@@ -359,6 +361,20 @@ Status parseWithdraw(const Json& doc, Settings& s) {
     return Done{};
 }
 
+// "campaigns": each campaign service's own settings, read by that service.
+Status parseCampaigns(const Json& doc, Settings& s) {
+    auto it = doc.find("campaigns");
+    if (it == doc.end()) return Done{};
+    if (!it->is_object()) return invalid("campaigns", "must be an object");
+    if (auto st = onlyMembers(*it, "campaigns", {"coinWall"}); !st) return st.error();
+    if (auto wall = it->find("coinWall"); wall != it->end()) {
+        auto parsed = parseCoinWallSettings(*wall, s);
+        if (!parsed) return parsed.error();
+        s.coinWall = std::move(parsed).value();
+    }
+    return Done{};
+}
+
 Status parseFaults(const Json& doc, Settings& s) {
     CM_TRY(faults, objectAt(doc, "faults", "faults"));
     for (const auto& [path, value] : faults->items()) {
@@ -381,7 +397,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (!doc.is_object()) return invalid("(root)", "must be an object");
     if (auto st = onlyMembers(doc, "",
                               {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "adRebate",
-                               "games", "partner", "okspin", "rating", "withdraw", "faults"});
+                               "games", "partner", "okspin", "rating", "withdraw", "faults", "campaigns"});
         !st) {
         return st.error();
     }
@@ -567,6 +583,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
+    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));

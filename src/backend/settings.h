@@ -30,6 +30,8 @@
 
 namespace backend {
 
+struct CoinWallSettings;
+
 // The feature switches of the login reply, in the order of its switch map.
 inline constexpr std::array<std::string_view, 24> kSwitchNames = {
     "LuckyScratch",      "Slot",
@@ -123,6 +125,8 @@ struct EndpointFault {
 
 struct Settings {
     nlohmann::ordered_json document;  // the effective configuration, defaults merged
+    // "campaigns.coinWall" (coin_wall.h).
+    std::shared_ptr<const CoinWallSettings> coinWall;
 
     struct Auth {
         std::string signingKey;

@@ -197,6 +197,10 @@ ApiReply WithdrawService::list(const ApiRequest& request) {
     return ApiReply::success(std::move(ladders));
 }
 
+void WithdrawService::setApplyCheck(std::string businessCode, ApplyCheck check) {
+    m_applyChecks[std::move(businessCode)] = std::move(check);
+}
+
 ApiReply WithdrawService::apply(const ApiRequest& request) {
     const nlohmann::json& data = request.data();
     const Settings& settings = *request.settings;
@@ -258,6 +262,11 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
     std::int64_t total = 0;
     if (!addAmounts(today, *units, total) || total > settings.withdraw.dailyTotal)
         return ApiReply::failure(fail(kTotalLimit, "the day's total would be above the limit"));
+
+    if (auto check = m_applyChecks.find(*code); check != m_applyChecks.end()) {
+        if (auto st = check->second(session, *account, settings, stepId, *units); !st)
+            return ApiReply::failure(st.error());
+    }
 
     auto insert = session.query(
         "INSERT INTO withdraw_applications (account_id, business_code, step_id, amount, withdraw_type, currency, "

@@ -31,10 +31,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backend/accounts.h"
 #include "backend/api.h"
 #include "backend/store.h"
 
@@ -51,6 +54,14 @@ public:
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
+
+    // A business code's own check of an application, run inside the
+    // application's transaction after the common checks and before it is
+    // recorded (it may debit the code's balance there); a refusal rolls
+    // everything back and is answered as it is.
+    using ApplyCheck = std::function<Status(Store::Session& session, const Account& account, const Settings& settings,
+                                            std::int64_t stepId, std::int64_t units)>;
+    void setApplyCheck(std::string businessCode, ApplyCheck check);
 
     // For the host (back office), not served over HTTP. The caller's
     // applications newest first, of the given business codes (none: all), with
@@ -70,6 +81,7 @@ private:
     ApiReply bindEmail(const ApiRequest& request);
 
     Store& m_store;
+    std::map<std::string, ApplyCheck, std::less<>> m_applyChecks;
 };
 
 }  // namespace backend
