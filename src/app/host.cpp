@@ -38,6 +38,7 @@
 #include "app/startup_commands.h"
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
+#include "app/wall_commands.h"
 #include "app/view_commands.h"
 #include "app/withdraw_commands.h"
 #include "engine/log.h"
@@ -153,6 +154,7 @@ void addCommands(Driver& driver, Session& session) {
     addAchievementCommands(driver, session);
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
+    addWallCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

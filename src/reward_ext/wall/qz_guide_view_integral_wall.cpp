@@ -22,11 +22,16 @@ QZGuideView_IntegralWall* QZGuideView_IntegralWall::ShowView(QZIntegralWallView*
 engine::GameObject* QZGuideView_IntegralWall::TargetButton() const {
     QZIntegralWallView* page = integralWallView.get();
     engine::ugui::RectTransform* content = page ? page->GameItemContent.get() : nullptr;
-    if (!content || content->transform().childCount() < 2) return nullptr;
-    engine::Transform& row = *content->transform().getChild(1);
-    if (row.childCount() < 4) return nullptr;
-    engine::Transform* btn = row.getChild(3)->find("btn");
-    return btn ? &btn->gameObject() : nullptr;
+    if (!content) return nullptr;
+    // The first shown offer row: a partner tile may come first.
+    for (int i = 1; i < content->transform().childCount(); ++i) {
+        engine::Transform& row = *content->transform().getChild(i);
+        if (row.gameObject().isDestroying() || !row.gameObject().activeSelf()) continue;
+        if (!row.gameObject().GetComponent<QZIntegralWallItem>() || row.childCount() < 4) continue;
+        engine::Transform* btn = row.getChild(3)->find("btn");
+        if (btn) return &btn->gameObject();
+    }
+    return nullptr;
 }
 
 void QZGuideView_IntegralWall::Start() {

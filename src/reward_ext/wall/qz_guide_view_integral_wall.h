@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // QZGuideView_IntegralWall: the offer wall's one-time guide. 0.1 s after it
-// starts, the hand points at the first task button of the wall's first row
-// (GameItemContent's child 1, that row's child 3, its child "btn"); the
+// starts, the hand points at the first task button of the wall's first shown
+// offer row (that row's child 3, its child "btn"; a partner tile before it is
+// passed over); the
 // guide's next control writes "had_show_GuideView_IntegralWall" and closes it.
 // It opens while the key is not 1, at most one at a time.
 #pragma once
