@@ -93,6 +93,7 @@ Json lineJson(catmerge::QZIntegralWallItem& row, const catmerge::QZIntegralItemT
 }
 
 Json wallResult(App& app) {
+    settle(app);
     QZIntegralWallView& view = wallView();
     const auto& model = catmerge::QZIntegralWallModel::Instance();
     const auto& list = model.List();
@@ -137,11 +138,11 @@ Json wallResult(App& app) {
         cash["minAmount"] = config->minAmount;
     }
     Json out = Json::object();
+    out["count"] = rows.size();
     out["rows"] = std::move(rows);
     out["cash"] = std::move(cash);
     out["watchAd"] = view.watchAd;
     out["targetPrdid"] = model.targetPrdid;
-    (void)app;
     return out;
 }
 
@@ -157,9 +158,30 @@ engine::GameObject* buttonOf(engine::GameObject& line) {
     return btn ? &btn->gameObject() : nullptr;
 }
 
+// As a player scrolls a row into view before tapping in it.
+void scrollTo(App& app, engine::GameObject* row) {
+    auto* rect = row ? row->GetComponent<engine::ugui::RectTransform>() : nullptr;
+    if (!rect) return;
+    wallView().SnapTo(*rect);
+    app.engine().advance(QZIntegralWallView::kSnapSeconds + 0.1);
+}
+
 Json tapThen(App& app, engine::GameObject* object, const std::string& what) {
     Json out = tapUguiObject(app, object, what);
     out["settleFrames"] = settle(app);
+    return out;
+}
+
+Json tapRow(App& app, const Args& a) {
+    const auto position = a.integer(0, "N");
+    engine::ugui::RectTransform* content = wallView().GameItemContent.get();
+    const int child = static_cast<int>(position) + 1;
+    if (!content || position < 0 || child >= content->transform().childCount())
+        throw CommandError("the wall has no row " + std::to_string(position));
+    engine::GameObject* row = &content->transform().getChild(child)->gameObject();
+    scrollTo(app, row);
+    Json out = tapThen(app, row, "row " + std::to_string(position));
+    out["opened"] = engine::Browser::opened();
     return out;
 }
 
@@ -172,6 +194,7 @@ Json openOffer(App& app, const Args& a) {
         const std::string label = textOf(*line, "btn/Text");
         if (task.currentLevel >= task.levels && !(task.gameCode == "install" && row.integralItem->invitedType == 0))
             continue;
+        scrollTo(app, &row.gameObject());
         Json out = tapThen(app, buttonOf(*line), "the task " + std::to_string(task.id) + " of " + a.text(0, "PRD"));
         out["label"] = label;
         Json launched = Json::array();
@@ -188,10 +211,12 @@ Json claimTask(App& app, const Args& a) {
     const auto id = a.integer(1, "TASK");
     engine::GameObject* line = row.LineOf(static_cast<int>(id));
     if (!line) throw CommandError("the offer has no line of the task " + std::to_string(id));
+    scrollTo(app, &row.gameObject());
     return tapThen(app, buttonOf(*line), "the claim of task " + std::to_string(id));
 }
 
 Json homeResult(App& app, const Args& a) {
+    settle(app);
     auto& views = catmerge::SDKUIManager::Instance();
     engine::GameObject* page = views.GetExtendsView(ExtendsSceneType::IntegralWallHome);
     auto* home = page ? page->GetComponent<catmerge::QZIntegralWallHomeView>() : nullptr;
@@ -260,6 +285,10 @@ void addWallCommands(Driver& driver, Session& session) {
     driver.add("wall", "", [&session](const Args& a) {
         a.expectCount(0);
         return wallResult(session.app());
+    });
+    driver.add("wall tap", "N", [&session](const Args& a) {
+        a.expectCount(1);
+        return tapRow(session.app(), a);
     });
     driver.add("wall open", "PRD", [&session](const Args& a) {
         a.expectCount(1);

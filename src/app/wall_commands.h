@@ -3,6 +3,7 @@
 //   wall                     the open wall: its rows in order (kind, the list
 //                            entry's index, an offer's task lines or a tile's
 //                            type and picture) and the cash box
+//   wall tap N               taps row N (a partner tile opens its placement or link)
 //   wall open PRD            taps the first open task (Install / GO) of an offer
 //   wall claim PRD TASK      taps a task's Claim and waits for its ad and reply
 //   wall withdraw            taps the cash box's withdraw button

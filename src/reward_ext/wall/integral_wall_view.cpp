@@ -469,7 +469,7 @@ void QZIntegralWallView::UpdateGames(bool isUpdate) {
                     continue;
                 }
                 row = engine::Instantiate(*templ, &parent, false);
-                row->setName(kOfferRowName);
+                row->setName(std::string(kOfferRowName) + "_" + offer->prdId);
                 row->transform().setSiblingIndex(position);
             }
             row->SetActive(true);
@@ -486,10 +486,11 @@ void QZIntegralWallView::UpdateGames(bool isUpdate) {
 }
 
 void QZIntegralWallView::RefreshTaskItemContent() {
-    if (auto* scroll = ScrollRect.get()) scroll->setNormalizedPosition(normalizedPosition);
     engine::ugui::RectTransform* content = GameItemContent.get();
     if (!content) return;
+    // The saved position is a share of the rebuilt list's height.
     engine::ugui::LayoutRebuilder::ForceRebuildLayoutImmediate(*content);
+    if (auto* scroll = ScrollRect.get()) scroll->setNormalizedPosition(normalizedPosition);
     engine::Transform& parent = content->transform();
     bool anyShown = false;
     for (int i = 1; i < parent.childCount(); ++i) {
