@@ -195,7 +195,22 @@ Json openOffer(App& app, const Args& a) {
         if (task.currentLevel >= task.levels && !(task.gameCode == "install" && row.integralItem->invitedType == 0))
             continue;
         scrollTo(app, &row.gameObject());
-        Json out = tapThen(app, buttonOf(*line), "the task " + std::to_string(task.id) + " of " + a.text(0, "PRD"));
+        const std::size_t before = app.shell().launchedApps().size();
+        Json out =
+            tapUguiObject(app, buttonOf(*line), "the task " + std::to_string(task.id) + " of " + a.text(0, "PRD"));
+        // Until the shell answered the opening; the player is then away in the
+        // partner app, and the next command that waits brings them back.
+        auto& web = app.web();
+        const auto start = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (app.shell().launchedApps().size() == before &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kWaitSeconds &&
+               (frames < kSettledFrames || web.inFlight() > 0 || app.shell().pendingAnswers() > 0)) {
+            if (web.inFlight() > 0) web.waitForActivity(5);
+            app.engine().tick(1.0f / 60);
+            ++frames;
+        }
+        app.engine().runFrames(1);
         out["label"] = label;
         Json launched = Json::array();
         for (const auto& l : app.shell().launchedApps())
@@ -274,7 +289,7 @@ Json backendProgress(Session& session, const Args& a) {
     const auto& login = catmerge::FrameConst::loginInfo;
     if (!login) throw CommandError("no login yet: the account is the logged-in player's");
     auto result = platform->backend()->coinWallProgress(login->accountDto.userId, a.text(1, "PRD"),
-                                                         a.integer(2, "TASK"), a.integer(3, "N"));
+                                                        a.integer(2, "TASK"), a.integer(3, "N"));
     if (!result) throw CommandError(result.error().message);
     return std::move(result).value();
 }
@@ -303,8 +318,8 @@ void addWallCommands(Driver& driver, Session& session) {
         QZIntegralWallView& view = wallView();
         Json out = tapThen(session.app(), view.withdrawBtn ? &view.withdrawBtn->gameObject() : nullptr,
                            "the wall's withdraw button");
-        out["withdrawShown"] = catmerge::SDKUIManager::Instance().GetCommonView(catmerge::SceneCommonType::Withdraw) !=
-                               nullptr;
+        out["withdrawShown"] =
+            catmerge::SDKUIManager::Instance().GetCommonView(catmerge::SceneCommonType::Withdraw) != nullptr;
         return out;
     });
     driver.add("wall home", "[open|close]", [&session](const Args& a) {

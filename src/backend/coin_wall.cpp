@@ -19,6 +19,9 @@ constexpr const char* kTakeCashPath = "/api/coin_wall/take_withdraw_coin";
 constexpr const char* kTakeCoinCode = "coin_wall";
 constexpr std::string_view kInstallTask = "install";
 constexpr int kCashMode = 1;
+// An installed offer whose install reward is still to take: the client
+// follows the task's level rule (a Claim); once taken it is 2, installed.
+constexpr int kInstalledUntaken = 1;
 constexpr int kInstalled = 2;
 
 Error invalid(const std::string& where, const std::string& why) {
@@ -284,7 +287,8 @@ ApiReply CoinWallService::wall(const ApiRequest& request) {
         int invitedType = 0;
         for (const auto& task : offer.tasks) {
             const TaskState state = taskState(session, account->id, offer.prdId, task.id);
-            if (task.gameCode == kInstallTask && complete(task, state)) invitedType = kInstalled;
+            if (task.gameCode == kInstallTask && complete(task, state))
+                invitedType = state.taked ? kInstalled : kInstalledUntaken;
             tasks.push_back({{"id", task.id},
                              {"gameCode", task.gameCode},
                              {"title", task.title},

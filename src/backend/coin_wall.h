@@ -5,8 +5,9 @@
 //   POST /api/coin_wall                      the wall of `campaigns.coinWall` with
 //                                            the caller's progress: each task's
 //                                            currentLevel and taked, each offer's
-//                                            invitedType (2 once its "install"
-//                                            task is complete, else 0), the wall
+//                                            invitedType (0 until its "install"
+//                                            task is complete, then 1 until
+//                                            that task is taken, then 2), the wall
 //                                            cash (amount) and what was cashed
 //                                            out of it (totalAmount)
 //   POST /api/coin_wall/take                 {"prdId", "taskId"}: credits a

@@ -79,7 +79,7 @@ TEST_F(CoinWallTest, TheWallCarriesTheSettingsWithTheAccountsProgress) {
     progress("a", 1, 1);
     progress("a", 2, 3);
     data = wall();
-    EXPECT_EQ(data["withdrawItems"][0]["invitedType"], 2) << "a complete install task is an installed offer";
+    EXPECT_EQ(data["withdrawItems"][0]["invitedType"], 1) << "installed, its reward still to take";
     EXPECT_EQ(data["withdrawItems"][0]["tasks"][1]["currentLevel"], 3);
 
     EXPECT_FALSE(backend->coinWallProgress(userId, "zz", 1, 1));
@@ -102,6 +102,7 @@ TEST_F(CoinWallTest, ATakePaysACompleteTaskOnce) {
     EXPECT_EQ(post(kTake, {{"prdId", "a"}, {"taskId", "1"}}).body["code"], codes::kBadRequest);
 
     nlohmann::json data = wall();
+    EXPECT_EQ(data["withdrawItems"][0]["invitedType"], 2);
     EXPECT_EQ(data["withdrawItems"][0]["tasks"][0]["taked"], 1);
     EXPECT_EQ(data["withdrawItems"][0]["tasks"][1]["taked"], 1);
     // Progress reported after the take leaves it taken.
