@@ -19,6 +19,7 @@
 #include "reward_ext/wall/integral_wall_model.h"
 #include "reward_ext/wall/integral_wall_view.h"
 #include "reward_ext/wall/qz_banner_item.h"
+#include "reward_ext/wall/qz_guide_view_integral_wall.h"
 #include "shell/shell.h"
 
 namespace app {
@@ -141,6 +142,20 @@ Json wallResult(App& app) {
     out["count"] = rows.size();
     out["rows"] = std::move(rows);
     out["cash"] = std::move(cash);
+    Json guide = nullptr;
+    engine::GameObject* guideObject =
+        catmerge::SDKUIManager::Instance().GetCommonView(catmerge::SceneCommonType::GuideView_IntegralWall);
+    if (auto* g = guideObject ? guideObject->GetComponent<catmerge::QZGuideView_IntegralWall>() : nullptr) {
+        guide = Json::object();
+        engine::GameObject* hand = g->guideHand.get();
+        guide["hand"] = hand != nullptr && hand->activeInHierarchy();
+        engine::GameObject* target = g->TargetButton();
+        guide["target"] = target && target->transform().parent()
+                              ? Json(target->transform().parent()->parent()->gameObject().name() + "/" +
+                                     target->transform().parent()->gameObject().name())
+                              : Json();
+    }
+    out["guide"] = std::move(guide);
     out["watchAd"] = view.watchAd;
     out["targetPrdid"] = model.targetPrdid;
     return out;
