@@ -312,52 +312,76 @@ Json backendProgress(Session& session, const Args& a) {
 }  // namespace
 
 void addWallCommands(Driver& driver, Session& session) {
-    driver.add("wall", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return wallResult(session.app());
-    });
-    driver.add("wall tap", "N", [&session](const Args& a) {
-        a.expectCount(1);
-        return tapRow(session.app(), a);
-    });
-    driver.add("wall open", "PRD", [&session](const Args& a) {
-        a.expectCount(1);
-        return openOffer(session.app(), a);
-    });
-    driver.add("wall claim", "PRD TASK", [&session](const Args& a) {
-        a.expectCount(2);
-        return claimTask(session.app(), a);
-    });
-    driver.add("wall withdraw", "", [&session](const Args& a) {
-        a.expectCount(0);
-        QZIntegralWallView& view = wallView();
-        Json out = tapThen(session.app(), view.withdrawBtn ? &view.withdrawBtn->gameObject() : nullptr,
-                           "the wall's withdraw button");
-        out["withdrawShown"] =
-            catmerge::SDKUIManager::Instance().GetCommonView(catmerge::SceneCommonType::Withdraw) != nullptr;
-        return out;
-    });
-    driver.add("wall home", "[open|close]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        return homeResult(session.app(), a);
-    });
-    driver.add("banner", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return bannerResult();
-    });
-    driver.add("banner tap", "", [&session](const Args& a) {
-        a.expectCount(0);
-        catmerge::QZBannerItem* banner = catmerge::QZBannerItem::Instance();
-        Json out = tapUguiObject(session.app(), banner ? &banner->gameObject() : nullptr, "the partner banner");
-        out["opened"] = engine::Browser::opened();
-        return out;
-    });
-    driver.add("backend wall", "progress PRD TASK N", [&session](const Args& a) {
-        a.expectCount(4);
-        if (a.text(0, "progress") != "progress") a.fail("expected: backend wall progress PRD TASK N");
-        return backendProgress(session, a);
-    });
+    driver.add("wall", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return wallResult(session.app());
+               },
+               {CommandGroup::Inspect,
+                "the open offer wall: its rows in order, their task lines, the cash box and the guide", "wall"});
+    driver.add(
+        "wall tap", "N",
+        [&session](const Args& a) {
+            a.expectCount(1);
+            return tapRow(session.app(), a);
+        },
+        {CommandGroup::Play, "tap row N of the offer wall (a partner tile opens its placement or link)", "wall tap 0"});
+    driver.add(
+        "wall open", "PRD",
+        [&session](const Args& a) {
+            a.expectCount(1);
+            return openOffer(session.app(), a);
+        },
+        {CommandGroup::Play, "tap an offer's first open task, which opens the partner app", "wall open catpuzzle"});
+    driver.add("wall claim", "PRD TASK",
+               [&session](const Args& a) {
+                   a.expectCount(2);
+                   return claimTask(session.app(), a);
+               },
+               {CommandGroup::Play, "tap a task's Claim and wait for its ad and reply", "wall claim catpuzzle 11"});
+    driver.add("wall withdraw", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   QZIntegralWallView& view = wallView();
+                   Json out = tapThen(session.app(), view.withdrawBtn ? &view.withdrawBtn->gameObject() : nullptr,
+                                      "the wall's withdraw button");
+                   out["withdrawShown"] =
+                       catmerge::SDKUIManager::Instance().GetCommonView(catmerge::SceneCommonType::Withdraw) != nullptr;
+                   return out;
+               },
+               {CommandGroup::Play, "tap the offer wall's cash-out button", "wall withdraw"});
+    driver.add(
+        "wall home", "[open|close]",
+        [&session](const Args& a) {
+            a.expectCount(0, 1);
+            return homeResult(session.app(), a);
+        },
+        {CommandGroup::Play, "the offer wall's home popup, or a tap on its open or close button", "wall home open"});
+    driver.add("banner", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return bannerResult();
+               },
+               {CommandGroup::Inspect, "the partner banner: its source, slides and the picture on show", "banner"});
+    driver.add("banner tap", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   catmerge::QZBannerItem* banner = catmerge::QZBannerItem::Instance();
+                   Json out =
+                       tapUguiObject(session.app(), banner ? &banner->gameObject() : nullptr, "the partner banner");
+                   out["opened"] = engine::Browser::opened();
+                   return out;
+               },
+               {CommandGroup::Play, "tap the partner banner", "banner tap"});
+    driver.add("backend wall", "progress PRD TASK N",
+               [&session](const Args& a) {
+                   a.expectCount(4);
+                   if (a.text(0, "progress") != "progress") a.fail("expected: backend wall progress PRD TASK N");
+                   return backendProgress(session, a);
+               },
+               {CommandGroup::Test, "set a task's progress as the partner's attribution would",
+                "backend wall progress catpuzzle 11 1"});
 }
 
 }  // namespace app

@@ -56,11 +56,10 @@ TEST_F(ShellTest, DeviceCallsAnswerFromTheSettings) {
 }
 
 TEST_F(ShellTest, OpenGameLaunchesOnlyThePackagesOfTheWallsOffers) {
-    ASSERT_TRUE(server->setConfig(
-        "campaigns.coinWall",
-        {{"offers",
-          {{{"prdId", "a"}, {"pkgName", "com.partner.a"}, {"tasks", Json::array()}},
-           {{"prdId", "b"}, {"pkgName", "com.partner.b"}, {"tasks", Json::array()}}}}}));
+    ASSERT_TRUE(server->setConfig("campaigns.coinWall",
+                                  {{"offers",
+                                    {{{"prdId", "a"}, {"pkgName", "com.partner.a"}, {"tasks", Json::array()}},
+                                     {{"prdId", "b"}, {"pkgName", "com.partner.b"}, {"tasks", Json::array()}}}}}));
     auto& sh = start({{"installed", {"com.partner.a", "com.other"}}, {"partnerApps", {{"returnSeconds", 0}}}});
     ASSERT_NE(login(), "0");
     auto h = helper();

@@ -55,15 +55,18 @@ TEST(IntegralWallMerge, TilesGoAroundThePlacementByTheirIndex) {
     };
     const Case cases[] = {
         // Placement at 1; the tile of 0 goes first, the tile of 2 lands at 4, not below 3: appended.
-        {"placement with a picture", IntegralWallPlacement{"p.png", 1},
+        {"placement with a picture",
+         IntegralWallPlacement{"p.png", 1},
          {"Velinth:0", "x:0", "OkSpin:1", "y:1", "z:2", "Velinth:2"}},
         // No picture of its own: the server's OkSpin tile stands in (1 + 1 inserted = 2).
-        {"placement without a picture", IntegralWallPlacement{"", 1},
+        {"placement without a picture",
+         IntegralWallPlacement{"", 1},
          {"Velinth:0", "x:0", "OkSpin:1", "y:1", "z:2", "Velinth:2"}},
         // Not ready: no placement tile, the server's OkSpin tile dropped.
         {"no placement", std::nullopt, {"Velinth:0", "x:0", "y:1", "z:2", "Velinth:2"}},
         // An index past the offers appends.
-        {"placement past the end", IntegralWallPlacement{"p.png", 9},
+        {"placement past the end",
+         IntegralWallPlacement{"p.png", 9},
          {"Velinth:0", "x:0", "y:1", "z:2", "OkSpin:9", "Velinth:2"}},
     };
     for (const auto& c : cases) {
@@ -97,12 +100,9 @@ TEST(IntegralWallLinks, AIdIsTheValueOfTheParameterNamedA) {
         std::optional<std::string> aId;
     };
     const Case cases[] = {
-        {"https://v.example/l?x=1&a=42", "42"},
-        {"https://v.example/l?b=1&ta=7", std::nullopt},
-        {"https://v.example/l?a=&b=2", ""},
-        {"a=5&b=1", "5"},
-        {"https://v.example/l", std::nullopt},
-        {"https://v.example/l?data=1&a=9#a=3", "9"},
+        {"https://v.example/l?x=1&a=42", "42"}, {"https://v.example/l?b=1&ta=7", std::nullopt},
+        {"https://v.example/l?a=&b=2", ""},     {"a=5&b=1", "5"},
+        {"https://v.example/l", std::nullopt},  {"https://v.example/l?data=1&a=9#a=3", "9"},
     };
     for (const auto& c : cases) EXPECT_EQ(catmerge::linkAId(c.url), c.aId) << c.url;
 }
