@@ -24,18 +24,7 @@ constexpr int kCashMode = 1;
 constexpr int kInstalledUntaken = 1;
 constexpr int kInstalled = 2;
 
-Error invalid(const std::string& where, const std::string& why) {
-    return fail(codes::kBadRequest, "setting " + where + ": " + why);
-}
-
-Status onlyMembers(const Json& object, const std::string& where, std::initializer_list<std::string_view> allowed) {
-    for (const auto& [name, value] : object.items()) {
-        bool known = false;
-        for (auto a : allowed) known = known || a == name;
-        if (!known) return invalid(where + "." + name, "unknown setting");
-    }
-    return Done{};
-}
+Error invalid(const std::string& where, const std::string& why) { return invalidSetting(where, why); }
 
 // An optional text member ("" when absent).
 Result<std::string> textOf(const Json& object, const char* name, const std::string& where) {
@@ -73,7 +62,7 @@ Result<std::int64_t> amountOf(const Json& object, const char* name, const std::s
 
 Result<CoinWallTask> parseTask(const Json& t, const std::string& where) {
     if (!t.is_object()) return invalid(where, "must be an object");
-    if (auto st = onlyMembers(t, where, {"id", "gameCode", "title", "levels", "video", "amount"}); !st)
+    if (auto st = onlySettingMembers(t, where, {"id", "gameCode", "title", "levels", "video", "amount"}); !st)
         return st.error();
     CoinWallTask task;
     CW_TRY(id, integerOf(t, "id", where, -1, 0, std::numeric_limits<std::int32_t>::max()));
@@ -94,7 +83,7 @@ Result<CoinWallTask> parseTask(const Json& t, const std::string& where) {
 
 Result<CoinWallOffer> parseOffer(const Json& o, const std::string& where) {
     if (!o.is_object()) return invalid(where, "must be an object");
-    if (auto st = onlyMembers(
+    if (auto st = onlySettingMembers(
             o, where,
             {"id", "prdId", "index", "image", "homeImage", "mediaSource", "pkgName", "clsName", "oneLinkUrl", "tasks"});
         !st)
@@ -128,7 +117,7 @@ Result<CoinWallOffer> parseOffer(const Json& o, const std::string& where) {
 
 Result<CoinWallTile> parseTile(const Json& t, const std::string& where) {
     if (!t.is_object()) return invalid(where, "must be an object");
-    if (auto st = onlyMembers(t, where, {"index", "type", "image", "url"}); !st) return st.error();
+    if (auto st = onlySettingMembers(t, where, {"index", "type", "image", "url"}); !st) return st.error();
     CoinWallTile tile;
     CW_TRY(index, integerOf(t, "index", where, 0, -1000000, 1000000));
     CW_TRY(type, textOf(t, "type", where));
@@ -207,7 +196,7 @@ const CoinWallOffer* CoinWallSettings::findOffer(std::string_view prdId) const {
 Result<std::shared_ptr<const CoinWallSettings>> parseCoinWallSettings(const Json& value, const Settings& settings) {
     const std::string where = "campaigns.coinWall";
     if (!value.is_object()) return invalid(where, "must be an object");
-    if (auto st = onlyMembers(
+    if (auto st = onlySettingMembers(
             value, where, {"rewardType", "weight", "prdIdAdNumMap", "minAmount", "sysCode", "offers", "otherItems"});
         !st)
         return st.error();

@@ -728,4 +728,11 @@ Switches Settings::switchesFor(std::string_view deviceId) const {
     return out;
 }
 
+Error invalidSetting(const std::string& where, const std::string& why) { return invalid(where, why); }
+
+Status onlySettingMembers(const Json& object, const std::string& where,
+                          std::initializer_list<std::string_view> allowed) {
+    return onlyMembers(object, where, allowed);
+}
+
 }  // namespace backend

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -204,5 +205,11 @@ struct Settings {
     const DeviceSettings* device(std::string_view deviceId) const;
     Switches switchesFor(std::string_view deviceId) const;
 };
+
+// For the services that read settings of their own (campaigns.*): the error
+// naming a setting, and the refusal of members not in `allowed`.
+Error invalidSetting(const std::string& where, const std::string& why);
+Status onlySettingMembers(const nlohmann::ordered_json& object, const std::string& where,
+                          std::initializer_list<std::string_view> allowed);
 
 }  // namespace backend

@@ -124,7 +124,6 @@ void QZIntegralWallItem::ShowContent(QZIntegralWallView* wallView, std::shared_p
     for (int i = content->childCount() - 1; i >= kFixedChildren; --i)
         engine::Destroy(&content->getChild(i)->gameObject());
     if (auto* banner = childComponent<Image>(gameObject(), "banner")) {
-        engine::Ref<Image> ref(banner);
         LoadUtils::SetImage(integralItem->image, banner, "", nullptr);
     }
     const auto& config = QZIntegralWallModel::Instance().integralWallConfig;
@@ -197,8 +196,13 @@ void QZIntegralWallItem::countTaken() {
 
 engine::GameObject* QZIntegralWallItem::LineOf(int taskId) const {
     engine::Transform* content = task_content ? &task_content->transform() : &transform();
-    engine::Transform* line = content->find("task_" + std::to_string(taskId));
-    return line && !line->gameObject().isDestroying() ? &line->gameObject() : nullptr;
+    const std::string name = "task_" + std::to_string(taskId);
+    // A reload's old lines go at the end of the frame: skip them.
+    for (int i = kFixedChildren; i < content->childCount(); ++i) {
+        engine::GameObject& line = content->getChild(i)->gameObject();
+        if (!line.isDestroying() && line.name() == name) return &line;
+    }
+    return nullptr;
 }
 
 void QZIntegralWallItem::OpenGame(const std::string& entrance, int id) {

@@ -27,9 +27,13 @@ engine::GameObject* QZGuideView_IntegralWall::TargetButton() const {
     for (int i = 1; i < content->transform().childCount(); ++i) {
         engine::Transform& row = *content->transform().getChild(i);
         if (row.gameObject().isDestroying() || !row.gameObject().activeSelf()) continue;
-        if (!row.gameObject().GetComponent<QZIntegralWallItem>() || row.childCount() < 4) continue;
-        engine::Transform* btn = row.getChild(3)->find("btn");
-        if (btn) return &btn->gameObject();
+        if (!row.gameObject().GetComponent<QZIntegralWallItem>()) continue;
+        // Its first task line (a reload's old lines, still there until the frame ends, passed over).
+        for (int k = QZIntegralWallItem::kFixedChildren; k < row.childCount(); ++k) {
+            engine::Transform& line = *row.getChild(k);
+            if (line.gameObject().isDestroying()) continue;
+            if (engine::Transform* btn = line.find("btn")) return &btn->gameObject();
+        }
     }
     return nullptr;
 }
