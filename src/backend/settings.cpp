@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 // Everything but the secrets. Kept in step with docs/backend.md.
 constexpr const char* kDefaults = R"json({
   "auth": { "signingKey": "", "maxClockSkewSeconds": 0 },
-  "server": { "threads": 8, "logRequests": false },
+  "server": { "threads": 8, "logRequests": false, "clockOffsetSeconds": 0 },
   "login": {
     "countryCode": "ID",
     "activityChannel": "organic",
@@ -76,7 +76,32 @@ constexpr const char* kDefaults = R"json({
     "Slot": { "ads": { "levelMax": 1, "levelMaxPerRound": 3, "video": 1, "interstitial": 0,
                        "countdown": 0, "lockInterval": 0 } },
     "LuckyScratch": { "ads": { "levelMax": 1, "levelMaxPerRound": 3, "video": 1, "interstitial": 0,
-                               "countdown": 0, "lockInterval": 0 } }
+                               "countdown": 0, "lockInterval": 0 } },
+    "LuckyWheel": {
+      "ads": { "levelMax": 5, "levelMaxPerRound": 3, "video": 1, "interstitial": 0, "countdown": 0, "lockInterval": 0 },
+      "awards": [
+        { "id": "1", "sysCode": "item_2", "sysName": "Cash", "amount": 0.5, "weight": 30, "doubles": 1 },
+        { "id": "2", "sysCode": "item_2", "sysName": "Cash", "amount": 1, "weight": 25, "doubles": 1 },
+        { "id": "3", "sysCode": "item_2", "sysName": "Cash", "amount": 2, "weight": 15, "doubles": 1 },
+        { "id": "4", "sysCode": "item_2", "sysName": "Cash", "amount": 0, "weight": 10, "doubles": 0 },
+        { "id": "5", "sysCode": "item_2", "sysName": "Cash", "amount": 5, "weight": 8, "doubles": 1 },
+        { "id": "6", "sysCode": "item_2", "sysName": "Cash", "amount": 0.2, "weight": 7, "doubles": 1 },
+        { "id": "7", "sysCode": "item_2", "sysName": "Cash", "amount": 10, "weight": 2, "doubles": 1 },
+        { "id": "8", "sysCode": "item_2", "sysName": "Cash", "amount": 3, "weight": 3, "doubles": 1 }
+      ]
+    },
+    "Checkin": {
+      "ads": { "levelMax": 1, "levelMaxPerRound": 1, "video": 0, "interstitial": 0, "countdown": 0, "lockInterval": 0 },
+      "awards": [
+        { "id": "1", "sysCode": "item_2", "sysName": "Cash", "amount": 0.1 },
+        { "id": "2", "sysCode": "item_2", "sysName": "Cash", "amount": 0.2 },
+        { "id": "3", "sysCode": "item_2", "sysName": "Cash", "amount": 0.3 },
+        { "id": "4", "sysCode": "item_2", "sysName": "Cash", "amount": 0.5 },
+        { "id": "5", "sysCode": "item_2", "sysName": "Cash", "amount": 0.8 },
+        { "id": "6", "sysCode": "item_2", "sysName": "Cash", "amount": 1 },
+        { "id": "7", "sysCode": "item_2", "sysName": "Cash", "amount": 2 }
+      ]
+    }
   },
   "partner": {
     "appKey": "586219",
@@ -200,10 +225,46 @@ Result<std::int64_t> amountAt(const Json& parent, const std::string& name, const
     return *units;
 }
 
-Result<GameSettings> parseGame(const Json& value, const std::string& where, const Settings& s) {
+// One award record: the client's texts, a coin kind, an amount and the doubling flag.
+Result<GameAward> parseAward(const Json& value, const std::string& at, const Settings& s,
+                             std::initializer_list<std::string_view> extra = {}) {
+    if (!value.is_object()) return invalid(at, "must be an object");
+    for (const auto& [name, member] : value.items()) {
+        bool known = false;
+        for (auto a : {"id", "sysCode", "sysName", "sysIcon", "coinCode", "coinRuleName", "amount", "doubles"})
+            known = known || name == a;
+        for (auto a : extra) known = known || name == a;
+        if (!known) return invalid(at + "." + name, "unknown setting");
+    }
+    GameAward a;
+    for (auto [name, member] :
+         {std::pair{"id", &GameAward::id}, std::pair{"sysCode", &GameAward::sysCode},
+          std::pair{"sysName", &GameAward::sysName}, std::pair{"sysIcon", &GameAward::sysIcon},
+          std::pair{"coinCode", &GameAward::coinCode}, std::pair{"coinRuleName", &GameAward::coinRuleName}}) {
+        if (!value.contains(name)) continue;
+        auto text = textAt(value, name, at + "." + name);
+        if (!text) return text.error();
+        a.*member = std::move(*text);
+    }
+    if (!s.findCoin(a.sysCode)) return invalid(at + ".sysCode", "\"" + a.sysCode + "\" is no coin kind");
+    auto amount = amountAt(value, "amount", at + ".amount");
+    if (!amount) return amount.error();
+    a.amount = *amount;
+    if (value.contains("doubles")) {
+        auto doubles = integerAt(value, "doubles", at + ".doubles", 0, 1);
+        if (!doubles) return doubles.error();
+        a.doubles = static_cast<int>(*doubles);
+    }
+    return a;
+}
+
+// The sign-in has one award per day of its cycle.
+constexpr std::size_t kCheckinDays = 7;
+
+Result<GameSettings> parseGame(const std::string& code, const Json& value, const std::string& where,
+                               const Settings& s) {
     if (!value.is_object()) return invalid(where, "must be an object");
-    // Codes with rules of their own add their members here and read them from `document`.
-    if (auto st = onlyMembers(value, where, {"ads", "award"}); !st) return st.error();
+    if (auto st = onlyMembers(value, where, {"ads", "award", "awards"}); !st) return st.error();
     GameSettings game;
     auto ads = objectAt(value, "ads", where + ".ads");
     if (!ads) return ads.error();
@@ -224,34 +285,31 @@ Result<GameSettings> parseGame(const Json& value, const std::string& where, cons
         game.ads.*f.member = static_cast<int>(*v);
     }
     if (auto award = value.find("award"); award != value.end()) {
-        const std::string at = where + ".award";
-        if (!award->is_object()) return invalid(at, "must be an object");
-        if (auto st = onlyMembers(
-                *award, at, {"id", "sysCode", "sysName", "sysIcon", "coinCode", "coinRuleName", "amount", "doubles"});
-            !st) {
-            return st.error();
-        }
-        GameAward a;
-        for (auto [name, member] :
-             {std::pair{"id", &GameAward::id}, std::pair{"sysCode", &GameAward::sysCode},
-              std::pair{"sysName", &GameAward::sysName}, std::pair{"sysIcon", &GameAward::sysIcon},
-              std::pair{"coinCode", &GameAward::coinCode}, std::pair{"coinRuleName", &GameAward::coinRuleName}}) {
-            if (!award->contains(name)) continue;
-            auto text = textAt(*award, name, at + "." + name);
-            if (!text) return text.error();
-            a.*member = std::move(*text);
-        }
-        if (!s.findCoin(a.sysCode)) return invalid(at + ".sysCode", "\"" + a.sysCode + "\" is no coin kind");
-        auto amount = amountAt(*award, "amount", at + ".amount");
-        if (!amount) return amount.error();
-        a.amount = *amount;
-        if (award->contains("doubles")) {
-            auto doubles = integerAt(*award, "doubles", at + ".doubles", 0, 1);
-            if (!doubles) return doubles.error();
-            a.doubles = static_cast<int>(*doubles);
-        }
-        game.award = std::move(a);
+        auto a = parseAward(*award, where + ".award", s);
+        if (!a) return a.error();
+        game.award = std::move(a).value();
     }
+    if (auto awards = value.find("awards"); awards != value.end()) {
+        const std::string at = where + ".awards";
+        if (!awards->is_array()) return invalid(at, "must be a list");
+        std::int64_t totalWeight = 0;
+        for (std::size_t i = 0; i < awards->size(); ++i) {
+            const std::string item = at + "." + std::to_string(i);
+            auto a = parseAward((*awards)[i], item, s, {"weight"});
+            if (!a) return a.error();
+            WeightedAward w{std::move(a).value(), 1};
+            if ((*awards)[i].contains("weight")) {
+                auto weight = integerAt((*awards)[i], "weight", item + ".weight", 0, 1000000000LL);
+                if (!weight) return weight.error();
+                w.weight = *weight;
+            }
+            totalWeight += w.weight;
+            game.awards.push_back(std::move(w));
+        }
+        if (!game.awards.empty() && totalWeight == 0) return invalid(at, "the weights must not all be 0");
+    }
+    if (code == "Checkin" && game.awards.size() != kCheckinDays)
+        return invalid(where + ".awards", "the sign-in needs " + std::to_string(kCheckinDays) + " awards, one a day");
     game.document = value;
     return game;
 }
@@ -352,11 +410,15 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     s->auth.maxClockSkewSeconds = skew;
 
     CM_TRY(server, objectAt(doc, "server", "server"));
-    if (auto st = onlyMembers(*server, "server", {"threads", "logRequests"}); !st) return st.error();
+    if (auto st = onlyMembers(*server, "server", {"threads", "logRequests", "clockOffsetSeconds"}); !st)
+        return st.error();
     CM_TRY(threads, integerAt(*server, "threads", "server.threads", 1, 256));
     s->server.threads = static_cast<int>(threads);
     CM_TRY(logRequests, flagAt(*server, "logRequests", "server.logRequests"));
     s->server.logRequests = logRequests;
+    CM_TRY(clockOffset, integerAt(*server, "clockOffsetSeconds", "server.clockOffsetSeconds", -10LL * 365 * 86400,
+                                  10LL * 365 * 86400));
+    s->server.clockOffsetSeconds = clockOffset;
 
     CM_TRY(login, objectAt(doc, "login", "login"));
     if (auto st = onlyMembers(
@@ -468,7 +530,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     CM_TRY(games, objectAt(doc, "games", "games"));
     for (const auto& [code, value] : games->items()) {
-        CM_TRY(game, parseGame(value, "games." + code, *s));
+        CM_TRY(game, parseGame(code, value, "games." + code, *s));
         s->games.emplace(code, std::move(game));
     }
 

@@ -80,11 +80,20 @@ struct GameAward {
     int doubles = 0;          // 1: the award may be doubled once
 };
 
-// The settings of one activity code ("games.<gameCode>"). `document` keeps the
-// whole object for the handlers of codes with rules of their own.
+// One award of a list (the wheel's sectors, the sign-in's days) with its
+// chance of being drawn: `weight` over the sum of the list's weights.
+struct WeightedAward {
+    GameAward award;
+    std::int64_t weight = 1;
+};
+
+// The settings of one activity code ("games.<gameCode>"). `awards` is the
+// list of the codes with rules of their own (in order: sector 0 or day 1
+// first); `document` keeps the whole object.
 struct GameSettings {
     GameAds ads;
     std::optional<GameAward> award;
+    std::vector<WeightedAward> awards;
     nlohmann::ordered_json document;
 };
 
@@ -125,6 +134,8 @@ struct Settings {
     struct Server {
         int threads = 8;
         bool logRequests = false;
+        // Added to the clock: the server's time (its day, its stamps) runs this far ahead.
+        std::int64_t clockOffsetSeconds = 0;
     } server;
 
     struct Login {
