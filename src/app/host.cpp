@@ -27,6 +27,7 @@
 #include "app/game_commands.h"
 #include "app/guide_commands.h"
 #include "app/main_commands.h"
+#include "app/minigame_commands.h"
 #include "app/net_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
@@ -135,6 +136,7 @@ void addCommands(Driver& driver, Session& session) {
     addNetCommands(driver, session);
     addViewCommands(driver, session);
     addActivityCommands(driver, session);
+    addMinigameCommands(driver, session);
     addBoardCommands(driver, session);
     addGameCommands(driver, session);
     addMainCommands(driver, session);

@@ -6,9 +6,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/session.h"
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace engine::gui {
@@ -27,6 +29,13 @@ void addUiCommands(Driver& driver, Session& session);
 // then; otherwise runs the frames the tap needs. `what` names the object in
 // errors. Result as `tap`: {"path","point","target","frames"}.
 Json tapUguiObject(App& app, engine::GameObject* object, std::string_view what);
+
+// A finger's stroke through component-UI screen points (pixels, origin at the
+// bottom-left): down at the first, one move per frame, up at the last; runs
+// the frames it needs. Fails, delivering nothing, when a point is off the
+// screen. Result: {"points","target","frames"}, `target` what the finger went
+// down on.
+Json strokeUgui(App& app, const std::vector<engine::Vec2>& uguiPoints);
 
 // What the screen shows, as a few indented lines for a terminal.
 std::string screenText(App& app);

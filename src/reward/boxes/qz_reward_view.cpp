@@ -16,6 +16,7 @@
 #include "reward/core/sdk_report.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/view/view_helpers.h"
 
 namespace catmerge {
 
@@ -26,6 +27,7 @@ struct State {
     double rewardBonus = 0;
     std::optional<QZWithdrawInfo> withdrawInfo;
     engine::Ref<QZRewardView> live;
+    Multicast<> closeCallback;
 };
 
 State& state() {
@@ -77,6 +79,7 @@ double QZRewardView::rewardCoins() { return state().rewardCoins; }
 double QZRewardView::rewardBonus() { return state().rewardBonus; }
 const std::optional<QZWithdrawInfo>& QZRewardView::withdrawInfo() { return state().withdrawInfo; }
 QZRewardView* QZRewardView::Live() { return state().live.get(); }
+Multicast<>& QZRewardView::closeCallback() { return state().closeCallback; }
 
 void QZRewardView::ResetForTests() {
     State& s = state();
@@ -84,6 +87,7 @@ void QZRewardView::ResetForTests() {
     s.rewardBonus = 0;
     s.withdrawInfo.reset();
     s.live.reset();
+    s.closeCallback.clear();
 }
 
 void QZRewardView::open() { SDKUIManager::Instance().ShowView(SceneCommonType::RewardView, nullptr); }
@@ -187,28 +191,10 @@ void QZRewardView::CloseView() {
     s.rewardCoins = 0;
     s.rewardBonus = 0;
     s.withdrawInfo.reset();
+    s.closeCallback();
     if (payout) OpenWithdrawPageForPayout(*payout);
 }
 
-void QZRewardView::OpenDebug() {
-    const DateTime now = DateTime::LocalNow();
-    if (now.seconds - lastClickTime.seconds > kDebugTapGap) {
-        click = 1;
-        lastClickTime = now;
-        return;
-    }
-    if (++click < kDebugTaps) {
-        lastClickTime = now;
-        return;
-    }
-    click = 0;
-    engine::Prefs::current().SetInt(SDKGaming::kLogOpenKey, 1);
-    // The registry opens the log view only while the developer switch of the
-    // resource asset allows it (off when shipped).
-    if (SDKGaming* host = SDKGaming::instance)
-        host->ShowLogView();
-    else
-        SDKUIManager::Instance().ShowView(SceneType::Log, nullptr);
-}
+void QZRewardView::OpenDebug() { TapHiddenLogSwitch(click, lastClickTime); }
 
 }  // namespace catmerge
