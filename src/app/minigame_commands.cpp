@@ -59,8 +59,8 @@ Json gameBase(const catmerge::MiniGameModel* model, SceneType key, const catmerg
     out["onScreen"] = catmerge::SDKUIManager::Instance().IsShow(key);
     out["lock"] = view ? Json(view->isLockView) : Json();
     out["award"] = model ? awardJson(*model) : Json();
-    out["ads"] = model && model->commonData && model->commonData->ads ? catmerge::toJson(*model->commonData->ads)
-                                                                      : Json();
+    out["ads"] =
+        model && model->commonData && model->commonData->ads ? catmerge::toJson(*model->commonData->ads) : Json();
     return out;
 }
 
@@ -144,9 +144,8 @@ Json cardJson(const catmerge::ScratcherCard& card) {
             auto* animation = item->gameObject().GetComponentInChildren<engine::ugui::Animation>(true);
             const bool grey = icon && !icon->material().empty();
             if (item->cardId == layout->awardId) ++winners;
-            cells.push_back(Json{{"symbol", item->cardId},
-                                 {"grey", grey},
-                                 {"playing", animation && animation->isPlaying()}});
+            cells.push_back(
+                Json{{"symbol", item->cardId}, {"grey", grey}, {"playing", animation && animation->isPlaying()}});
         }
     }
     out["winners"] = winners;

@@ -33,8 +33,7 @@ void buildMainScene(engine::Engine& engine, engine::Scene&) {
     mainScene->_gameModule = engine::Ref<GameModule>(board);
     Card::registerExtension();
     ensureGlueComponents(engine::ComponentRegistry::global());
-    if (engine::GameObject* entrances = engine::InstantiateResource(kSdkEntrances))
-        entrances->setName("SdkEntrances");
+    if (engine::GameObject* entrances = engine::InstantiateResource(kSdkEntrances)) entrances->setName("SdkEntrances");
 }
 
 }  // namespace catmerge

@@ -13,11 +13,11 @@ void ensureGlueComponents(engine::ComponentRegistry& registry) {
     ensureRewardViewComponents(registry);
     if (registry.has("SdkViewCanvas")) return;
     registry.add<SdkViewCanvas>("SdkViewCanvas");
-    registry.add<AdjustSdkBtnPos>(
-        "AdjustSdkBtnPos", field("sdkBtns", &AdjustSdkBtnPos::sdkBtns),
-        field("sdkFollowBtns", &AdjustSdkBtnPos::sdkFollowBtns), field("fixPosBtn", &AdjustSdkBtnPos::fixPosBtn),
-        field("standard_width", &AdjustSdkBtnPos::standard_width),
-        field("standard_height", &AdjustSdkBtnPos::standard_height));
+    registry.add<AdjustSdkBtnPos>("AdjustSdkBtnPos", field("sdkBtns", &AdjustSdkBtnPos::sdkBtns),
+                                  field("sdkFollowBtns", &AdjustSdkBtnPos::sdkFollowBtns),
+                                  field("fixPosBtn", &AdjustSdkBtnPos::fixPosBtn),
+                                  field("standard_width", &AdjustSdkBtnPos::standard_width),
+                                  field("standard_height", &AdjustSdkBtnPos::standard_height));
 }
 
 }  // namespace catmerge

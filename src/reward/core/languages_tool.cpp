@@ -5,13 +5,13 @@
 #include <cctype>
 #include <memory>
 
+#include "common/json_fields.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
 #include "engine/ugui/graphic.h"
 #include "framework/app/player.h"
 #include "platform/bridge/platform_util.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 

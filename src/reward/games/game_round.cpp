@@ -21,8 +21,8 @@ int RoundLimit(const std::optional<KDDataCommon>& data) {
     return static_cast<int>(std::max(0LL, std::min<long long>(ads.levelMaxPerRound, left)));
 }
 
-bool UpdateRoundButton(int& levelMaxPerRound, int playTimes, const MiniGameModel& model,
-                       engine::GameObject* videoObj, engine::ugui::Text* currentText) {
+bool UpdateRoundButton(int& levelMaxPerRound, int playTimes, const MiniGameModel& model, engine::GameObject* videoObj,
+                       engine::ugui::Text* currentText) {
     if (levelMaxPerRound == -1) levelMaxPerRound = RoundLimit(model.commonData);
     if (playTimes >= 1 && playTimes >= levelMaxPerRound) return false;
     if (videoObj) videoObj->SetActive(model.IsAdPlay());

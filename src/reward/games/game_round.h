@@ -36,8 +36,8 @@ int RoundLimit(const std::optional<KDDataCommon>& data);
 // -1); false when the round is used up (at least one play made and the limit
 // reached): the view then closes. Otherwise shows the ad badge exactly when an
 // ad is due and "Free plays:{playTimes}/{levelMaxPerRound}".
-bool UpdateRoundButton(int& levelMaxPerRound, int playTimes, const MiniGameModel& model,
-                       engine::GameObject* videoObj, engine::ugui::Text* currentText);
+bool UpdateRoundButton(int& levelMaxPerRound, int playTimes, const MiniGameModel& model, engine::GameObject* videoObj,
+                       engine::ugui::Text* currentText);
 
 void SpinClick(QZView& view, MiniGameModel& model, const std::string& adPlacement, std::function<void()> start);
 

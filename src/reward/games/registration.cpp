@@ -14,12 +14,12 @@ namespace catmerge {
 void registerRewardGameComponents(engine::ComponentRegistry& registry) {
     using namespace engine;
     registry
-        .add<QZTurntableView>("QZTurntableView", field("backBtn", &QZTurntableView::backBtn),
-                              field("currentText", &QZTurntableView::currentText),
-                              field("playBtn", &QZTurntableView::playBtn),
-                              field("videoObj", &QZTurntableView::videoObj), field("itemOri", &QZTurntableView::itemOri),
-                              field("itemParent", &QZTurntableView::itemParent),
-                              field("textParent", &QZTurntableView::textParent), field("light", &QZTurntableView::light))
+        .add<QZTurntableView>(
+            "QZTurntableView", field("backBtn", &QZTurntableView::backBtn),
+            field("currentText", &QZTurntableView::currentText), field("playBtn", &QZTurntableView::playBtn),
+            field("videoObj", &QZTurntableView::videoObj), field("itemOri", &QZTurntableView::itemOri),
+            field("itemParent", &QZTurntableView::itemParent), field("textParent", &QZTurntableView::textParent),
+            field("light", &QZTurntableView::light))
         .extends("QZView");
     registry.add<QZTurntableItem>(
         "QZTurntableItem", field("bgImage", &QZTurntableItem::bgImage),
@@ -38,11 +38,11 @@ void registerRewardGameComponents(engine::ComponentRegistry& registry) {
                          field("match2", &QZSlotView::match2), field("match3", &QZSlotView::match3),
                          field("debugBtn", &QZSlotView::debugBtn))
         .extends("QZView");
-    registry.add<ScrollMachine>(
-        "ScrollMachine", field("matchineItem", &ScrollMachine::matchineItem),
-        field("randomSprites", &ScrollMachine::randomSprites), field("itemSize", &ScrollMachine::itemSize),
-        field("interval", &ScrollMachine::interval), field("curve", &ScrollMachine::curve),
-        field("turns", &ScrollMachine::turns), field("scrollTime", &ScrollMachine::scrollTime));
+    registry.add<ScrollMachine>("ScrollMachine", field("matchineItem", &ScrollMachine::matchineItem),
+                                field("randomSprites", &ScrollMachine::randomSprites),
+                                field("itemSize", &ScrollMachine::itemSize),
+                                field("interval", &ScrollMachine::interval), field("curve", &ScrollMachine::curve),
+                                field("turns", &ScrollMachine::turns), field("scrollTime", &ScrollMachine::scrollTime));
     registry.add<MachineItem>("MachineItem");
 
     registry

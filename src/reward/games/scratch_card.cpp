@@ -116,7 +116,8 @@ void CardItem::SetIcon(int symbol, std::shared_ptr<engine::ugui::Sprite> sprite,
 }
 
 engine::ugui::Animation* CardItem::Animation() {
-    if (!ani) ani = engine::Ref<engine::ugui::Animation>(gameObject().GetComponentInChildren<engine::ugui::Animation>(true));
+    if (!ani)
+        ani = engine::Ref<engine::ugui::Animation>(gameObject().GetComponentInChildren<engine::ugui::Animation>(true));
     return ani.get();
 }
 

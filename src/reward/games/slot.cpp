@@ -85,7 +85,8 @@ void SlotModel::ReqFinished(Action success, Action fail) {
 
 void MachineItem::Layout(const KDAward& award, std::shared_ptr<engine::ugui::Sprite> sprite) {
     data = award;
-    if (auto* image = gameObject().GetComponentInChildren<engine::ugui::Image>(true)) image->setSprite(std::move(sprite));
+    if (auto* image = gameObject().GetComponentInChildren<engine::ugui::Image>(true))
+        image->setSprite(std::move(sprite));
 }
 
 // ---- reel ----

@@ -122,10 +122,7 @@ void QZTurntableItem::AwardEffect() {
     if (!bg) return;
     bg->setColor(rewardColor);
     const engine::Color base = index % 2 == 1 ? yColor : xColor;
-    tween::sequence()
-        .append(tweenColor(*bg, rewardColor, 0.3f))
-        .append(tweenColor(*bg, base, 0.7f))
-        .setTarget(bg, *bg);
+    tween::sequence().append(tweenColor(*bg, rewardColor, 0.3f)).append(tweenColor(*bg, base, 0.7f)).setTarget(bg, *bg);
 }
 
 // ---- pointer ----
@@ -191,8 +188,7 @@ void QZTurntableView::Layout() {
 }
 
 void QZTurntableView::UpdateBtn() {
-    if (!UpdateRoundButton(levelMaxPerRound, playTimes, TurntableModel::Instance(), videoObj.get(),
-                           currentText.get()))
+    if (!UpdateRoundButton(levelMaxPerRound, playTimes, TurntableModel::Instance(), videoObj.get(), currentText.get()))
         CloseView();
 }
 
@@ -222,7 +218,8 @@ void QZTurntableView::GameStart() {
 
 engine::ugui::Animation* QZTurntableView::LightAnimation() {
     if (!lightAni)
-        if (auto* l = light.get()) lightAni = engine::Ref<engine::ugui::Animation>(l->GetComponent<engine::ugui::Animation>());
+        if (auto* l = light.get())
+            lightAni = engine::Ref<engine::ugui::Animation>(l->GetComponent<engine::ugui::Animation>());
     return lightAni.get();
 }
 

@@ -31,8 +31,9 @@ TEST_F(EntranceTest, AnIconShowsByItsGamesSwitchAndATapOpensTheGame) {
     };
     auto& map = catmerge::FrameConst::loginInfo->configDto.gameScenesMap;
     map.LuckyWheel = 2;
-    for (Case c : {Case{SceneType::Slot, true, SceneType::Slot}, Case{SceneType::ScratchCard, true, SceneType::ScratchCard},
-                   Case{SceneType::Turntable, false, SceneType::None}, Case{SceneType::SignIn, true, SceneType::None}}) {
+    for (Case c :
+         {Case{SceneType::Slot, true, SceneType::Slot}, Case{SceneType::ScratchCard, true, SceneType::ScratchCard},
+          Case{SceneType::Turntable, false, SceneType::None}, Case{SceneType::SignIn, true, SceneType::None}}) {
         SCOPED_TRACE(catmerge::toString(c.key));
         catmerge::QZEntrance* entrance = icon(c.key);
         EXPECT_EQ(entrance->gameObject().activeSelf(), c.shown);

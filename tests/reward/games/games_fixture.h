@@ -16,8 +16,10 @@ namespace rewardtest {
 using GameJson = nlohmann::ordered_json;
 
 inline GameJson adsJson(int levelMax, int perRound, int current, int video) {
-    return {{"levelMax", levelMax}, {"levelMaxPerRound", perRound}, {"currentLevel", current}, {"video", video},
-            {"interstitial", 0},    {"countdown", 0},               {"lockInterval", 0}};
+    return {{"levelMax", levelMax},    {"levelMaxPerRound", perRound},
+            {"currentLevel", current}, {"video", video},
+            {"interstitial", 0},       {"countdown", 0},
+            {"lockInterval", 0}};
 }
 
 inline GameJson awardJson(const std::string& id, double amount, int doubles = 0) {
