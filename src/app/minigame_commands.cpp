@@ -32,9 +32,12 @@ namespace {
 
 using catmerge::SceneType;
 
-template <class Button>
-Json tapButton(App& app, const engine::Ref<Button>& button, const std::string& what) {
-    return tapUguiObject(app, objectOf(button), what);
+// Taps a button of the key's live view as a finger would.
+template <class View, class Button>
+Json tapOn(App& app, SceneType key, engine::Ref<Button> View::*button, const char* game, const char* name) {
+    View* view = liveView<View>(key);
+    if (!view) throw CommandError(std::string("the ") + game + " is not on screen");
+    return tapUguiObject(app, objectOf(view->*button), std::string("the ") + game + "'s " + name);
 }
 
 bool shown(const engine::Ref<engine::GameObject>& object) { return object && object->activeInHierarchy(); }
@@ -306,10 +309,7 @@ void addMinigameCommands(Driver& driver, Session& session) {
     });
     driver.add("slot spin", "", [&session](const Args& a) {
         a.expectCount(0);
-        App& app = session.app();
-        auto* view = liveView<catmerge::QZSlotView>(SceneType::Slot);
-        if (!view) throw CommandError("the slot machine is not on screen");
-        return tapButton(app, view->playBtn, "the slot's spin button");
+        return tapOn(session.app(), SceneType::Slot, &catmerge::QZSlotView::playBtn, "slot machine", "spin button");
     });
     driver.add("slot state", "", [&session](const Args& a) {
         a.expectCount(0);
@@ -325,10 +325,8 @@ void addMinigameCommands(Driver& driver, Session& session) {
     });
     driver.add("scratch unlock", "", [&session](const Args& a) {
         a.expectCount(0);
-        App& app = session.app();
-        auto* view = liveView<catmerge::QZScratcherView>(SceneType::ScratchCard);
-        if (!view) throw CommandError("the scratch card is not on screen");
-        return tapButton(app, view->videoBtn, "the scratch card's unlock button");
+        return tapOn(session.app(), SceneType::ScratchCard, &catmerge::QZScratcherView::videoBtn, "scratch card",
+                     "unlock button");
     });
     driver.add("scratch rub", "X,Y [X,Y...] (texels of the cover from its centre)",
                [&session](const Args& a) { return rub(session.app(), a); });
@@ -346,10 +344,8 @@ void addMinigameCommands(Driver& driver, Session& session) {
     });
     driver.add("wheel spin", "", [&session](const Args& a) {
         a.expectCount(0);
-        App& app = session.app();
-        auto* view = liveView<catmerge::QZTurntableView>(SceneType::Turntable);
-        if (!view) throw CommandError("the lucky wheel is not on screen");
-        return tapButton(app, view->playBtn, "the wheel's spin button");
+        return tapOn(session.app(), SceneType::Turntable, &catmerge::QZTurntableView::playBtn, "lucky wheel",
+                     "spin button");
     });
     driver.add("wheel state", "", [&session](const Args& a) {
         a.expectCount(0);
@@ -357,10 +353,8 @@ void addMinigameCommands(Driver& driver, Session& session) {
     });
     driver.add("wheel close", "", [&session](const Args& a) {
         a.expectCount(0);
-        App& app = session.app();
-        auto* view = liveView<catmerge::QZTurntableView>(SceneType::Turntable);
-        if (!view) throw CommandError("the lucky wheel is not on screen");
-        return tapButton(app, view->backBtn, "the wheel's back button");
+        return tapOn(session.app(), SceneType::Turntable, &catmerge::QZTurntableView::backBtn, "lucky wheel",
+                     "back button");
     });
 
     driver.add("signin open", "[quiet]", [&session](const Args& a) {
@@ -373,10 +367,7 @@ void addMinigameCommands(Driver& driver, Session& session) {
     });
     driver.add("signin claim", "", [&session](const Args& a) {
         a.expectCount(0);
-        App& app = session.app();
-        auto* view = liveView<catmerge::QZSignInView>(SceneType::SignIn);
-        if (!view) throw CommandError("the sign-in is not on screen");
-        return tapButton(app, view->getBtn, "the sign-in's claim button");
+        return tapOn(session.app(), SceneType::SignIn, &catmerge::QZSignInView::getBtn, "sign-in", "claim button");
     });
     driver.add("signin state", "", [&session](const Args& a) {
         a.expectCount(0);
@@ -384,10 +375,7 @@ void addMinigameCommands(Driver& driver, Session& session) {
     });
     driver.add("signin close", "", [&session](const Args& a) {
         a.expectCount(0);
-        App& app = session.app();
-        auto* view = liveView<catmerge::QZSignInView>(SceneType::SignIn);
-        if (!view) throw CommandError("the sign-in is not on screen");
-        return tapButton(app, view->closeBtn, "the sign-in's close button");
+        return tapOn(session.app(), SceneType::SignIn, &catmerge::QZSignInView::closeBtn, "sign-in", "close button");
     });
 
     driver.add("entrances", "", [&session](const Args& a) {

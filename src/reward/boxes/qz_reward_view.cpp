@@ -57,20 +57,11 @@ void stampRewardedBox(const std::string& placement) {
 // after it was watched to the end, and nothing runs for an ad closed early or
 // one that never showed.
 void playRewardedAd(const std::string& placement, std::function<void()> watched) {
-    auto isReward = std::make_shared<bool>(false);
-    auto callbacks = std::make_shared<AdCallbacks>();
-    (*callbacks)[adCallbackType::loadShow] = [] {};
-    (*callbacks)[adCallbackType::loadFail] = [] {};
-    (*callbacks)[adCallbackType::willShowFail] = [] {};
-    (*callbacks)[adCallbackType::playFinish] = [isReward] { *isReward = true; };
-    (*callbacks)[adCallbackType::rewardFinish] = [isReward] { *isReward = true; };
-    (*callbacks)[adCallbackType::close] = [isReward, watched = std::move(watched)] {
-        if (!*isReward) return;
-        // A second close of the same play must not settle again.
-        *isReward = false;
-        if (watched) watched();
+    RewardedAdHandlers handlers;
+    handlers.close = [watched = std::move(watched)](bool earned) {
+        if (earned && watched) watched();
     };
-    AdModel::Play(placement, AdType::reward, BannerType::size_smart, callbacks, true);
+    AdModel::PlayRewarded(placement, std::move(handlers));
 }
 
 }  // namespace

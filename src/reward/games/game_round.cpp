@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/log.h"
 #include "engine/ugui/graphic.h"
 #include "reward/core/ad_model.h"
 #include "reward/core/languages_tool.h"
@@ -30,6 +31,18 @@ bool UpdateRoundButton(int& levelMaxPerRound, int playTimes, const MiniGameModel
         currentText->setText(LanguagesTool::Format(LanguagesTool::Ins().GetTextByKey("Freetimes") + ":{0}/{1}",
                                                    {std::to_string(playTimes), std::to_string(levelMaxPerRound)}));
     return true;
+}
+
+std::optional<KDData_Box> BuiltInOpening(MiniGameModel& model, SceneType key, std::function<void()> success,
+                                         std::function<void()> fail) {
+    model.SetReqCallBack(std::move(success), std::move(fail));
+    auto data = builtInBoxData(key);
+    if (!data) {
+        engine::Log::error(data.error());
+        model.ReqFailCallback();
+        return std::nullopt;
+    }
+    return std::move(data).value();
 }
 
 void SpinClick(QZView& view, MiniGameModel& model, const std::string& adPlacement, std::function<void()> start) {

@@ -18,6 +18,8 @@
 #include <string>
 
 #include "engine/object.h"
+#include "reward/boxes/box_models.h"
+#include "reward/core/scene_type.h"
 #include "reward/view/kd_records.h"
 
 namespace engine::ugui {
@@ -40,5 +42,12 @@ bool UpdateRoundButton(int& levelMaxPerRound, int playTimes, const MiniGameModel
                        engine::ugui::Text* currentText);
 
 void SpinClick(QZView& view, MiniGameModel& model, const std::string& adPlacement, std::function<void()> start);
+
+// The opening of a game that needs no start request: keeps the callbacks and
+// reads the built-in activity data of `key`, parsed afresh each time so that
+// its values hold at every opening. Nothing (the error logged and the fail
+// callback run) when it cannot be read.
+std::optional<KDData_Box> BuiltInOpening(MiniGameModel& model, SceneType key, std::function<void()> success,
+                                         std::function<void()> fail);
 
 }  // namespace catmerge

@@ -61,35 +61,22 @@ void reportCards(const char* event, int cards, bool withPage) {
 // ---- model ----
 
 void ScratchCardModel::Show(ViewListener newListener) {
-    if (ViewIsShow(sceneType) || !ZOZIV::SceneEntrance(SceneType::ScratchCard)) return;
-    listener = std::move(newListener);
-    sceneType = SceneType::ScratchCard;
-    ReqStar({}, {});
+    ShowIfAdmitted(SceneType::ScratchCard, std::move(newListener));
 }
 
 void ScratchCardModel::ReqStar(Action success, Action fail) {
-    SetReqCallBack(std::move(success), std::move(fail));
-    auto data = builtInBoxData(SceneType::ScratchCard);
-    if (!data) {
-        engine::Log::error(data.error());
-        ReqFailCallback();
-        return;
-    }
-    SetCommonData(data.value().ads, data.value().award, data.value().userCoin);
+    auto data = BuiltInOpening(*this, SceneType::ScratchCard, std::move(success), std::move(fail));
+    if (!data) return;
+    SetCommonData(data->ads, data->award, data->userCoin);
     ShowView();
     ReqSuccessCallback();
 }
 
 void ScratchCardModel::ReqFinished(Action success, Action fail) {
-    GameRequest request;
-    request.path = kFinishedPath;
-    request.showLoading = false;
-    request.tellListener = false;
-    request.showView = false;
+    GameRequest request = FinishedRequest();
     request.read = [this](const Json& data) -> engine::Status {
-        auto record = parseRecord<KDData_ScratchCard>(data, "the scratch card's data");
+        auto record = KeepReply<KDData_ScratchCard>(data, "the scratch card's data");
         if (!record) return engine::Error{record.error()};
-        SetCommonData(record.value().ads, record.value().award, record.value().userCoin);
         return {};
     };
     request.then = [this] {
@@ -279,11 +266,7 @@ void QZScratcherView::OnDisable() {
     m_settlementClosed = m_rewardClosed = 0;
 }
 
-void QZScratcherView::CloseView() {
-    if (isLockView) return;
-    Destroy();
-    ReportEvent_pageQuitClick();
-}
+void QZScratcherView::CloseView() { QuitView(); }
 
 void QZScratcherView::CardInit() {
     CurCardUpdate(curCardIndex, false);

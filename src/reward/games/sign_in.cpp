@@ -68,9 +68,8 @@ void SignInModel::ReqStar(Action success, Action fail) {
     request.showLoading = !isAutoShow;
     request.showView = false;
     request.read = [this](const Json& data) -> engine::Status {
-        auto record = parseRecord<KDData_Sign>(data, "the sign-in's data");
+        auto record = KeepReply<KDData_Sign>(data, "the sign-in's data");
         if (!record) return engine::Error{record.error()};
-        SetCommonData(record.value().ads, record.value().award, record.value().userCoin);
         config = std::move(record.value().config);
         return {};
     };
@@ -85,15 +84,10 @@ void SignInModel::ReqStar(Action success, Action fail) {
 }
 
 void SignInModel::ReqFinished(Action success, Action fail) {
-    GameRequest request;
-    request.path = kFinishedPath;
-    request.showLoading = false;
-    request.tellListener = false;
-    request.showView = false;
+    GameRequest request = FinishedRequest();
     request.read = [this](const Json& data) -> engine::Status {
-        auto record = parseRecord<KDData_Sign>(data, "the claim's data");
+        auto record = KeepReply<KDData_Sign>(data, "the claim's data");
         if (!record) return engine::Error{record.error()};
-        SetCommonData(record.value().ads, record.value().award, record.value().userCoin);
         config.checkedToday = 1;
         return {};
     };
@@ -167,11 +161,7 @@ void QZSignInView::UpdateView() {
     }
 }
 
-void QZSignInView::CloseView() {
-    if (isLockView) return;
-    Destroy();
-    ReportEvent_pageQuitClick();
-}
+void QZSignInView::CloseView() { QuitView(); }
 
 void QZSignInView::GetReward() {
     AudioManager::Play(SoundName::GameEnsure, 1);

@@ -37,45 +37,29 @@ std::optional<int> idValue(const std::string& id) {
 
 // ---- model ----
 
-void SlotModel::Show(ViewListener newListener) {
-    if (ViewIsShow(sceneType) || !ZOZIV::SceneEntrance(SceneType::Slot)) return;
-    listener = std::move(newListener);
-    sceneType = SceneType::Slot;
-    ReqStar({}, {});
-}
+void SlotModel::Show(ViewListener newListener) { ShowIfAdmitted(SceneType::Slot, std::move(newListener)); }
 
 void SlotModel::ReqStar(Action success, Action fail) {
-    SetReqCallBack(std::move(success), std::move(fail));
-    // Parsed afresh at every opening, so the built-in values hold each time.
-    auto data = builtInBoxData(SceneType::Slot);
-    if (!data) {
-        engine::Log::error(data.error());
-        ReqFailCallback();
-        return;
-    }
+    auto data = BuiltInOpening(*this, SceneType::Slot, std::move(success), std::move(fail));
+    if (!data) return;
     config.awards.clear();
     for (int i = 1; i <= kSymbols; ++i) {
         KDAward symbol;
         symbol.id = std::to_string(i);
         config.awards.push_back(std::move(symbol));
     }
-    KDAward award = data.value().award.value_or(KDAward{});
+    KDAward award = data->award.value_or(KDAward{});
     award.id = std::to_string(Utils::RandomRange(1, static_cast<int>(config.awards.size())));
-    SetCommonData(data.value().ads, std::move(award), data.value().userCoin);
+    SetCommonData(data->ads, std::move(award), data->userCoin);
     ShowView();
     ReqSuccessCallback();
 }
 
 void SlotModel::ReqFinished(Action success, Action fail) {
-    GameRequest request;
-    request.path = kFinishedPath;
-    request.showLoading = false;
-    request.tellListener = false;
-    request.showView = false;
+    GameRequest request = FinishedRequest();
     request.read = [this](const Json& data) -> engine::Status {
-        auto record = parseRecord<KDData_Slot>(data, "the slot's data");
+        auto record = KeepReply<KDData_Slot>(data, "the slot's data");
         if (!record) return engine::Error{record.error()};
-        SetCommonData(record.value().ads, record.value().award, record.value().userCoin);
         return {};
     };
     SendGameRequest(std::move(request), std::move(success), std::move(fail));
@@ -203,11 +187,7 @@ void QZSlotView::UpdateBtn() {
         Close();
 }
 
-void QZSlotView::Close() {
-    if (isLockView) return;
-    Destroy();
-    ReportEvent_pageQuitClick();
-}
+void QZSlotView::Close() { QuitView(); }
 
 void QZSlotView::Play() {
     engine::Ref<QZSlotView> self(this);

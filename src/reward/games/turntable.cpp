@@ -45,12 +45,7 @@ engine::Routine gameEnd(engine::Ref<QZTurntableView> view) {
 
 // ---- model ----
 
-void TurntableModel::Show(ViewListener newListener) {
-    if (ViewIsShow(sceneType) || !ZOZIV::SceneEntrance(SceneType::Turntable)) return;
-    listener = std::move(newListener);
-    sceneType = SceneType::Turntable;
-    ReqStar({}, {});
-}
+void TurntableModel::Show(ViewListener newListener) { ShowIfAdmitted(SceneType::Turntable, std::move(newListener)); }
 
 void TurntableModel::ReqStar(Action success, Action fail) {
     GameRequest request;
@@ -66,11 +61,7 @@ void TurntableModel::ReqStar(Action success, Action fail) {
 }
 
 void TurntableModel::ReqFinished(Action success, Action fail) {
-    GameRequest request;
-    request.path = kFinishedPath;
-    request.showLoading = false;
-    request.tellListener = false;
-    request.showView = false;
+    GameRequest request = FinishedRequest();
     request.read = [this](const Json& data) -> engine::Status {
         auto record = parseRecord<KDData_Turntable>(data, "the spin's data");
         if (!record) return engine::Error{record.error()};
@@ -192,11 +183,7 @@ void QZTurntableView::UpdateBtn() {
         CloseView();
 }
 
-void QZTurntableView::CloseView() {
-    if (isLockView) return;
-    Destroy();
-    ReportEvent_pageQuitClick();
-}
+void QZTurntableView::CloseView() { QuitView(); }
 
 void QZTurntableView::PlayClick() {
     engine::Ref<QZTurntableView> self(this);
