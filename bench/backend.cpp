@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Throughput of the stand-in back end on loopback: signed requests from several
 // client threads over kept-alive connections, each a balance query that reads
-// SQLite. Reports requests per second (items_per_second).
+// SQLite. Reports requests per second (items_per_second) and the latency of a
+// request (p50, p99, slowest); with 64 clients, more than the back end keeps workers.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -49,6 +52,7 @@ void BM_BackendBalanceQueries(benchmark::State& state) {
     }
 
     std::atomic<int> failures{0};
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(threads));
     for (auto _ : state) {
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t) {
@@ -57,9 +61,13 @@ void BM_BackendBalanceQueries(benchmark::State& state) {
                 c.set_keep_alive(true);
                 c.set_tcp_nodelay(true);
                 const httplib::Headers h{{"Authorization", headers[static_cast<std::size_t>(t)]}};
+                auto& mine = latencies[static_cast<std::size_t>(t)];
                 for (int i = 0; i < kPerThread; ++i) {
+                    const auto start = std::chrono::steady_clock::now();
                     auto r = c.Post("/overseas_coin_service/api/user/coin/getUserCoinInfo", h,
                                     R"({"data":{"sysCode":"gold"}})", "application/json");
+                    mine.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                     if (!r || r->status != 200) failures.fetch_add(1);
                 }
             });
@@ -67,8 +75,14 @@ void BM_BackendBalanceQueries(benchmark::State& state) {
         for (auto& th : pool) th.join();
     }
     server.stop();
+    std::vector<double> all;
+    for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
     state.SetItemsProcessed(state.iterations() * threads * kPerThread);
     state.counters["failures"] = failures.load();
+    state.counters["p50_ms"] = all.empty() ? 0 : all[all.size() / 2];
+    state.counters["p99_ms"] = all.empty() ? 0 : all[all.size() * 99 / 100];
+    state.counters["max_ms"] = all.empty() ? 0 : all.back();
 }
 
 }  // namespace
@@ -77,6 +91,7 @@ BENCHMARK(BM_BackendBalanceQueries)
     ->Arg(1)
     ->Arg(4)
     ->Arg(8)
+    ->Arg(64)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(4);

@@ -6,6 +6,11 @@
 // skills running and the generator turning (with no free seat it finishes its
 // turn and waits). Each iteration is one frame of 1/60 s on the virtual clock.
 // Budget: a median under 20 µs. Build in Release for numbers that mean anything.
+//
+// BM_MainSceneFrameWithView/N is the same frame with reward view N open (0
+// Loading, 1 Toast, 2 AdLoad, 3 Empty, 4 RateView) and BM_MainSceneFrameWithAllViews
+// with all five; the views are opened through the registry as the game opens
+// them, and settle for a second before the frames are timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +31,7 @@
 #include "game/board/game_module.h"
 #include "game/guide/guide.h"
 #include "game/main/main_scene.h"
+#include "reward/view/sdk_ui_manager.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -127,16 +133,68 @@ private:
     std::unique_ptr<app::Session> m_session;
 };
 
+// The timed frames, apart so that an instruction count can be limited to them:
+//   valgrind --tool=callgrind --toggle-collect='*timedFrames*' bench_main_scene ...
+// gives the instructions of `iterations` frames.
+[[gnu::noinline]] void timedFrames(benchmark::State& state, engine::Engine& eng) {
+    for (auto _ : state) eng.tick(kFrame);
+}
+
 void BM_MainSceneFrame(benchmark::State& state) {
     MainSceneRun run;
     if (!run.error.empty()) {
         state.SkipWithError(run.error.c_str());
         return;
     }
-    engine::Engine& eng = run.engine();
-    for (auto _ : state) eng.tick(kFrame);
+    timedFrames(state, run.engine());
     run.report(state);
 }
+
+// The reward views that open in the default game (the developer log view is
+// refused while the developer switch is off).
+bool openView(int which) {
+    auto& views = catmerge::SDKUIManager::Instance();
+    switch (which) {
+    case 0: views.ShowView(catmerge::SceneType::Loading, nullptr); return true;
+    case 1: views.ShowView(catmerge::SceneType::Toast, nullptr); return true;
+    case 2: views.ShowView(catmerge::SceneType::AdLoad, nullptr); return true;
+    case 3: views.ShowView(catmerge::SceneType::Empty, nullptr); return true;
+    case 4: return views.ShowView(catmerge::SceneCommonType::RateView, nullptr) != nullptr;
+    }
+    return false;
+}
+constexpr int kViewCount = 5;
+
+void frameWithViews(benchmark::State& state, int first, int last) {
+    MainSceneRun run;
+    if (!run.error.empty()) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
+    engine::Engine& eng = run.engine();
+    for (int v = first; v <= last; ++v)
+        if (!openView(v)) {
+            state.SkipWithError(("view " + std::to_string(v) + " did not open").c_str());
+            return;
+        }
+    eng.runFrames(60);
+    std::size_t open = 0;
+    for (const auto& info : catmerge::SDKUIManager::Instance().RegisteredViews()) open += info.active ? 1 : 0;
+    if (open < static_cast<std::size_t>(last - first + 1)) {
+        state.SkipWithError("a view closed by itself");
+        return;
+    }
+    timedFrames(state, eng);
+    state.counters["views"] = static_cast<double>(open);
+    run.report(state);
+}
+
+void BM_MainSceneFrameWithView(benchmark::State& state) {
+    const int v = static_cast<int>(state.range(0));
+    frameWithViews(state, v, v);
+}
+
+void BM_MainSceneFrameWithAllViews(benchmark::State& state) { frameWithViews(state, 0, kViewCount - 1); }
 
 // One minute of play, frame by frame: the periodic work (the board's saves
 // every second, the last-seen stamp, the skills' counters, the generator's
@@ -169,4 +227,10 @@ void BM_MainSceneMinute(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MainSceneFrameWithView)
+    ->DenseRange(0, kViewCount - 1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MainSceneFrameWithAllViews)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MainSceneMinute)->Unit(benchmark::kMillisecond)->Iterations(1);

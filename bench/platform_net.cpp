@@ -43,10 +43,8 @@ void BM_ConcurrentRequestsDuringFrames(benchmark::State& state) {
     auto prefs = engine::Prefs::inMemory();
     engine::Prefs::setCurrent(prefs.get());
     backend::BackendConfig config;
-    // One worker per client connection: the client keeps its connections open.
-    config.settings = {{"auth", {{"signingKey", kKey}}},
-                       {"partner", {{"appSecret", "bench-partner-secret"}}},
-                       {"server", {{"threads", 128}}}};
+    // The back end's own worker settings: it must serve the client's kept connections by itself.
+    config.settings = {{"auth", {{"signingKey", kKey}}}, {"partner", {{"appSecret", "bench-partner-secret"}}}};
     config.log = [](std::string_view) {};
     backend::Backend server(config);
     server.start();

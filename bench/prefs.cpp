@@ -29,8 +29,9 @@ std::vector<std::string> makeKeys(int count) {
     return keys;
 }
 
-// state.range(0) sets per frame, then the end-of-frame flush.
-void BM_StoreSetsFlushedPerFrame(benchmark::State& state) {
+// `perFrame` sets per frame, then the end-of-frame flush; each set stores a new
+// value, or (`changing` false) the value the key already holds.
+void setsPerFrame(benchmark::State& state, int perFrame, bool changing) {
     engine::Log::setEcho(false);
     TempDir dir;
     auto opened = engine::Prefs::open(dir.path() / "prefs.db");
@@ -39,11 +40,12 @@ void BM_StoreSetsFlushedPerFrame(benchmark::State& state) {
         return;
     }
     auto& prefs = *opened.value();
-    const int perFrame = static_cast<int>(state.range(0));
     const auto keys = makeKeys(perFrame);
     int value = 0;
+    for (const auto& key : keys) prefs.SetInt(key, value);
+    (void)prefs.flush();
     for (auto _ : state) {
-        for (const auto& key : keys) prefs.SetInt(key, value++);
+        for (const auto& key : keys) prefs.SetInt(key, changing ? ++value : value);
         if (auto status = prefs.flush(); !status) {
             state.SkipWithError(status.error().c_str());
             break;
@@ -51,7 +53,22 @@ void BM_StoreSetsFlushedPerFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * perFrame);
 }
-BENCHMARK(BM_StoreSetsFlushedPerFrame)->Arg(1000)->Arg(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_StoreSetsFlushedPerFrame(benchmark::State& state) {
+    setsPerFrame(state, static_cast<int>(state.range(0)), true);
+}
+BENCHMARK(BM_StoreSetsFlushedPerFrame)
+    ->Arg(1000)
+    ->Arg(10)
+    ->Arg(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A frame of 3 sets that all store what the keys hold: it commits nothing.
+void BM_StoreFrameOfUnchangedSets(benchmark::State& state) { setsPerFrame(state, 3, false); }
+BENCHMARK(BM_StoreFrameOfUnchangedSets)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_NaiveAutocommitPerSet(benchmark::State& state) {
     TempDir dir;

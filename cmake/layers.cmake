@@ -18,7 +18,17 @@ function(catmerge_layer name dir)
   endif()
 endfunction()
 
-# A test binary per layer: every tests/<dir>/**/*.cpp, with GoogleTest's main.
+# The main of every test binary (tests/support/test_main.cpp): GoogleTest's,
+# with the library's process states reset before each test.
+function(catmerge_test_main)
+  if(TARGET catmerge_test_main)
+    return()
+  endif()
+  add_library(catmerge_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(catmerge_test_main PUBLIC catmerge_common GTest::gtest)
+endfunction()
+
+# A test binary per layer: every tests/<dir>/**/*.cpp, with the tests' main.
 function(catmerge_tests name dir)
   cmake_parse_arguments(T "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -28,8 +38,9 @@ function(catmerge_tests name dir)
   if(NOT srcs)
     return()
   endif()
+  catmerge_test_main()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} catmerge_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE ${CATMERGE_SOURCE_DIR_DEFINE})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

@@ -8,6 +8,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libssl-dev libcurl4-openssl-dev
   libcpp-httplib-dev libre2-dev libcairo2-dev fonts-dejavu-core libcli11-dev
+  clang-format
+  # The second compiler, and libFuzzer with clang's sanitizer runtimes (docs/reliability.md).
+  clang libclang-rt-14-dev
 )
 
 missing=()

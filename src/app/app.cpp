@@ -19,12 +19,12 @@
 #include "engine/ugui/event_system.h"
 #include "engine/web.h"
 #include "framework/app/config_mgr.h"
-#include "framework/app/loading_scene.h"
 #include "framework/app/player.h"
+#include "framework/node/event_mgr.h"
 #include "framework/node/utils.h"
+#include "game/main/game_scenes.h"
 #include "platform/bridge/platform_util_android.h"
 #include "platform/bridge/platform_util_default.h"
-#include "reward/core/core_state.h"
 #include "reward/core/frame_const.h"
 #include "shell/masking.h"
 #include "shell/shell.h"
@@ -64,12 +64,13 @@ private:
 
 App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     // Several apps may run one after another in this process (restart, tests);
-    // each starts the reward layer as a fresh process would: no login reply,
-    // no timers or caches of the one before.
-    catmerge::ResetRewardCore();
+    // each starts as a fresh process would: no login reply, no views, timers,
+    // caches or counters of the one before. What the host sets for the app
+    // comes after this.
     catmerge::ProcessState::ResetAll();
     // The game's rolls draw from their own process generator; the same seed repeats them.
     catmerge::Utils::SetSeed(config.seed);
+    catmerge::EventMgr::setPushLogByDefault(config.logBusPushes);
     m_files = std::make_unique<engine::Files>(m_config.dataDir);
     engine::Files::setCurrent(m_files.get());
     m_resources = std::make_unique<engine::Resources>(m_config.resourcesDir);

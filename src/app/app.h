@@ -63,6 +63,9 @@ struct AppConfig {
     // configuration so that a restart keeps them. None: the shell starts from the
     // resources' shell/config.json with no back end.
     std::shared_ptr<Platform> platform;
+    // Every event bus the app makes keeps a log of its pushes from the start,
+    // for the driver's `bus`.
+    bool logBusPushes = false;
     // The game's scene loaded at start ("Loading": the start-up screen); none
     // when empty, for tests and scripts that build what they need themselves.
     std::string firstScene;

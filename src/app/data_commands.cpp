@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "common/number_format.h"
+#include "common/wall_time.h"
 #include "engine/resources.h"
 #include "framework/app/config_mgr.h"
 #include "framework/app/player.h"
@@ -257,7 +259,7 @@ void addDataCommands(Driver& driver, Session& session) {
         out["now"] = catmerge::Utils::CurrentTimeStr();
         out["timestamp"] = catmerge::Utils::CurrentTimestamp();
         out["dayTimestamp"] = catmerge::Utils::CurrentDayTimestamp();
-        out["gameTimestamp"] = catmerge::Utils::GetTimeStamp(catmerge::Utils::UtcNow());
+        out["gameTimestamp"] = catmerge::Utils::GetTimeStamp(catmerge::utcNow());
         return out;
     });
     driver.add("format accurate", "add|between|multiply A B", [](const Args& a) {
@@ -275,7 +277,7 @@ void addDataCommands(Driver& driver, Session& session) {
         } else {
             a.fail("OP must be add, between or multiply");
         }
-        return Json(catmerge::Utils::floatText(r));
+        return Json(catmerge::floatText(r));
     });
 }
 

@@ -36,25 +36,6 @@ struct CloseRecord {
 CloseRecord g_lastRewardClose;
 int g_comRewardCloses = 0;
 
-template <class T>
-T* openDialogOf() {
-    catmerge::UILayer* layer = catmerge::UILayer::instance();
-    if (layer == nullptr) return nullptr;
-    T* found = nullptr;
-    for (catmerge::GDialog* d : layer->openDialogs())
-        if (auto* t = dynamic_cast<T*>(d); t && !t->hasDestroy) found = t;
-    return found;
-}
-
-const char* stateName(StoreDialog::RowState s) {
-    switch (s) {
-    case StoreDialog::RowState::Buyable: return "buyable";
-    case StoreDialog::RowState::Grey: return "grey";
-    case StoreDialog::RowState::Hidden: return "hidden";
-    }
-    return "";
-}
-
 const char* outcomeName(StoreDialog::BuyOutcome o) {
     switch (o) {
     case StoreDialog::BuyOutcome::Bought: return "bought";
@@ -102,7 +83,7 @@ Json storeResult(StoreDialog& store) {
 }
 
 StoreDialog& requireStore() {
-    StoreDialog* store = openDialogOf<StoreDialog>();
+    StoreDialog* store = newestDialog<StoreDialog>();
     if (store == nullptr) throw CommandError("no store dialog is open (use `store open`)");
     return *store;
 }
@@ -120,7 +101,7 @@ Json closeRecord() {
 
 Json rewardState() {
     Json out = Json::object();
-    RewardDialog* dlg = openDialogOf<RewardDialog>();
+    RewardDialog* dlg = newestDialog<RewardDialog>();
     out["open"] = dlg != nullptr;
     if (dlg != nullptr) {
         const int type = static_cast<int>(dlg->m_reward_item.rewardType);
@@ -154,7 +135,7 @@ void addDialogCommands(Driver& driver, Session& session) {
         ensureDialogQueue(app);
         catmerge::GNode::openDialog<StoreDialog>({}, false, false, "default");
         app.engine().advance(0.5);  // the queue's timer, then the pop-up animation
-        StoreDialog* store = openDialogOf<StoreDialog>();
+        StoreDialog* store = newestDialog<StoreDialog>();
         if (store == nullptr) {
             Json out = Json::object();
             out["open"] = false;
@@ -181,8 +162,8 @@ void addDialogCommands(Driver& driver, Session& session) {
         app.engine().advance(0.1);
         Json out = Json::object();
         out["outcome"] = outcomeName(outcome);
-        if (StoreDialog* still = openDialogOf<StoreDialog>()) out["store"] = storeResult(*still);
-        out["extraSeatOffered"] = openDialogOf<RewardDialog>() != nullptr;
+        if (StoreDialog* still = newestDialog<StoreDialog>()) out["store"] = storeResult(*still);
+        out["extraSeatOffered"] = newestDialog<RewardDialog>() != nullptr;
         return out;
     });
 
@@ -232,7 +213,7 @@ void addDialogCommands(Driver& driver, Session& session) {
         catmerge::GNode::openDialog<catmerge::ComReward2Dialog>(data, false, true, "default");
         app.engine().advance(0.1);
         Json out = Json::object();
-        out["open"] = openDialogOf<catmerge::ComReward2Dialog>() != nullptr;
+        out["open"] = newestDialog<catmerge::ComReward2Dialog>() != nullptr;
         return out;
     });
 
@@ -240,7 +221,7 @@ void addDialogCommands(Driver& driver, Session& session) {
         a.expectCount(0);
         session.app();
         Json out = Json::object();
-        auto* dlg = openDialogOf<catmerge::ComReward2Dialog>();
+        auto* dlg = newestDialog<catmerge::ComReward2Dialog>();
         out["open"] = dlg != nullptr;
         if (dlg != nullptr) {
             out["cards"] = dlg->cards.size();

@@ -41,16 +41,6 @@ using catmerge::ToolsWithdrawashDialog;
 constexpr double kOpenSeconds = 0.5;
 constexpr double kScrollSeconds = 0.4;
 
-template <class T>
-T* newest() {
-    catmerge::UILayer* layer = catmerge::UILayer::instance();
-    if (layer == nullptr) return nullptr;
-    T* found = nullptr;
-    for (catmerge::GDialog* d : layer->openDialogs())
-        if (auto* t = dynamic_cast<T*>(d)) found = t;
-    return found;
-}
-
 // The exchange page on top (the newest open of either kind).
 struct Page {
     ToolsWithdrawashDialog* cash = nullptr;
@@ -213,7 +203,7 @@ Json storedJson() {
 }
 
 Json toastJson() {
-    auto* toast = newest<catmerge::ToastDialog>();
+    auto* toast = newestDialog<catmerge::ToastDialog>();
     gui::GObject* tip = toast ? toast->getChild("tip") : nullptr;
     return tip ? Json(tip->text()) : Json();
 }
@@ -247,9 +237,9 @@ Json stateJson() {
             out["countdowns"] = std::move(countdowns);
         }
     }
-    out["form"] = formJson(newest<SetInfoDialog>());
-    out["chooser"] = chooserJson(newest<ChooseGameDialog>());
-    out["historyOpen"] = newest<RecordListDialog>() != nullptr;
+    out["form"] = formJson(newestDialog<SetInfoDialog>());
+    out["chooser"] = chooserJson(newestDialog<ChooseGameDialog>());
+    out["historyOpen"] = newestDialog<RecordListDialog>() != nullptr;
     out["guideOpen"] = catmerge::Guide::IsOpenGuide();
     out["stored"] = storedJson();
     return out;
@@ -257,7 +247,7 @@ Json stateJson() {
 
 Json historyJson() {
     Json out = Json::object();
-    RecordListDialog* history = newest<RecordListDialog>();
+    RecordListDialog* history = newestDialog<RecordListDialog>();
     out["open"] = history != nullptr;
     if (history != nullptr) {
         gui::GComponent* ui = history->m_dialogUI.get();
@@ -355,7 +345,7 @@ void addExchangeCommands(Driver& driver, Session& session) {
     driver.add("exchange form", "ENTRY CONFIRM", [&session](const Args& a) {
         a.expectCount(2);
         App& app = session.app();
-        SetInfoDialog* form = newest<SetInfoDialog>();
+        SetInfoDialog* form = newestDialog<SetInfoDialog>();
         if (form == nullptr) throw CommandError("no details form is open (press an exchange button first)");
         if (form->claimed()) throw CommandError("the form shows its recorded state; its button (n24) now closes it");
         typeInto(app, form->input.get(), a.text(0, "ENTRY"), "the entry n9");
@@ -386,7 +376,7 @@ void addExchangeCommands(Driver& driver, Session& session) {
     driver.add("chooser toggle", "ID", [&session](const Args& a) {
         a.expectCount(1);
         App& app = session.app();
-        ChooseGameDialog* chooser = newest<ChooseGameDialog>();
+        ChooseGameDialog* chooser = newestDialog<ChooseGameDialog>();
         if (chooser == nullptr) throw CommandError("no game chooser is open (use `exchange open choose`)");
         const std::int64_t id = a.integer(0, "ID");
         int index = -1;
@@ -396,18 +386,18 @@ void addExchangeCommands(Driver& driver, Session& session) {
         Json out = Json::object();
         out["tap"] = tapGuiObject(app, listChild(chooser->m_game_list_view.get(), index),
                                   "the chooser row of game " + std::to_string(id));
-        out["chooser"] = chooserJson(newest<ChooseGameDialog>());
+        out["chooser"] = chooserJson(newestDialog<ChooseGameDialog>());
         return out;
     });
 
     driver.add("chooser submit", "", [&session](const Args& a) {
         a.expectCount(0);
         App& app = session.app();
-        ChooseGameDialog* chooser = newest<ChooseGameDialog>();
+        ChooseGameDialog* chooser = newestDialog<ChooseGameDialog>();
         if (chooser == nullptr) throw CommandError("no game chooser is open (use `exchange open choose`)");
         Json out = Json::object();
         out["tap"] = tapGuiObject(app, chooser->m_submit.get(), "the chooser's submit button");
-        out["chooser"] = chooserJson(newest<ChooseGameDialog>());
+        out["chooser"] = chooserJson(newestDialog<ChooseGameDialog>());
         out["stored"] = storedJson();
         return out;
     });

@@ -62,7 +62,8 @@ Json objectJson(const engine::GameObject& go) {
     Json components = Json::array();
     for (auto& c : go.components()) {
         if (c->isDestroying()) continue;
-        components.push_back(typeName(typeid(*c)));
+        const engine::Component& component = *c;
+        components.push_back(typeName(typeid(component)));
     }
     out["components"] = std::move(components);
     Json children = Json::array();

@@ -101,9 +101,6 @@ Json timersResult() {
 }  // namespace
 
 void addFrameworkCommands(Driver& driver, Session& session) {
-    // Buses made from now on log their pushes, so the first `bus` sees start-up.
-    catmerge::EventMgr::setPushLogByDefault(true);
-
     driver.add("bus", "", [&session](const Args& a) {
         a.expectCount(0);
         session.app();  // fails once the app has quit

@@ -8,16 +8,24 @@
 
 #include "app/driver.h"
 #include "app/session.h"
-
-namespace catmerge {
-class UILayer;
-}
+#include "framework/ui/ui_layer.h"
 
 namespace app {
 
 // `settings open`, `toast TAG`; and, after every command, a restart the game
 // asked for (the result then carries "restart": the reason).
 void addGameCommands(Driver& driver, Session& session);
+
+// The newest open dialog of class T (its window open, not closing); null when none.
+template <class T>
+T* newestDialog() {
+    catmerge::UILayer* layer = catmerge::UILayer::instance();
+    if (layer == nullptr) return nullptr;
+    T* found = nullptr;
+    for (catmerge::GDialog* d : layer->openDialogs())
+        if (auto* t = dynamic_cast<T*>(d); t && !t->hasDestroy) found = t;
+    return found;
+}
 
 // The game root and its dialog queue, made when the host has not made them
 // (the dialogs need both; the start-up scene makes them in a normal run).

@@ -15,6 +15,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/achievement_commands.h"
 #include "app/activity_commands.h"
 #include "app/ads_commands.h"
 #include "app/audit_commands.h"
@@ -26,11 +27,13 @@
 #include "app/framework_commands.h"
 #include "app/game_commands.h"
 #include "app/guide_commands.h"
+#include "app/guideview_commands.h"
 #include "app/main_commands.h"
 #include "app/minigame_commands.h"
 #include "app/net_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
+#include "app/popup_commands.h"
 #include "app/reward_commands.h"
 #include "app/startup_commands.h"
 #include "app/state_commands.h"
@@ -99,6 +102,8 @@ AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path&
     config.realTime = realTime;
     if (options.firstScene != "none") config.firstScene = options.firstScene;
     config.offDevice = options.offDevice;
+    // The driver's `bus` shows the pushes of start-up too.
+    config.logBusPushes = true;
     auto screen = parseScreenSize(options.screen);
     if (!screen)
         throw std::invalid_argument("--screen must be WIDTHxHEIGHT with sides from 1 to " +
@@ -143,8 +148,11 @@ void addCommands(Driver& driver, Session& session) {
     addGuideCommands(driver, session);
     addDialogCommands(driver, session);
     addExchangeCommands(driver, session);
+    addPopupCommands(driver, session);
     addAuditCommands(driver, session);
     addWithdrawCommands(driver, session);
+    addAchievementCommands(driver, session);
+    addGuideViewCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

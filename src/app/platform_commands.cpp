@@ -28,7 +28,7 @@ Json javaRecordJson(const engine::JavaCallRecord& r) {
         out["class"] = r.className;
         out["method"] = r.method;
         out["args"] = r.args;
-        if (r.ok) out["result"] = shell::maskSecrets(r.result);
+        if (r.ok) out["result"] = shell::maskCallResult(r.method, r.result);
     }
     out["ok"] = r.ok;
     if (!r.ok) out["error"] = r.error;

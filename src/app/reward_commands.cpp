@@ -65,7 +65,8 @@ Json loginResult() {
     Json gates = Json::object();
     for (auto type : {catmerge::SceneType::FloatBox, catmerge::SceneType::BubbleBox, catmerge::SceneType::PopupBox,
                       catmerge::SceneType::OfflineBox, catmerge::SceneType::SignIn, catmerge::SceneType::Slot,
-                      catmerge::SceneType::Turntable, catmerge::SceneType::ScratchCard})
+                      catmerge::SceneType::Turntable, catmerge::SceneType::ScratchCard, catmerge::SceneType::Balance,
+                      catmerge::SceneType::Achievement})
         gates[std::string(catmerge::toString(type))] = catmerge::ZOZIV::SceneEntrance(type);
     out["sceneEntrance"] = std::move(gates);
     return out;

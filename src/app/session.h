@@ -8,9 +8,10 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
@@ -45,16 +46,52 @@ public:
     // Lines logged since the last call.
     LogLines takeLog();
 
-    // The oldest lines go once this many are waiting.
+    // The oldest lines go once this many are waiting, or this much text.
     static constexpr std::size_t kMaxLogLines = 10000;
+    static constexpr std::size_t kMaxLogBytes = 1 << 20;
 
 private:
+    // The waiting lines. Their texts (message, then stack trace) sit end to end in
+    // one buffer made once and reused as a ring, so that lines that come and go
+    // for days of play do not scatter the heap: a deque of strings did, and the
+    // process grew by some 16 KB an hour long after the deque was full. Both
+    // buffers are left uninitialised: their pages cost memory once lines reach them.
+    class LogRing {
+    public:
+        LogRing()
+            : m_text(std::make_unique_for_overwrite<char[]>(kMaxLogBytes)),
+              m_lines(std::make_unique_for_overwrite<Line[]>(kMaxLogLines)) {}
+        // Returns how many older lines went to make room.
+        std::size_t push(const engine::LogMessage& msg);
+        std::vector<engine::LogMessage> take();
+
+    private:
+        struct Line {
+            engine::LogKind kind;
+            std::size_t start;  // in m_text, wrapping
+            std::size_t messageBytes;
+            std::size_t stackBytes;
+        };
+        void write(std::string_view bytes);
+        std::string read(std::size_t start, std::size_t bytes) const;
+
+        const Line& line(std::size_t i) const { return m_lines[(m_first + i) % kMaxLogLines]; }
+
+        std::unique_ptr<char[]> m_text;
+        std::size_t m_head = 0;  // where the next line's text goes
+        std::size_t m_used = 0;  // bytes of text held
+        // A ring too: a deque's blocks, freed and taken as lines come and go, scattered the heap as well.
+        std::unique_ptr<Line[]> m_lines;
+        std::size_t m_first = 0;
+        std::size_t m_count = 0;
+    };
+
     AppConfig m_config;
     std::unique_ptr<App> m_app;
     int m_restarts = 0;
 
     std::mutex m_logMutex;
-    std::deque<engine::LogMessage> m_log;
+    LogRing m_log;
     std::size_t m_dropped = 0;
     engine::Log::ListenerId m_listener = 0;
 };

@@ -10,6 +10,7 @@
 #include "framework/app/player.h"
 #include "framework/ui/ui_layer.h"
 #include "platform/analytics/report.h"
+#include "shell/shell.h"
 
 namespace app {
 
@@ -38,13 +39,17 @@ void addStartupCommands(Driver& driver, Session& session) {
     driver.add("analytics", "[EVENT]", [&session](const Args& a) {
         a.expectCount(0, 1);
         Json events = Json::array();
-        std::ifstream in(session.app().config().dataDir / "shell" / "analytics.jsonl");
-        std::string line;
-        while (std::getline(in, line)) {
-            Json entry = Json::parse(line, nullptr, false);
-            if (entry.is_discarded() || !entry.is_object()) continue;
-            if (a.size() == 1 && entry.value("event", "") != a.text(0, "EVENT")) continue;
-            events.push_back({{"event", entry.value("event", "")}, {"values", entry.value("values", Json::object())}});
+        // Across the roll: the rolled files first, oldest first, then the current one.
+        for (const auto& file : shell::Shell::journalFiles(session.app().config().dataDir / "shell", "analytics")) {
+            std::ifstream in(file);
+            std::string line;
+            while (std::getline(in, line)) {
+                Json entry = Json::parse(line, nullptr, false);
+                if (entry.is_discarded() || !entry.is_object()) continue;
+                if (a.size() == 1 && entry.value("event", "") != a.text(0, "EVENT")) continue;
+                events.push_back(
+                    {{"event", entry.value("event", "")}, {"values", entry.value("values", Json::object())}});
+            }
         }
         return Json{{"count", events.size()}, {"events", events}};
     });

@@ -23,16 +23,12 @@ Error badAmount(std::string_view text, std::string_view why) {
 
 Result<std::int64_t> parseAmount(std::string_view text) {
     const std::string_view original = text;
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (text.empty()) return badAmount(original, "empty");
     if (text.size() > kMaxTextLength) return badAmount(original, "too long");
+    if (text.front() == '+') return badAmount(original, "a plus sign is not accepted");
 
-    bool negative = false;
-    if (text.front() == '-' || text.front() == '+') {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = text.front() == '-';
+    if (negative) text.remove_prefix(1);
 
     // Digits of the mantissa without the separator, and how many stand before it.
     std::string digits;
@@ -69,15 +65,23 @@ Result<std::int64_t> parseAmount(std::string_view text) {
         pointPos += expNegative ? -exponent : exponent;
     }
 
-    // Drop leading zeros; each one moves the separator left.
+    // Drop leading zeros (each one moves the separator left) and trailing ones.
     std::size_t lead = 0;
     while (lead < digits.size() && digits[lead] == '0') ++lead;
     digits.erase(0, lead);
     pointPos -= static_cast<long>(lead);
-    if (digits.empty()) return std::int64_t{0};
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    if (digits.empty()) {
+        if (negative) return badAmount(original, "negative zero");
+        return std::int64_t{0};
+    }
 
-    // The units are the digits left of the separator moved kScaleDigits places right.
+    // The units are the digits left of the separator moved kScaleDigits places right;
+    // a digit beyond them is a fraction of a unit, which no balance can hold.
     const long unitDigits = pointPos + kScaleDigits;
+    if (unitDigits < static_cast<long>(digits.size())) {
+        return badAmount(original, "more than " + std::to_string(kScaleDigits) + " decimals");
+    }
     if (unitDigits > 19) return badAmount(original, "out of range");
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     std::int64_t units = 0;
@@ -85,12 +89,6 @@ Result<std::int64_t> parseAmount(std::string_view text) {
         int digit = d < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(d)] - '0' : 0;
         if (units > (kMax - digit) / 10) return badAmount(original, "out of range");
         units = units * 10 + digit;
-    }
-    const long roundAt = unitDigits < 0 ? -1 : unitDigits;
-    if (roundAt >= 0 && roundAt < static_cast<long>(digits.size()) &&
-        digits[static_cast<std::size_t>(roundAt)] >= '5') {
-        if (units == kMax) return badAmount(original, "out of range");
-        ++units;
     }
     return negative ? -units : units;
 }

@@ -4,19 +4,26 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "backend/accounts.h"
+#include "backend/achievement.h"
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
 #include "backend/game_rules.h"
 #include "backend/games.h"
+#include "backend/http_server.h"
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
@@ -28,8 +35,75 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
+// An idle kept-alive connection holds its worker this long at most, and one
+// connection serves at most this many requests before the server closes it.
 constexpr time_t kKeepAliveSeconds = 2;
+constexpr std::size_t kKeepAliveRequests = 1000;
 constexpr time_t kSocketTimeoutSeconds = 5;
+// Connection attempts the kernel queues before the server accepts them (the
+// HTTP library's own is 5: a burst of new clients had its surplus dropped and
+// retried a second later). The kernel caps it at net.core.somaxconn.
+constexpr int kListenBacklog = 1024;
+
+// The server's workers. The HTTP library serves a connection on one worker for
+// as long as it stays kept alive, so with a fixed pool every client beyond the
+// pool's size waits for another to go quiet. This pool keeps `min` workers and
+// starts another (up to `max`) whenever a connection arrives while none is idle.
+class ElasticPool final : public httplib::TaskQueue {
+public:
+    ElasticPool(std::size_t min, std::size_t max) : m_max(std::max(min, max)) {
+        std::lock_guard lock(m_mutex);
+        for (std::size_t i = 0; i < min; ++i) startWorker();
+    }
+    ~ElasticPool() override = default;
+
+    void enqueue(std::function<void()> fn) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(fn));
+            if (!m_stopping && m_idle < m_jobs.size() && m_threads.size() < m_max) startWorker();
+        }
+        m_wake.notify_one();
+    }
+
+    void shutdown() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        // Workers are only started under the lock, and not once stopping: the list is final.
+        for (auto& t : m_threads) t.join();
+    }
+
+private:
+    void startWorker() {
+        m_threads.emplace_back([this] { work(); });
+    }
+
+    void work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+            --m_idle;
+            if (m_jobs.empty()) return;  // stopping, and nothing is left to serve
+            auto job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    const std::size_t m_max;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    std::size_t m_idle = 0;
+    bool m_stopping = false;
+};
 
 std::int64_t systemMillis() {
     using namespace std::chrono;
@@ -80,6 +154,7 @@ struct Backend::Impl {
     CoinService coins;
     GameConfigService gameConfig;
     GameService games;
+    AchievementService achievement;
     AdRebateService adRebate;
     PartnerService partner;
     RatingService rating;
@@ -101,7 +176,13 @@ struct Backend::Impl {
     static void stopListening(Listener& listener);
 
     explicit Impl(std::unique_ptr<Store> s)
-        : store(std::move(s)), accounts(*store), coins(*store), games(*store), adRebate(*store), withdraw(*store) {}
+        : store(std::move(s)),
+          accounts(*store),
+          coins(*store),
+          games(*store),
+          achievement(games),
+          adRebate(*store),
+          withdraw(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -227,6 +308,7 @@ Backend::Backend(BackendConfig config) {
     m->partner.registerRoutes(m->partnerRouter);
     m->games.registerRoutes(m->router);
     GameRules::registerWith(m->games);
+    m->achievement.registerRoutes(m->router);
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
@@ -234,22 +316,40 @@ Backend::Backend(BackendConfig config) {
 
 Backend::~Backend() { stop(); }
 
+Backend::Answer Backend::answer(std::string_view method, std::string_view target,
+                                const std::vector<std::pair<std::string, std::string>>& headers, std::string body) {
+    httplib::Request req;
+    req.method = std::string(method);
+    req.target = std::string(target);
+    req.path = std::string(target.substr(0, target.find('?')));
+    for (const auto& [name, value] : headers) req.headers.emplace(name, value);
+    req.body = std::move(body);
+    httplib::Response res;
+    m->serve(m->router, req, res);
+    return {res.status, std::move(res.body)};
+}
+
 void Backend::Impl::listen(Listener& listener, const Router& routes, const std::string& address, std::uint16_t port) {
-    auto server = std::make_unique<httplib::Server>();
-    const auto threads = static_cast<std::size_t>(snapshot()->server.threads);
-    server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    auto server = std::make_unique<HttpServer>();
+    const auto settingsNow = snapshot();
+    const auto threads = static_cast<std::size_t>(settingsNow->server.threads);
+    const auto maxThreads = static_cast<std::size_t>(settingsNow->server.maxThreads);
+    server->new_task_queue = [threads, maxThreads] { return new ElasticPool(threads, maxThreads); };
     // The library's default adds SO_REUSEPORT, which would let a second server share
     // the port and split the requests; address reuse alone keeps restarts quick.
-    server->set_socket_options([](socket_t sock) {
+    // Only the listening socket passes through here; it is kept to deepen its queue.
+    auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
+    server->set_socket_options([listening](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        *listening = sock;
     });
     // Replies are small; without this, Nagle's delay meets the client's delayed
     // acknowledgement on kept-alive connections and each request waits ~40 ms.
     server->set_tcp_nodelay(true);
     server->set_payload_max_length(kMaxBodyBytes);
     server->set_keep_alive_timeout(kKeepAliveSeconds);
-    server->set_keep_alive_max_count(1000);
+    server->set_keep_alive_max_count(kKeepAliveRequests);
     server->set_read_timeout(kSocketTimeoutSeconds);
     server->set_write_timeout(kSocketTimeoutSeconds);
     Impl* self = this;
@@ -259,9 +359,11 @@ void Backend::Impl::listen(Listener& listener, const Router& routes, const std::
     };
     server->Get(".*", handler);
     server->Post(".*", handler);
-    // Replies the library makes itself (unknown method, oversized body) get an envelope too.
+    // Every refusal closes its connection (HttpServer); replies the library makes itself
+    // (unknown method, oversized body, a request line too long) get an envelope too.
     server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
                                                                       httplib::Response& res) {
+        res.set_header("Connection", "close");
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         const int code = res.status == 404 ? codes::kNotFound : codes::kBadRequest;
         writeReply(res, ApiReply::failure(fail(code, "request refused: " + req.method + " " + req.path.substr(0, 200)),
@@ -282,6 +384,9 @@ void Backend::Impl::listen(Listener& listener, const Router& routes, const std::
     if (bound <= 0) {
         throw BackendError("cannot listen on " + address + ":" + std::to_string(port));
     }
+    // Listening again on a listening socket only changes the length of its queue.
+    if (*listening == INVALID_SOCKET || ::listen(*listening, kListenBacklog) != 0)
+        log("backend: cannot deepen the listen queue; new connections beyond 5 at once may wait");
 
     httplib::Server* raw = server.get();
     listener.thread = std::thread([raw] { raw->listen_after_bind(); });

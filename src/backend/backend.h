@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backend/result.h"
@@ -92,6 +93,15 @@ public:
     // For the host: a device's game rounds of the server day, its sign-in
     // progress and latest awards (GameRules::describe); null without an account.
     nlohmann::ordered_json gameState(std::string_view deviceId) const;
+    // One request answered as the server answers it, without the transport (tests
+    // and fuzzing): `target` is the path with its query; the reply's HTTP status and
+    // body. Works whether or not the server is running.
+    struct Answer {
+        int status = 0;
+        std::string body;
+    };
+    Answer answer(std::string_view method, std::string_view target,
+                  const std::vector<std::pair<std::string, std::string>>& headers, std::string body);
 
 private:
     struct Impl;

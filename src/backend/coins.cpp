@@ -65,6 +65,8 @@ void CoinService::registerRoutes(Router& router) {
                [this](const ApiRequest& r) { return addOrSub(r, true); });
     router.add(Service::Coin, "POST", "/api/user/coin/subCoin",
                [this](const ApiRequest& r) { return addOrSub(r, false); });
+    router.add(Service::Pay, "POST", "/api/pointsWithdraw/page",
+               [this](const ApiRequest& r) { return withdrawPage(r); });
 }
 
 Balance CoinService::balance(Store::Session& session, std::int64_t accountId, std::string_view sysCode) {
@@ -156,6 +158,19 @@ ApiReply CoinService::userCoinInfo(const ApiRequest& request) {
     auto account = AccountService::require(session, request.caller.deviceId);
     if (!account) return ApiReply::failure(account.error());
     return ApiReply::success({{"userCoin", balanceJson(**kind, balance(session, account->id, (*kind)->sysCode))}});
+}
+
+ApiReply CoinService::withdrawPage(const ApiRequest& request) {
+    auto kind = requireKind(request);
+    if (!kind) return ApiReply::failure(kind.error());
+    Store::Session session = m_store.session();
+    auto account = AccountService::require(session, request.caller.deviceId);
+    if (!account) return ApiReply::failure(account.error());
+    const Balance held = balance(session, account->id, (*kind)->sysCode);
+    Json data = balanceJson(**kind, held);
+    data["configName"] = (*kind)->configName;
+    data["withdrawAble"] = (*kind)->withdrawAble;
+    return ApiReply::success(std::move(data));
 }
 
 ApiReply CoinService::generateCoin(const ApiRequest& request) {

@@ -56,6 +56,8 @@ private:
     ApiReply userCoinInfo(const ApiRequest& request);
     ApiReply generateCoin(const ApiRequest& request);
     ApiReply addOrSub(const ApiRequest& request, bool add);
+    // The pay service's "/api/pointsWithdraw/page": one coin kind's balance and whether it may be withdrawn.
+    ApiReply withdrawPage(const ApiRequest& request);
 
     Store& m_store;
 };

@@ -155,20 +155,24 @@ Result<Json> GameService::defaultFinished(GameCall& call) {
 ApiReply GameService::round(const ApiRequest& request, Round which) {
     auto gameCode = requireText(request.data(), "gameCode");
     if (!gameCode) return ApiReply::failure(gameCode.error());
-    const GameSettings* game = request.settings->game(*gameCode);
-    if (!game)
-        return ApiReply::failure(fail(codes::kNotFound, "unknown game code \"" + gameCode->substr(0, 64) + "\""));
+    return runRound(request, *gameCode, which);
+}
+
+ApiReply GameService::runRound(const ApiRequest& request, std::string_view gameCode, Round which) {
+    const std::string code(gameCode);
+    const GameSettings* game = request.settings->game(code);
+    if (!game) return ApiReply::failure(fail(codes::kNotFound, "unknown game code \"" + code.substr(0, 64) + "\""));
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
     if (!account) return ApiReply::failure(account.error());
 
     GameHandler handler = which == Round::Start ? &GameService::defaultStart : &GameService::defaultFinished;
-    if (auto own = m_handlers.find(*gameCode); own != m_handlers.end()) {
+    if (auto own = m_handlers.find(code); own != m_handlers.end()) {
         const GameHandler& h = which == Round::Start ? own->second.start : own->second.finished;
         if (h) handler = h;
     }
     Store::Transaction tx(session);
-    GameCall call{session, request, *account, *gameCode, *game, serverDay(request.nowMs)};
+    GameCall call{session, request, *account, code, *game, serverDay(request.nowMs)};
     auto data = handler(call);
     if (!data) return ApiReply::failure(data.error());
     tx.commit();

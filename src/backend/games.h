@@ -69,6 +69,11 @@ public:
     // The handlers of a code with rules of its own; the default serves the others.
     void setHandlers(std::string gameCode, GameHandlers handlers);
 
+    enum class Round { Start, Finished };
+    // One round of `gameCode` (a member of the settings' "games", else 404) by
+    // its handler, for routes that name their code in the path, not the body.
+    ApiReply runRound(const ApiRequest& request, std::string_view gameCode, Round which);
+
     // ---- shared steps of the handlers ----
     static std::int64_t playsToday(const GameCall& call);
     static void recordPlay(const GameCall& call);
@@ -86,7 +91,6 @@ public:
     static Result<nlohmann::ordered_json> defaultFinished(GameCall& call);
 
 private:
-    enum class Round { Start, Finished };
     ApiReply round(const ApiRequest& request, Round which);
     ApiReply doubles(const ApiRequest& request);
 

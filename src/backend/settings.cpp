@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 // Everything but the secrets. Kept in step with docs/backend.md.
 constexpr const char* kDefaults = R"json({
   "auth": { "signingKey": "", "maxClockSkewSeconds": 0 },
-  "server": { "threads": 8, "logRequests": false, "clockOffsetSeconds": 0 },
+  "server": { "threads": 8, "maxThreads": 256, "logRequests": false, "clockOffsetSeconds": 0 },
   "login": {
     "countryCode": "ID",
     "activityChannel": "organic",
@@ -101,7 +101,15 @@ constexpr const char* kDefaults = R"json({
         { "id": "6", "sysCode": "item_2", "sysName": "Cash", "amount": 1 },
         { "id": "7", "sysCode": "item_2", "sysName": "Cash", "amount": 2 }
       ]
-    }
+    },
+    "Achievement": { "ads": { "levelMax": 20, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
+                              "countdown": 0, "lockInterval": 0 },
+                     "scores": [1000, 5000, 20000, 100000],
+                     "awards": [
+                       { "id": "achievement_1", "sysCode": "item_2", "sysName": "Cash", "amount": 10, "doubles": 1 },
+                       { "id": "achievement_2", "sysCode": "item_2", "sysName": "Cash", "amount": 20, "doubles": 1 },
+                       { "id": "achievement_3", "sysCode": "item_2", "sysName": "Cash", "amount": 50, "doubles": 1 },
+                       { "id": "achievement_4", "sysCode": "item_2", "sysName": "Cash", "amount": 100, "doubles": 1 } ] }
   },
   "partner": {
     "appKey": "586219",
@@ -225,46 +233,103 @@ Result<std::int64_t> amountAt(const Json& parent, const std::string& name, const
     return *units;
 }
 
-// One award record: the client's texts, a coin kind, an amount and the doubling flag.
-Result<GameAward> parseAward(const Json& value, const std::string& at, const Settings& s,
-                             std::initializer_list<std::string_view> extra = {}) {
-    if (!value.is_object()) return invalid(at, "must be an object");
-    for (const auto& [name, member] : value.items()) {
-        bool known = false;
-        for (auto a : {"id", "sysCode", "sysName", "sysIcon", "coinCode", "coinRuleName", "amount", "doubles"})
-            known = known || name == a;
-        for (auto a : extra) known = known || name == a;
-        if (!known) return invalid(at + "." + name, "unknown setting");
+Result<GameAward> parseAward(const Json& award, const std::string& at, const Settings& s) {
+    if (!award.is_object()) return invalid(at, "must be an object");
+    if (auto st = onlyMembers(award, at,
+                              {"id", "sysCode", "sysName", "sysIcon", "coinCode", "coinRuleName", "amount", "doubles"});
+        !st) {
+        return st.error();
     }
     GameAward a;
     for (auto [name, member] :
          {std::pair{"id", &GameAward::id}, std::pair{"sysCode", &GameAward::sysCode},
           std::pair{"sysName", &GameAward::sysName}, std::pair{"sysIcon", &GameAward::sysIcon},
           std::pair{"coinCode", &GameAward::coinCode}, std::pair{"coinRuleName", &GameAward::coinRuleName}}) {
-        if (!value.contains(name)) continue;
-        auto text = textAt(value, name, at + "." + name);
+        if (!award.contains(name)) continue;
+        auto text = textAt(award, name, at + "." + name);
         if (!text) return text.error();
         a.*member = std::move(*text);
     }
     if (!s.findCoin(a.sysCode)) return invalid(at + ".sysCode", "\"" + a.sysCode + "\" is no coin kind");
-    auto amount = amountAt(value, "amount", at + ".amount");
+    auto amount = amountAt(award, "amount", at + ".amount");
     if (!amount) return amount.error();
     a.amount = *amount;
-    if (value.contains("doubles")) {
-        auto doubles = integerAt(value, "doubles", at + ".doubles", 0, 1);
+    if (award.contains("doubles")) {
+        auto doubles = integerAt(award, "doubles", at + ".doubles", 0, 1);
         if (!doubles) return doubles.error();
         a.doubles = static_cast<int>(*doubles);
     }
     return a;
 }
 
+// The achievement's score steps and the award of each box: as many awards as steps, at least one.
+Status parseAchievementBoxes(const Json& value, const std::string& where, const Settings& s, GameSettings& game) {
+    auto scores = value.find("scores");
+    if (scores == value.end() || !scores->is_array() || scores->empty())
+        return invalid(where + ".scores", "must be a list of at least one score");
+    for (std::size_t i = 0; i < scores->size(); ++i) {
+        const Json& score = (*scores)[i];
+        if (!score.is_number_integer() || score.get<std::int64_t>() < 0 || score.get<std::int64_t>() > 2147483647LL)
+            return invalid(where + ".scores." + std::to_string(i), "must be a whole number from 0 to 2147483647");
+        game.scores.push_back(score.get<std::int64_t>());
+    }
+    auto awards = value.find("awards");
+    if (awards == value.end() || !awards->is_array() || awards->size() != scores->size())
+        return invalid(where + ".awards", "must be a list of one award per score");
+    for (std::size_t i = 0; i < awards->size(); ++i) {
+        auto award = parseAward((*awards)[i], where + ".awards." + std::to_string(i), s);
+        if (!award) return award.error();
+        game.boxAwards.push_back(std::move(award).value());
+    }
+    return Done{};
+}
+
+// The codes whose `awards` list is drawn from (the wheel) or taken day by day (the sign-in).
+constexpr const char* kLuckyWheelGameCode = "LuckyWheel";
+constexpr const char* kCheckinGameCode = "Checkin";
 // The sign-in has one award per day of its cycle.
 constexpr std::size_t kCheckinDays = 7;
+
+// The `awards` of the wheel or the sign-in: awards with an optional `weight`
+// (a whole number from 0, default 1), not all 0 when there are any.
+Status parseWeightedAwards(const Json& value, const std::string& where, const Settings& s, GameSettings& game) {
+    auto awards = value.find("awards");
+    if (awards == value.end()) return Done{};
+    const std::string at = where + ".awards";
+    if (!awards->is_array()) return invalid(at, "must be a list");
+    std::int64_t totalWeight = 0;
+    for (std::size_t i = 0; i < awards->size(); ++i) {
+        const std::string item = at + "." + std::to_string(i);
+        Json award = (*awards)[i];
+        WeightedAward w;
+        if (award.is_object() && award.contains("weight")) {
+            auto weight = integerAt(award, "weight", item + ".weight", 0, 1000000000LL);
+            if (!weight) return weight.error();
+            w.weight = *weight;
+            award.erase("weight");
+        }
+        auto a = parseAward(award, item, s);
+        if (!a) return a.error();
+        w.award = std::move(a).value();
+        totalWeight += w.weight;
+        game.awards.push_back(std::move(w));
+    }
+    if (!game.awards.empty() && totalWeight == 0) return invalid(at, "the weights must not all be 0");
+    return Done{};
+}
 
 Result<GameSettings> parseGame(const std::string& code, const Json& value, const std::string& where,
                                const Settings& s) {
     if (!value.is_object()) return invalid(where, "must be an object");
-    if (auto st = onlyMembers(value, where, {"ads", "award", "awards"}); !st) return st.error();
+    // Codes with rules of their own add their members here.
+    const bool achievement = code == kAchievementGameCode;
+    const bool weighted = code == kLuckyWheelGameCode || code == kCheckinGameCode;
+    if (auto st = achievement ? onlyMembers(value, where, {"ads", "award", "scores", "awards"})
+                  : weighted  ? onlyMembers(value, where, {"ads", "award", "awards"})
+                              : onlyMembers(value, where, {"ads", "award"});
+        !st) {
+        return st.error();
+    }
     GameSettings game;
     auto ads = objectAt(value, "ads", where + ".ads");
     if (!ads) return ads.error();
@@ -289,26 +354,11 @@ Result<GameSettings> parseGame(const std::string& code, const Json& value, const
         if (!a) return a.error();
         game.award = std::move(a).value();
     }
-    if (auto awards = value.find("awards"); awards != value.end()) {
-        const std::string at = where + ".awards";
-        if (!awards->is_array()) return invalid(at, "must be a list");
-        std::int64_t totalWeight = 0;
-        for (std::size_t i = 0; i < awards->size(); ++i) {
-            const std::string item = at + "." + std::to_string(i);
-            auto a = parseAward((*awards)[i], item, s, {"weight"});
-            if (!a) return a.error();
-            WeightedAward w{std::move(a).value(), 1};
-            if ((*awards)[i].contains("weight")) {
-                auto weight = integerAt((*awards)[i], "weight", item + ".weight", 0, 1000000000LL);
-                if (!weight) return weight.error();
-                w.weight = *weight;
-            }
-            totalWeight += w.weight;
-            game.awards.push_back(std::move(w));
-        }
-        if (!game.awards.empty() && totalWeight == 0) return invalid(at, "the weights must not all be 0");
-    }
-    if (code == "Checkin" && game.awards.size() != kCheckinDays)
+    if (achievement)
+        if (auto st = parseAchievementBoxes(value, where, s, game); !st) return st.error();
+    if (weighted)
+        if (auto st = parseWeightedAwards(value, where, s, game); !st) return st.error();
+    if (code == kCheckinGameCode && game.awards.size() != kCheckinDays)
         return invalid(where + ".awards", "the sign-in needs " + std::to_string(kCheckinDays) + " awards, one a day");
     game.document = value;
     return game;
@@ -410,10 +460,13 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     s->auth.maxClockSkewSeconds = skew;
 
     CM_TRY(server, objectAt(doc, "server", "server"));
-    if (auto st = onlyMembers(*server, "server", {"threads", "logRequests", "clockOffsetSeconds"}); !st)
+    if (auto st = onlyMembers(*server, "server", {"threads", "maxThreads", "logRequests", "clockOffsetSeconds"}); !st)
         return st.error();
     CM_TRY(threads, integerAt(*server, "threads", "server.threads", 1, 256));
     s->server.threads = static_cast<int>(threads);
+    CM_TRY(maxThreads, integerAt(*server, "maxThreads", "server.maxThreads", 1, 1024));
+    if (maxThreads < threads) return invalid("server.maxThreads", "is below server.threads");
+    s->server.maxThreads = static_cast<int>(maxThreads);
     CM_TRY(logRequests, flagAt(*server, "logRequests", "server.logRequests"));
     s->server.logRequests = logRequests;
     CM_TRY(clockOffset, integerAt(*server, "clockOffsetSeconds", "server.clockOffsetSeconds", -10LL * 365 * 86400,

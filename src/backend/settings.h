@@ -80,6 +80,11 @@ struct GameAward {
     int doubles = 0;          // 1: the award may be doubled once
 };
 
+// The activity code of the achievement boxes, whose settings add `scores` and `awards`.
+inline constexpr std::string_view kAchievementGameCode = "Achievement";
+
+// The settings of one activity code ("games.<gameCode>"). `document` keeps the
+// whole object for the handlers of codes with rules of their own.
 // One award of a list (the wheel's sectors, the sign-in's days) with its
 // chance of being drawn: `weight` over the sum of the list's weights.
 struct WeightedAward {
@@ -87,12 +92,15 @@ struct WeightedAward {
     std::int64_t weight = 1;
 };
 
-// The settings of one activity code ("games.<gameCode>"). `awards` is the
-// list of the codes with rules of their own (in order: sector 0 or day 1
-// first); `document` keeps the whole object.
 struct GameSettings {
     GameAds ads;
     std::optional<GameAward> award;
+    // The achievement's score steps and the award of each box, in box order
+    // (as many of one as of the other); empty for the other codes.
+    std::vector<std::int64_t> scores;
+    std::vector<GameAward> boxAwards;
+    // The lucky wheel's sectors (sector 0 first) and the sign-in's seven days
+    // (day 1 first); empty for the other codes.
     std::vector<WeightedAward> awards;
     nlohmann::ordered_json document;
 };
@@ -132,7 +140,8 @@ struct Settings {
     } auth;
 
     struct Server {
-        int threads = 8;
+        int threads = 8;       // workers kept
+        int maxThreads = 256;  // workers at most, while every one is busy
         bool logRequests = false;
         // Added to the clock: the server's time (its day, its stamps) runs this far ahead.
         std::int64_t clockOffsetSeconds = 0;

@@ -2,60 +2,57 @@
 #include "common/process_state.h"
 
 #include <algorithm>
-#include <map>
-#include <tuple>
 
 namespace catmerge {
 
-namespace {
-
-struct Registry {
-    // Keyed by (layer, name) so iteration is the reset order reversed by layer below.
-    std::map<std::pair<int, std::string>, ProcessState::Entry> entries;
-    std::vector<std::string> duplicates;
-};
-
-Registry& registry() {
-    static Registry r;
-    return r;
+bool StateRegistry::add(std::string name, StateLayer layer, StateHooks hooks) {
+    const bool taken = find(name) != nullptr;
+    if (taken) m_duplicates.push_back(name);
+    m_entries.push_back(std::make_unique<StateEntry>(StateEntry{std::move(name), layer, std::move(hooks)}));
+    return !taken;
 }
 
-}  // namespace
-
-bool ProcessState::Register(std::string name, StateLayer layer, StateHooks hooks) {
-    auto& r = registry();
-    for (const auto& [key, entry] : r.entries) {
-        if (entry.name == name) {
-            r.duplicates.push_back(name);
-            return true;
-        }
-    }
-    auto key = std::make_pair(static_cast<int>(layer), name);
-    r.entries.emplace(key, Entry{std::move(name), layer, std::move(hooks)});
-    return true;
-}
-
-std::vector<const ProcessState::Entry*> ProcessState::Entries() {
-    std::vector<const Entry*> out;
-    for (const auto& [key, entry] : registry().entries) out.push_back(&entry);
-    // Highest layer first; names ascending within a layer.
-    std::stable_sort(out.begin(), out.end(), [](const Entry* a, const Entry* b) {
-        return static_cast<int>(a->layer) > static_cast<int>(b->layer);
+std::vector<const StateEntry*> StateRegistry::entries() const {
+    std::vector<const StateEntry*> out;
+    out.reserve(m_entries.size());
+    for (const auto& e : m_entries) out.push_back(e.get());
+    // Highest layer first, then by name; registrations under one name keep their order.
+    std::stable_sort(out.begin(), out.end(), [](const StateEntry* a, const StateEntry* b) {
+        if (a->layer != b->layer) return a->layer > b->layer;
+        return a->name < b->name;
     });
     return out;
 }
 
-void ProcessState::ResetAll() {
-    for (const Entry* e : Entries())
+void StateRegistry::resetAll() const {
+    for (const StateEntry* e : entries())
         if (e->hooks.reset) e->hooks.reset();
 }
 
-const ProcessState::Entry* ProcessState::Find(std::string_view name) {
-    for (const auto& [key, entry] : registry().entries)
-        if (entry.name == name) return &entry;
+const StateEntry* StateRegistry::find(std::string_view name) const {
+    for (const auto& e : m_entries)
+        if (e->name == name) return e.get();
     return nullptr;
 }
 
-std::vector<std::string> ProcessState::Duplicates() { return registry().duplicates; }
+// Made on first use, so that registrations from any file's static
+// initialisation find it in place.
+StateRegistry& ProcessState::Registry() {
+    static StateRegistry registry;
+    return registry;
+}
+
+bool ProcessState::Register(std::string name, StateLayer layer, StateHooks hooks) {
+    Registry().add(std::move(name), layer, std::move(hooks));
+    return true;
+}
+
+void ProcessState::ResetAll() { Registry().resetAll(); }
+
+std::vector<const ProcessState::Entry*> ProcessState::Entries() { return Registry().entries(); }
+
+const ProcessState::Entry* ProcessState::Find(std::string_view name) { return Registry().find(name); }
+
+std::vector<std::string> ProcessState::Duplicates() { return Registry().duplicates(); }
 
 }  // namespace catmerge

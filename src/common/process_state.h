@@ -25,8 +25,17 @@
 //
 //     CATMERGE_PROCESS_STATE_PROBED(SDKUIManager, StateLayer::Reward, resetFn, touchFn, isFreshFn);
 //
-// A singleton made on first use can use ProcessSingleton<T>, which registers
-// itself with both probes: fresh means no instance exists yet.
+// A touch may use the current engine, preferences, resources and files (the test
+// provides them) and may touch other states on the way. A singleton made on first
+// use can use ProcessSingleton<T>, which registers itself with both probes: fresh
+// means no instance exists yet.
+//
+// Not state, and not registered: tables filled once during static initialisation
+// (hooks, component kits, this registry itself), constants, and counters whose
+// only job is never to repeat a number (a generation counter must not restart).
+//
+// A name registered twice is a mistake the registry's test reports
+// (Duplicates()); both registrations are kept and reset, so no state is left out.
 //
 // Main thread only; registration happens during static initialisation.
 #pragma once
@@ -48,24 +57,49 @@ struct StateHooks {
     std::function<bool()> isFresh;
 };
 
+struct StateEntry {
+    std::string name;
+    StateLayer layer;
+    StateHooks hooks;
+
+    bool probed() const { return hooks.touch && hooks.isFresh; }
+};
+
+// A set of registered states. The process has one (ProcessState); a test may make
+// its own to try the mechanism without touching the library's.
+class StateRegistry {
+public:
+    // Returns false for a name already taken (listed by duplicates(); the state is
+    // still kept and reset).
+    bool add(std::string name, StateLayer layer, StateHooks hooks);
+    void resetAll() const;
+    // In reset order.
+    std::vector<const StateEntry*> entries() const;
+    // The first registration under `name`; null when there is none.
+    const StateEntry* find(std::string_view name) const;
+    const std::vector<std::string>& duplicates() const { return m_duplicates; }
+
+private:
+    std::vector<std::unique_ptr<StateEntry>> m_entries;
+    std::vector<std::string> m_duplicates;
+};
+
 class ProcessState {
 public:
-    struct Entry {
-        std::string name;
-        StateLayer layer;
-        StateHooks hooks;
-    };
+    using Entry = StateEntry;
 
-    // Registers a state; a second registration under one name replaces nothing and
-    // is reported by Duplicates() (a test keeps it empty). Returns true so that it
-    // can initialise a namespace-scope constant.
+    // Registers a state. Returns true so that it can initialise a
+    // namespace-scope constant, also for a duplicate (see Duplicates()).
     static bool Register(std::string name, StateLayer layer, StateHooks hooks);
     // Resets every registered state in the fixed order above.
     static void ResetAll();
     // The registered states in reset order.
     static std::vector<const Entry*> Entries();
     static const Entry* Find(std::string_view name);
+    // Names registered more than once; a test keeps it empty.
     static std::vector<std::string> Duplicates();
+
+    static StateRegistry& Registry();
 };
 
 // A single instance made on first use and dropped by the process reset.

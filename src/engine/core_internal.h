@@ -12,6 +12,7 @@
 // outweighs live entries). Routines wait in a vector scanned once per frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,6 +66,17 @@ struct RegistrySlot {
     bool runsPerFrame = false;  // started, enabled and active, not marked for destruction
 };
 
+// The components that have one per-frame hook (Update, FixedUpdate or
+// LateUpdate), in registry order, with the same hot data as the registry slot.
+// A component enters every list when it is attached and leaves a list for good
+// the first time the engine calls its hook and finds Component's own empty
+// body, so a pass never visits a component without that hook again. Leaving
+// (and being deleted) leaves a hole, compacted away at the end of a frame.
+struct HookList {
+    std::vector<RegistrySlot> slots;
+    std::size_t holes = 0;
+};
+
 // A heap entry carries its keys, so that sifting never chases the entry pointer.
 struct InvokeItem {
     double due;
@@ -76,6 +88,7 @@ struct EngineImpl {
     // Flat registry of attached components.
     std::vector<RegistrySlot> registry;
     std::size_t registryHoles = 0;
+    std::array<HookList, kHookCount> hooks;
     std::vector<Ref<Component>> pendingStart;
 
     // Named calls.
@@ -120,6 +133,10 @@ struct Core {
     static Time& time(Engine& e) { return e.m_time; }
     static void markDead(Object& o) { o.m_life->alive = false; }
     static void markDestroying(Object& o) { o.m_destroying = true; }
+    static void componentsChanged(const GameObject& g) { g.m_lookups.clear(); }
+    // The tree around `g` changed: OnTransformChildrenChanged of its enabled components.
+    static void childrenChanged(GameObject* g);
+    static void parentChanged(GameObject* g);
     static void markDying(Component& c) {
         c.m_dying = true;
         refreshSlot(c);
@@ -149,6 +166,9 @@ struct Core {
     static void registerComponent(Engine& e, Component* c);
     static void unregisterComponent(Engine& e, Component* c);
     static void compactRegistry(EngineImpl& im);
+    static void compactHooks(EngineImpl& im);
+    // The per-frame hook of every component of hooks[hook] that runs per frame, in order.
+    static void runHookPass(Engine& e, Hook hook);
     // Brings the component's Awake/OnEnable/OnDisable state in line with
     // enabled && activeInHierarchy. Idempotent, so hooks may change state freely.
     static void syncEnabled(Component* c);

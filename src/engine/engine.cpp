@@ -25,18 +25,6 @@ double systemUnixNow() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-// Per-frame hooks of every started, enabled component in registry order. The
-// size is read once: components added during the pass wait for the next one.
-void runPass(detail::EngineImpl& im, void (Component::*hook)(), const char* what) {
-    const std::size_t n = im.registry.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const detail::RegistrySlot& slot = im.registry[i];
-        if (!slot.runsPerFrame) continue;
-        Component* c = slot.component;
-        guarded(what, slot.object, [&] { (c->*hook)(); });
-    }
-}
-
 }  // namespace
 
 // ---- WallClock ----
@@ -134,7 +122,7 @@ void Engine::tick(float dt) {
             im.fixedAccumulator -= step;
             t.fixedTime += step;
             t.deltaTime = t.fixedDeltaTime;
-            runPass(im, &Component::FixedUpdate, "FixedUpdate");
+            Core::runHookPass(*this, Hook::FixedUpdate);
         }
         if (im.fixedAccumulator < 0) im.fixedAccumulator = 0;
         t.deltaTime = frameDelta;
@@ -142,7 +130,7 @@ void Engine::tick(float dt) {
 
     // 3. Start, then Update
     Core::runStarts(*this);
-    runPass(im, &Component::Update, "Update");
+    Core::runHookPass(*this, Hook::Update);
 
     // 4. Named calls and routines
     Core::runInvokes(*this);
@@ -152,7 +140,7 @@ void Engine::tick(float dt) {
     Core::runSystems(*this, FrameStage::Tweens);
 
     // 6. LateUpdate
-    runPass(im, &Component::LateUpdate, "LateUpdate");
+    Core::runHookPass(*this, Hook::LateUpdate);
 
     // 7. Completions, then work posted from other threads
     Core::runSystems(*this, FrameStage::Completions);
@@ -164,6 +152,7 @@ void Engine::tick(float dt) {
     Core::processDestroyQueue(*this);
     Core::runSceneChanges(*this);
     if (im.registryHoles * 8 > im.registry.size() || im.registryHoles > 256) Core::compactRegistry(im);
+    Core::compactHooks(im);
     im.inFrame = false;
 }
 
@@ -261,6 +250,7 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
         go->m_parent = parent;
         go->m_scene = parent->m_scene;
         parent->m_children.push_back(std::move(owned));
+        Core::childrenChanged(parent);
     } else {
         Scene* scene = im.building ? im.building : im.active.get();
         go->m_scene = scene;

@@ -104,6 +104,7 @@ GameObject::~GameObject() {
     while (!m_components.empty()) {
         auto c = std::move(m_components.back());
         m_components.pop_back();
+        m_lookups.clear();
         c.reset();
     }
 }
@@ -147,6 +148,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     const Vec3 worldScale = m_transform.lossyScale();
 
     Scene* scene = m_scene;
+    GameObject* previous = m_parent;
     auto self = Core::detach(this);
     if (!self) {
         Log::error("setParent: '" + m_name + "' is not attached to a scene");
@@ -169,7 +171,11 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
         m_transform.setLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
+    Ref<GameObject> oldParent(previous), newParent(parent), moved(this);
     Core::syncSubtree(this);
+    if (GameObject* p = oldParent.get()) Core::childrenChanged(p);
+    if (GameObject* p = newParent.get()) Core::childrenChanged(p);
+    if (moved) Core::parentChanged(this);
 }
 
 Component* GameObject::addComponentPtr(std::unique_ptr<Component> c) {
@@ -198,6 +204,7 @@ void GameObject::addComponentBatch(std::vector<std::unique_ptr<Component>> batch
         Core::registerComponent(m_engine, c.get());
         added.emplace_back(c.get());
         m_components.push_back(std::move(c));
+        m_lookups.clear();
     }
     // Every component of the batch exists before the first Awake, so an Awake may
     // look up its siblings.
@@ -315,6 +322,7 @@ void Destroy(GameObject* obj) {
         for (auto& c : g->components()) Core::markDying(*c);
     }
     Core::impl(obj->engine()).destroyQueue.emplace_back(obj);
+    if (GameObject* parent = obj->parent()) Core::childrenChanged(parent);
 }
 
 void Destroy(Component* c) {
@@ -322,6 +330,7 @@ void Destroy(Component* c) {
     Core::markDestroying(*c);
     Core::markDying(*c);
     if (!Core::ownerOf(*c)) return;
+    Core::componentsChanged(*Core::ownerOf(*c));
     Core::impl(c->engine()).destroyQueue.emplace_back(c);
 }
 
@@ -351,16 +360,40 @@ namespace detail {
 
 void Core::registerComponent(Engine& e, Component* c) {
     auto& im = impl(e);
+    const RegistrySlot slot{c, c->m_gameObject, runsPerFrame(*c)};
     c->m_registryIndex = im.registry.size();
-    im.registry.push_back({c, c->m_gameObject, false});
+    im.registry.push_back(slot);
+    for (std::size_t h = 0; h < kHookCount; ++h) {
+        if (c->m_missingHooks & (1u << h)) continue;
+        c->m_hookIndex[h] = im.hooks[h].slots.size();
+        im.hooks[h].slots.push_back(slot);
+    }
 }
 
 void Core::refreshSlot(Component& c) {
     if (!c.m_gameObject) return;
-    auto& reg = impl(c.m_gameObject->engine()).registry;
-    if (c.m_registryIndex < reg.size() && reg[c.m_registryIndex].component == &c)
-        reg[c.m_registryIndex].runsPerFrame = runsPerFrame(c);
+    auto& im = impl(c.m_gameObject->engine());
+    const bool runs = runsPerFrame(c);
+    if (c.m_registryIndex < im.registry.size() && im.registry[c.m_registryIndex].component == &c)
+        im.registry[c.m_registryIndex].runsPerFrame = runs;
+    for (std::size_t h = 0; h < kHookCount; ++h) {
+        auto& slots = im.hooks[h].slots;
+        if (c.m_hookIndex[h] < slots.size() && slots[c.m_hookIndex[h]].component == &c)
+            slots[c.m_hookIndex[h]].runsPerFrame = runs;
+    }
 }
+
+namespace {
+
+void leaveHookList(HookList& list, std::size_t& index, const Component* c) {
+    if (index < list.slots.size() && list.slots[index].component == c) {
+        list.slots[index] = {};
+        ++list.holes;
+    }
+    index = static_cast<std::size_t>(-1);
+}
+
+}  // namespace
 
 void Core::unregisterComponent(Engine& e, Component* c) {
     auto& im = impl(e);
@@ -370,6 +403,7 @@ void Core::unregisterComponent(Engine& e, Component* c) {
         ++im.registryHoles;
     }
     c->m_registryIndex = static_cast<std::size_t>(-1);
+    for (std::size_t h = 0; h < kHookCount; ++h) leaveHookList(im.hooks[h], c->m_hookIndex[h], c);
 }
 
 void Core::compactRegistry(EngineImpl& im) {
@@ -383,6 +417,62 @@ void Core::compactRegistry(EngineImpl& im) {
     }
     im.registry.resize(out);
     im.registryHoles = 0;
+}
+
+void Core::compactHooks(EngineImpl& im) {
+    for (std::size_t h = 0; h < kHookCount; ++h) {
+        HookList& list = im.hooks[h];
+        if (list.holes == 0) continue;
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < list.slots.size(); ++i) {
+            const RegistrySlot slot = list.slots[i];
+            if (!slot.component) continue;
+            slot.component->m_hookIndex[h] = out;
+            list.slots[out++] = slot;
+        }
+        list.slots.resize(out);
+        list.holes = 0;
+    }
+}
+
+void Core::runHookPass(Engine& e, Hook hook) {
+    static constexpr void (Component::*kCalls[kHookCount])() = {&Component::FixedUpdate, &Component::Update,
+                                                                &Component::LateUpdate};
+    static constexpr const char* kNames[kHookCount] = {"FixedUpdate", "Update", "LateUpdate"};
+    const auto h = static_cast<std::size_t>(hook);
+    HookList& list = impl(e).hooks[h];
+    // The size is read once: components added during the pass wait for the next
+    // one. Slots are read by index each time, as the list may grow meanwhile.
+    const std::size_t n = list.slots.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const RegistrySlot slot = list.slots[i];
+        if (!slot.runsPerFrame) continue;
+        Component* c = slot.component;
+        guarded(kNames[h], slot.object, [&] { (c->*kCalls[h])(); });
+        // Still the same component (a hole otherwise: it was deleted meanwhile).
+        if (list.slots[i].component == c && (c->m_missingHooks & (1u << h))) leaveHookList(list, c->m_hookIndex[h], c);
+    }
+}
+
+namespace {
+
+template <class F>
+void notifyComponents(GameObject* g, const char* what, F&& call) {
+    std::vector<Ref<Component>> comps;
+    for (auto& c : g->components())
+        if (Core::receivesEvents(*c)) comps.emplace_back(c.get());
+    for (auto& r : comps)
+        if (Component* c = r.get()) guarded(what, g, [&] { call(c); });
+}
+
+}  // namespace
+
+void Core::childrenChanged(GameObject* g) {
+    notifyComponents(g, "OnTransformChildrenChanged", [](Component* c) { c->OnTransformChildrenChanged(); });
+}
+
+void Core::parentChanged(GameObject* g) {
+    notifyComponents(g, "OnTransformParentChanged", [](Component* c) { c->OnTransformParentChanged(); });
 }
 
 void Core::syncEnabled(Component* c) {
@@ -506,6 +596,7 @@ void Core::destroyComponentNow(Component* c) {
         if (it->get() == c) {
             auto owned = std::move(*it);
             v.erase(it);
+            go->m_lookups.clear();
             owned.reset();
             return;
         }

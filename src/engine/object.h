@@ -15,12 +15,17 @@
 //   Start      once, before its first Update, when first active and enabled
 //   Update / FixedUpdate / LateUpdate   each frame / fixed step, while active and enabled
 //   OnApplicationFocus / OnApplicationPause / OnApplicationQuit
+//   OnTransformChildrenChanged / OnTransformParentChanged   when the tree around
+//              the object changes (enabled components only)
 //   OnDisable  when it stops being active and enabled (also just before destruction)
 //   OnDestroy  at the end of the frame in which Destroy was called (only if it woke)
 // A component marked by Destroy (or on a marked object) gets no more Update,
 // FixedUpdate or LateUpdate calls; its routines and named calls still run until
 // the end of the frame. An exception escaping a hook is logged and the frame goes on.
-// The hooks are virtual with empty bodies: a subclass never has to call its base.
+// The hooks are virtual with empty bodies: a subclass never has to call its base,
+// and must not call Component's own Update, FixedUpdate or LateUpdate: those tell
+// the engine that the subclass has no such hook, and the engine stops calling it
+// (a pass costs nothing for components without its hook).
 #pragma once
 
 #include <cstdint>
@@ -45,10 +50,17 @@ class Transform;
 class Routine;
 class RoutineHandle;
 
+// The per-frame hooks, each with its own pass (see Component).
+enum class Hook : std::uint8_t { FixedUpdate, Update, LateUpdate };
+inline constexpr std::size_t kHookCount = 3;
+
 namespace detail {
 struct Core;
 struct InvokeEntry;
 struct RoutineState;
+// One address per type: the key of a cached component lookup.
+template <class T>
+inline constexpr char kTypeKey = 0;
 // Shared between an object and its weak handles. `alive` turns false when the
 // object is destroyed (at the end of the frame) or deleted.
 struct Liveness {
@@ -219,12 +231,17 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    virtual void Update() { noHook(Hook::Update); }
+    virtual void FixedUpdate() { noHook(Hook::FixedUpdate); }
+    virtual void LateUpdate() { noHook(Hook::LateUpdate); }
     virtual void OnApplicationFocus(bool /*focus*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
+    // The object's children changed: one was added, moved here or away, reordered,
+    // or destroyed (at the Destroy call, as it stops counting as a child then).
+    virtual void OnTransformChildrenChanged() {}
+    // The object was moved to another parent.
+    virtual void OnTransformParentChanged() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -236,6 +253,8 @@ private:
     friend class GameObject;
     friend class Engine;
     friend struct detail::Core;
+    void noHook(Hook hook) { m_missingHooks |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(hook)); }
+
     GameObject* m_gameObject = nullptr;
     bool m_enabled = true;
     bool m_awoken = false;
@@ -244,7 +263,10 @@ private:
     bool m_startQueued = false;
     bool m_dying = false;  // marked for destruction: no more per-frame hooks
     bool m_destroyCalled = false;
+    std::uint8_t m_missingHooks = 0;  // bits of Hook: Component's own body ran
     std::size_t m_registryIndex = static_cast<std::size_t>(-1);
+    std::size_t m_hookIndex[kHookCount] = {static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
+                                           static_cast<std::size_t>(-1)};
     std::unordered_map<std::string, std::function<void()>> m_methods;
     std::unordered_map<std::string, std::function<void(const std::string&)>> m_messages;
     std::vector<std::shared_ptr<detail::InvokeEntry>> m_invokes;
@@ -298,6 +320,11 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
+    // GetComponent<T>() remembered until the object's components change: for the
+    // lookups a UI makes many times a frame (its rectangle, its canvas), which
+    // then cost a short scan instead of a dynamic_cast per component.
+    template <class T>
+    T* cachedComponent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
     // SendMessage: calls the named message handler (or argument-less method) on every
@@ -324,6 +351,11 @@ private:
     GameObject* m_parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
+    struct CachedLookup {
+        const void* type;  // &detail::kTypeKey<T>
+        void* component;   // a T*, or null
+    };
+    mutable std::vector<CachedLookup> m_lookups;  // cleared whenever m_components or a component's isDestroying changes
     std::string m_tag = "Untagged";
     int m_layer = 0;
     bool m_activeSelf = true;
@@ -406,6 +438,16 @@ T* GameObject::GetComponentInParent(bool includeInactive) const {
         if (auto* t = g->GetComponent<T>()) return t;
     }
     return nullptr;
+}
+
+template <class T>
+T* GameObject::cachedComponent() const {
+    const void* key = &detail::kTypeKey<T>;
+    for (const CachedLookup& l : m_lookups)
+        if (l.type == key) return static_cast<T*>(l.component);
+    T* found = GetComponent<T>();
+    m_lookups.push_back({key, found});
+    return found;
 }
 
 template <class T>

@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "engine/prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "engine/log.h"
 
@@ -67,6 +74,22 @@ constexpr int kApplicationId = 0x434d5052;
 constexpr int kFormatVersion = 1;
 // Rows per multi-row insert: one statement step costs more than binding a row.
 constexpr int kChunkRows = 32;
+// SQLite's VFS that takes one lock on the file for the whole process when the
+// file is first read and keeps it until the last connection of the process
+// closes it: no lock calls per transaction, the WAL index in the heap, and a
+// second process is refused instead of sharing the file. Connections of this
+// process (the checkpointer's) still share the file.
+constexpr const char* kExclusiveVfs = "unix-excl";
+constexpr int kBusyTimeoutMs = 2000;
+// Where SQLite's file locks sit (its pending, reserved and shared bytes).
+constexpr off_t kSqliteLockBytes = 0x40000000;
+// WAL pages (4 KiB) after which the checkpointer copies them into the file, and
+// the bound at which the main thread does it itself because the checkpointer
+// has not kept up (it failed, or something read the file for that long).
+constexpr int kCheckpointPages = 256;
+constexpr int kMaxWalPages = 8192;
+// A WAL file that grew past this is cut back to it once it is reused.
+constexpr std::int64_t kWalSizeLimitBytes = 4 << 20;
 
 struct Stmt {
     sqlite3_stmt* s = nullptr;
@@ -88,7 +111,107 @@ bool isNotAStore(int rc) {
 }
 
 // The outcome of one attempt to open the file.
-enum class OpenFailure { None, NotAStore, Other };
+enum class OpenFailure { None, NotAStore, InUse, Other };
+
+}  // namespace
+
+namespace {
+
+// Copies the WAL back into the store file on a thread of its own, through its
+// own connection, so that the file syncs of a checkpoint never hold up a frame.
+// A passive checkpoint takes no lock a commit waits for: frames committed while
+// it runs simply stay in the WAL for the next one. Its failures are kept for
+// the main thread to log (the log is the main thread's).
+class WalCheckpointer {
+public:
+    explicit WalCheckpointer(fs::path file) : m_file(std::move(file)), m_thread([this] { run(); }) {}
+    ~WalCheckpointer() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    WalCheckpointer(const WalCheckpointer&) = delete;
+    WalCheckpointer& operator=(const WalCheckpointer&) = delete;
+
+    // Asks for one checkpoint; cheap while one is already asked for.
+    void request() {
+        if (m_requested.exchange(true, std::memory_order_acq_rel)) return;
+        { std::lock_guard lock(m_mutex); }
+        m_wake.notify_one();
+    }
+    std::uint64_t completed() const { return m_completed.load(std::memory_order_acquire); }
+    // A checkpoint is asked for or running.
+    bool pending() const {
+        return m_running.load(std::memory_order_acquire) || m_requested.load(std::memory_order_acquire);
+    }
+    // The failure since the last call, if any.
+    std::optional<std::string> takeFailure() {
+        if (!m_failed.load(std::memory_order_acquire)) return std::nullopt;
+        std::lock_guard lock(m_mutex);
+        m_failed.store(false, std::memory_order_release);
+        return std::move(m_failure);
+    }
+
+private:
+    void run() {
+        sqlite3* db = nullptr;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || m_requested.load(std::memory_order_acquire); });
+            if (m_stop) break;
+            m_running.store(true, std::memory_order_release);
+            m_requested.store(false, std::memory_order_release);
+            lock.unlock();
+            std::string failure;
+            if (!db) failure = open(db);
+            if (db) {
+                int cp = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                if (cp == SQLITE_OK) {
+                    m_completed.fetch_add(1, std::memory_order_acq_rel);
+                } else {
+                    failure = "checkpoint: " + sqliteMessage(db, cp);
+                }
+            }
+            lock.lock();
+            m_running.store(false, std::memory_order_release);
+            if (!failure.empty()) {
+                m_failure = std::move(failure);
+                m_failed.store(true, std::memory_order_release);
+            }
+        }
+        lock.unlock();
+        sqlite3_close(db);
+    }
+
+    // Opens the checkpointer's connection (tried again at the next request when it fails).
+    std::string open(sqlite3*& db) {
+        int rc = sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, kExclusiveVfs);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            // A first read opens the WAL: a checkpoint on a connection that has read nothing does nothing.
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK) return {};
+        std::string failure = "open a connection: " + sqliteMessage(db, rc);
+        sqlite3_close(db);
+        db = nullptr;
+        return failure;
+    }
+
+    const fs::path m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_requested{false};
+    std::atomic<bool> m_failed{false};
+    std::atomic<std::uint64_t> m_completed{0};
+    std::atomic<bool> m_running{false};
+    bool m_stop = false;
+    std::string m_failure;
+    std::thread m_thread;  // last: it starts once everything above is ready
+};
 
 }  // namespace
 
@@ -96,14 +219,41 @@ struct SqlitePrefsBackend::Handle {
     sqlite3* db = nullptr;
     Stmt begin, commit, rollback, upsert, upsertChunk, remove, clear;
     std::vector<PrefEntry> loaded;
+    std::unique_ptr<WalCheckpointer> checkpointer;
 
     ~Handle() {
+        // The checkpointer's connection closes first, so that this one is the
+        // last: closing the last connection checkpoints and removes the WAL.
+        checkpointer.reset();
         // Statements must be finalized before the connection closes.
         for (Stmt* st : {&begin, &commit, &rollback, &upsert, &upsertChunk, &remove, &clear}) {
             sqlite3_finalize(st->s);
             st->s = nullptr;
         }
         if (db) sqlite3_close(db);
+    }
+
+    std::uint64_t commits = 0;
+    std::uint64_t checkpointsOnMain = 0;
+    int walPages = 0;
+    int pagesAtRequest = 0;
+
+    // After each commit, with the number of pages in the WAL.
+    static int onWalCommit(void* self, sqlite3* db, const char*, int pages) {
+        auto* h = static_cast<Handle*>(self);
+        h->walPages = pages;
+        if (pages >= kMaxWalPages || (pages >= kCheckpointPages && !h->checkpointer)) {
+            ++h->checkpointsOnMain;
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } else if (pages >= kCheckpointPages &&
+                   (pages < h->pagesAtRequest || pages - h->pagesAtRequest >= kCheckpointPages / 4)) {
+            // Again only once a quarter of the threshold has come since: the WAL is
+            // reused once a checkpoint has caught up between two commits, and a
+            // round per commit until then would only sync the disk more often.
+            h->pagesAtRequest = pages;
+            h->checkpointer->request();
+        }
+        return SQLITE_OK;
     }
 
     // Runs a statement without rows; returns the SQLite code.
@@ -194,18 +344,38 @@ bool decodeRow(sqlite3_stmt* st, PrefEntry& out) {
     return false;
 }
 
+// Who holds SQLite's lock on the file, for the message of a store in use.
+std::string lockHolder(const fs::path& file) {
+    const std::string unknown = "another process";
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return unknown;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kSqliteLockBytes;
+    lock.l_len = 512;
+    // Closing the descriptor drops this process's locks on the file: it holds none, or it would not be here.
+    const bool known = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK && lock.l_pid > 0;
+    ::close(fd);
+    return known ? "process " + std::to_string(lock.l_pid) : unknown;
+}
+
 OpenAttempt tryOpen(const fs::path& file) {
     auto h = std::make_unique<SqlitePrefsBackend::Handle>();
     int rc = sqlite3_open_v2(file.c_str(), &h->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             kExclusiveVfs);
     if (rc != SQLITE_OK) return failedSqlite(*h, rc, "open");
     sqlite3_extended_result_codes(h->db, 1);
-    // Another process (the sqlite3 shell, a second instance) may hold the lock briefly.
-    sqlite3_busy_timeout(h->db, 2000);
+    // A process that is just closing the store may still hold it for a moment.
+    sqlite3_busy_timeout(h->db, kBusyTimeoutMs);
 
-    // The first read of the header tells garbage from a database.
+    // The first read takes the process's lock on the file and tells garbage from a database.
     std::int64_t tables = 0;
     rc = h->queryInt("SELECT count(*) FROM sqlite_schema", tables);
+    if ((rc & 0xff) == SQLITE_BUSY)
+        return failed(OpenFailure::InUse, "the file is in use by " + lockHolder(file) + " (" +
+                                              sqliteMessage(h->db, rc) +
+                                              "); only one app may use a data folder at a time");
     if (rc != SQLITE_OK) return failedSqlite(*h, rc, "read schema");
     std::int64_t appId = 0, version = 0;
     if ((rc = h->queryInt("PRAGMA application_id", appId)) != SQLITE_OK) return failedSqlite(*h, rc, "read id");
@@ -246,6 +416,8 @@ OpenAttempt tryOpen(const fs::path& file) {
     if (mode != "wal")
         return failed(OpenFailure::Other, "the file system does not allow WAL mode (got '" + mode + "')");
     if ((rc = h->exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return failedSqlite(*h, rc, "set synchronous");
+    const std::string sizeLimit = "PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimitBytes);
+    if ((rc = h->exec(sizeLimit.c_str())) != SQLITE_OK) return failedSqlite(*h, rc, "limit the WAL");
 
     std::string check;
     if ((rc = h->queryText("PRAGMA quick_check", check)) != SQLITE_OK) return failedSqlite(*h, rc, "check");
@@ -287,6 +459,9 @@ OpenAttempt tryOpen(const fs::path& file) {
     for (auto& s : statements) {
         if ((rc = h->prepare(*s.st, s.sql)) != SQLITE_OK) return failedSqlite(*h, rc, "prepare");
     }
+    // Replaces SQLite's own checkpoint after commits, which would sync the file on the main thread.
+    sqlite3_wal_hook(h->db, &SqlitePrefsBackend::Handle::onWalCommit, h.get());
+    h->checkpointer = std::make_unique<WalCheckpointer>(file);
     OpenAttempt ok;
     ok.handle = std::move(h);
     return ok;
@@ -332,6 +507,7 @@ Result<std::unique_ptr<SqlitePrefsBackend>> SqlitePrefsBackend::open(const fs::p
                    moved->string() + " and started a new store");
         attempt = tryOpen(file);
     }
+    if (attempt.failure == OpenFailure::InUse) return Error{"preferences: " + file.string() + ": " + attempt.reason};
     if (attempt.failure != OpenFailure::None) {
         return Error{"preferences: cannot open " + file.string() + ": " + attempt.reason};
     }
@@ -339,6 +515,16 @@ Result<std::unique_ptr<SqlitePrefsBackend>> SqlitePrefsBackend::open(const fs::p
 }
 
 Result<std::vector<PrefEntry>> SqlitePrefsBackend::loadAll() { return std::move(m_db->loaded); }
+
+SqlitePrefsBackend::Stats SqlitePrefsBackend::stats() const {
+    Stats out;
+    out.commits = m_db->commits;
+    out.checkpointsBehind = m_db->checkpointer ? m_db->checkpointer->completed() : 0;
+    out.checkpointsOnMain = m_db->checkpointsOnMain;
+    out.checkpointPending = m_db->checkpointer && m_db->checkpointer->pending();
+    out.walPages = m_db->walPages;
+    return out;
+}
 
 Status SqlitePrefsBackend::write(const PrefsBatch& batch) {
     if (batch.empty()) return {};
@@ -405,12 +591,26 @@ Status SqlitePrefsBackend::write(const PrefsBatch& batch) {
         if (int rc = step(h.upsert); rc != SQLITE_OK) return fail(rc, "store a key");
     }
     if (int rc = step(h.commit); rc != SQLITE_OK) return fail(rc, "commit");
+    ++h.commits;
+    if (h.checkpointer)
+        if (auto failure = h.checkpointer->takeFailure())
+            Log::warning("preferences: " + m_file.string() + ": " + *failure +
+                         "; the WAL is copied back at the next checkpoint");
     return {};
 }
 
 // ---------------------------------------------------------------- store
 
 namespace {
+
+// Equal as stored: a float by its bits, so that -0 replaces 0 and a NaN matches itself.
+bool sameBits(const PrefValue& a, const PrefValue& b) {
+    if (a.type() != b.type()) return false;
+    if (a.type() == PrefType::Float)
+        return std::bit_cast<std::uint32_t>(std::get<float>(a.data)) ==
+               std::bit_cast<std::uint32_t>(std::get<float>(b.data));
+    return a == b;
+}
 
 Prefs*& currentSlot() {
     static Prefs* prefs = nullptr;
@@ -486,6 +686,8 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
 }
 
 void Prefs::set(std::string_view key, PrefValue value) {
+    // The value the key already holds (stored, or pending for this frame): nothing to write.
+    if (const PrefValue* held = find(key); held && sameBits(*held, value)) return;
     if (auto it = m_pending.changes.find(key); it != m_pending.changes.end()) {
         it->second = value;
     } else {

@@ -14,6 +14,16 @@
 // integrity check) is renamed to <file>.corrupt-<unix time> for recovery, with
 // an error in the log naming both paths, and a new store is started.
 //
+// The process holds the file's lock from the open until the store closes, so a
+// commit takes no lock, and a second process on the same file fails to open it
+// with an error that says it is in use (the sqlite3 shell can read the file once
+// the game has stopped). The WAL is copied back into the file by a thread of the
+// store with its own connection once it holds 1 MiB, so no frame waits for a
+// checkpoint's file syncs; closing the store checkpoints and removes the WAL.
+//
+// A set that stores the value the key already holds changes nothing: a frame
+// whose sets all were such commits nothing.
+//
 // A value keeps its type: GetInt on a key that holds a float or a text returns
 // the default, like the real engine; SetX replaces whatever type the key had.
 // Keys are arbitrary bytes. A failed write is logged as an error, returned by
@@ -100,6 +110,16 @@ public:
     std::string describe() const override { return m_file.string(); }
     Result<std::vector<PrefEntry>> loadAll() override;
     Status write(const PrefsBatch& batch) override;
+
+    // What the store has done since it opened (for tests and benchmarks).
+    struct Stats {
+        std::uint64_t commits = 0;
+        std::uint64_t checkpointsBehind = 0;  // by the checkpointer's thread
+        std::uint64_t checkpointsOnMain = 0;  // by a commit, the WAL at its bound
+        int walPages = 0;                     // after the last commit
+        bool checkpointPending = false;       // asked for or running
+    };
+    Stats stats() const;
 
     struct Handle;
 

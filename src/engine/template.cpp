@@ -496,10 +496,11 @@ void captureNode(const GameObject& g, TemplateNode& out, CaptureContext& ctx, co
     out.scale = g.transform().localScale();
     for (auto& c : g.components()) {
         if (c->isDestroying()) continue;
-        const ComponentType* type = registry.find(typeid(*c));
+        const Component& component = *c;
+        const ComponentType* type = registry.find(typeid(component));
         if (!type || type->isAbstract())
-            throw TemplateError("cannot clone '" + objectPath(g) + "': its component of type " + typeid(*c).name() +
-                                " is not registered");
+            throw TemplateError("cannot clone '" + objectPath(g) + "': its component of type " +
+                                typeid(component).name() + " is not registered");
         TemplateComponent tc;
         tc.type = type;
         for (const PropertySpec* p : type->allProperties())

@@ -187,6 +187,7 @@ void Transform::setSiblingIndex(int index) {
         std::rotate(first + from, first + from + 1, first + index + 1);
     else
         std::rotate(first + index, first + from, first + from + 1);
+    if (GameObject* parent = m_owner.parent()) detail::Core::childrenChanged(parent);
 }
 
 void Transform::setAsFirstSibling() { setSiblingIndex(0); }

@@ -12,8 +12,10 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kSecretMembers[] = {
     "accessToken",   "deviceId",   "email",  "userId",     "inviteCode", "signature",
-    "Authorization", "signingKey", "sdkKey", "ascribeKey", "is_AppKey",
+    "Authorization", "signingKey", "sdkKey", "ascribeKey", "is_AppKey",  "adId",
 };
+
+constexpr std::string_view kPersonalResults[] = {"getAdId"};
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -77,6 +79,12 @@ std::string maskSecrets(std::string_view text) {
         start = bar + 1;
     }
     return out;
+}
+
+std::string maskCallResult(std::string_view method, std::string_view rendered) {
+    for (auto personal : kPersonalResults)
+        if (method == personal) return rendered.empty() || rendered == "\"\"" ? std::string(rendered) : "\"***\"";
+    return maskSecrets(rendered);
 }
 
 engine::JavaRuntime::Masker javaArgMasker() {

@@ -18,11 +18,16 @@
 namespace shell {
 
 // The member names whose values never appear in clear (compared ignoring case):
-// accessToken, deviceId, email, userId, inviteCode, signature, Authorization,
+// accessToken, deviceId, email, userId, inviteCode, adId, signature, Authorization,
 // signingKey and the SDK keys of the login configuration.
 bool isSecretMember(std::string_view name);
 
 std::string maskSecrets(std::string_view text);
+
+// A Java call's rendered result for a log: the result of a call that answers a
+// personal value itself (getAdId) reads "***" when not empty; others go through
+// maskSecrets().
+std::string maskCallResult(std::string_view method, std::string_view rendered);
 
 // Masks rendered arguments of the bridge's call log: a quoted text is masked
 // inside its quotes; other renderings (numbers, arrays, objects) stay.

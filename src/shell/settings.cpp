@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 namespace shell {
 namespace {
@@ -38,7 +39,8 @@ constexpr const char* kDefaults = R"json({
   "coins": { "fail": false, "delay": 0.1 },
   "analytics": { "fail": false },
   "answers": { "delay": 0, "share": "1", "withdraw": "1" },
-  "okspin": { "ready": true, "delay": 1 }
+  "okspin": { "ready": true, "delay": 1 },
+  "journals": { "maxBytes": 1048576, "keep": 2 }
 })json";
 
 enum class Kind {
@@ -95,6 +97,8 @@ constexpr Leaf kLeaves[] = {
     {"answers.withdraw", Kind::AnswerText},
     {"okspin.ready", Kind::Ready},
     {"okspin.delay", Kind::Seconds},
+    {"journals.maxBytes", Kind::Count},
+    {"journals.keep", Kind::Count},
 };
 
 constexpr double kMaxSeconds = 3600;
@@ -276,6 +280,8 @@ Settings read(Json document) {
     s.okspin.all = ready.is_boolean() && ready.get<bool>();
     if (!ready.is_boolean()) s.okspin.ready = list(d, "okspin.ready");
     s.okspin.delay = number(d, "okspin.delay");
+    s.journals.maxBytes = at(d, "journals.maxBytes")->get<std::int32_t>();
+    s.journals.keep = at(d, "journals.keep")->get<std::int32_t>();
     s.document = std::move(document);
     return s;
 }
@@ -345,16 +351,32 @@ Json Settings::parseValueText(std::string_view text) {
 
 bool Settings::isKey(std::string_view key) { return findLeaf(key) != nullptr; }
 
+namespace {
+
+// Settings shown as "***" when set: the signing key, and the player's personal data
+// (as JSON pointers and as setting keys).
+constexpr std::pair<std::string_view, std::string_view> kMaskedKeys[] = {{"/auth/signingKey", "auth.signingKey"},
+                                                                         {"/adId", "adId"}};
+
+bool isUnset(const Json& v) { return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()); }
+
+}  // namespace
+
 Json Settings::value(std::string_view key) const {
     if (!findLeaf(key)) return nullptr;
-    if (key == "auth.signingKey") return signingKey.empty() ? "" : "***";
     const Json* v = at(document, key);
-    return v ? *v : Json();
+    if (!v) return Json();
+    for (auto [pointer, name] : kMaskedKeys)
+        if (key == name && !isUnset(*v)) return "***";
+    return *v;
 }
 
 Json Settings::shown() const {
     Json out = document;
-    if (!signingKey.empty()) out["auth"]["signingKey"] = "***";
+    for (auto [pointer, name] : kMaskedKeys) {
+        const Json::json_pointer at(std::string{pointer});
+        if (out.contains(at) && !isUnset(out[at])) out[at] = "***";
+    }
     return out;
 }
 

@@ -88,6 +88,14 @@ struct Settings {
         std::string withdraw;
     } answers;
 
+    // The JSON-lines journals: a journal that reaches maxBytes (0: no limit) is
+    // renamed <name>.jsonl.1 (the older ones shift to .2, ...; only `keep` are
+    // kept) and a new one begins.
+    struct Journals {
+        std::int32_t maxBytes = 1 << 20;
+        std::int32_t keep = 2;
+    } journals;
+
     struct OkSpin {
         bool all = true;                 // every placement asked for becomes ready
         std::vector<std::string> ready;  // else only these

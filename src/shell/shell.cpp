@@ -154,6 +154,27 @@ std::filesystem::path Shell::journalPath(std::string_view name) const {
     return m_options.dataDir / (std::string(name) + ".jsonl");
 }
 
+namespace {
+
+std::filesystem::path rolledJournal(const std::filesystem::path& current, int generation) {
+    return current.string() + "." + std::to_string(generation);
+}
+
+// Rolled files are looked for up to this generation, whatever `keep` is now.
+constexpr int kMaxRolledSearched = 64;
+
+}  // namespace
+
+std::vector<std::filesystem::path> Shell::journalFiles(const std::filesystem::path& dataDir, std::string_view name) {
+    std::vector<std::filesystem::path> out;
+    const auto current = dataDir / (std::string(name) + ".jsonl");
+    std::error_code ec;
+    for (int g = kMaxRolledSearched; g >= 1; --g)
+        if (auto p = rolledJournal(current, g); std::filesystem::is_regular_file(p, ec)) out.push_back(p);
+    if (std::filesystem::is_regular_file(current, ec)) out.push_back(current);
+    return out;
+}
+
 // ---- device ----
 
 void Shell::loadDeviceId() {
@@ -493,12 +514,39 @@ bool Shell::writeJournal(std::string_view name, const Json& line) {
     std::filesystem::create_directories(m_options.dataDir, ec);
     std::ofstream out(journalPath(name), std::ios::app);
     out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
-    if (out.flush()) return true;
+    if (out.flush()) {
+        const auto limit = m_settings.journals.maxBytes;
+        if (limit > 0 && out.tellp() >= static_cast<std::streamoff>(limit)) {
+            out.close();
+            rollJournal(name);
+        }
+        return true;
+    }
     if (!m_journalWarned) {
         engine::Log::warning("shell: cannot write " + journalPath(name).string());
         m_journalWarned = true;
     }
     return false;
+}
+
+void Shell::rollJournal(std::string_view name) {
+    const auto current = journalPath(name);
+    const int keep = std::min(m_settings.journals.keep, kMaxRolledSearched);
+    std::error_code ec;
+    // The oldest goes first, so that a rename never lands on a file still to move.
+    for (int g = kMaxRolledSearched; g > keep; --g) std::filesystem::remove(rolledJournal(current, g), ec);
+    for (int g = keep; g >= 2; --g) {
+        if (std::filesystem::exists(rolledJournal(current, g - 1), ec))
+            std::filesystem::rename(rolledJournal(current, g - 1), rolledJournal(current, g), ec);
+    }
+    if (keep >= 1)
+        std::filesystem::rename(current, rolledJournal(current, 1), ec);
+    else
+        std::filesystem::remove(current, ec);
+    if (ec && !m_journalWarned) {
+        engine::Log::warning("shell: cannot roll " + current.string() + ": " + ec.message());
+        m_journalWarned = true;
+    }
 }
 
 void Shell::report(std::string_view method, std::string_view journal, const std::string& name,

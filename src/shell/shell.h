@@ -88,6 +88,8 @@ public:
 
     // "analytics", "attribution", "profile" or "calls": <dataDir>/<name>.jsonl.
     std::filesystem::path journalPath(std::string_view name) const;
+    // The files of a journal that exist, oldest first: the rolled ones, then the current one.
+    static std::vector<std::filesystem::path> journalFiles(const std::filesystem::path& dataDir, std::string_view name);
 
 private:
     class Timer;
@@ -111,6 +113,7 @@ private:
 
     void record(std::string_view method, const engine::JavaArgs& args);
     bool writeJournal(std::string_view name, const Json& line);
+    void rollJournal(std::string_view name);
 
     engine::Result<std::shared_ptr<const PendingReply>> post(std::string_view path, const Json& body);
     void login(const std::string& id);

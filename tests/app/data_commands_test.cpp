@@ -34,13 +34,11 @@ protected:
         c.dataDir = dir;
         c.resourcesDir = fs::path(CATMERGE_SOURCE_DIR) / "resources";
         c.seed = 3;
-        catmerge::Player::resetForTests();
         session = std::make_unique<Session>(c);
         addDataCommands(driver, *session);
     }
     ~DataCommandsTest() override {
         session.reset();
-        catmerge::Player::resetForTests();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

@@ -27,13 +27,12 @@ protected:
         AppConfig c;
         c.dataDir = dir;
         c.resourcesDir = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources";
-        catmerge::Player::resetForTests();
+        c.logBusPushes = true;
         session = std::make_unique<Session>(c);
         addFrameworkCommands(driver, *session);
     }
     ~FrameworkCommandsTest() override {
         session.reset();
-        catmerge::Player::resetForTests();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

@@ -26,15 +26,11 @@ protected:
         AppConfig config;
         config.dataDir = dir / "data";
         config.resourcesDir = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources";
-        catmerge::Player::resetForTests();
-        catmerge::AppRestart::resetForTests();
         session = std::make_unique<Session>(config);
         addCommands(driver, *session);
     }
     ~GameCommandsTest() override {
         session.reset();
-        catmerge::Player::resetForTests();
-        catmerge::AppRestart::resetForTests();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/foundation_commands.h"
+#include "app/session.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -92,6 +93,29 @@ TEST_F(HostTest, AKillLosesOnlyWhatNoFrameHasWritten) {
     EXPECT_EQ(app.prefs().GetInt("at quit"), 3);
 }
 
+TEST_F(HostTest, ASetOfAFinishedFrameSurvivesARestart) {
+    Session session(config());
+    auto& prefs = session.app().prefs();
+    prefs.SetInt("kept", 1);
+    session.app().engine().runFrames(1);
+    // A frame that only sets what is held commits nothing and loses nothing.
+    prefs.SetInt("kept", 1);
+    session.app().engine().runFrames(1);
+    // Enough frames for the WAL to be checkpointed behind them.
+    for (int i = 0; i < 800; ++i) {
+        session.app().prefs().SetString("board", std::string(2000, static_cast<char>('a' + i % 26)));
+        session.app().engine().runFrames(1);
+    }
+    session.app().prefs().SetInt("kept", 2);
+    session.app().engine().runFrames(1);
+    session.app().prefs().SetInt("lost", 3);
+    session.restart();
+    auto& again = session.app().prefs();
+    EXPECT_EQ(again.GetInt("kept"), 2);
+    EXPECT_EQ(again.GetString("board"), std::string(2000, static_cast<char>('a' + 799 % 26)));
+    EXPECT_FALSE(again.HasKey("lost"));
+}
+
 TEST_F(HostTest, AppTakesScreenClockAndSeedFromItsConfig) {
     AppConfig c = config();
     c.screenWidth = 720;
@@ -129,6 +153,33 @@ TEST_F(HostTest, LogKeepsTheNewestLinesAndCountsTheRest) {
     EXPECT_EQ(log.lines.size(), Session::kMaxLogLines);
     EXPECT_EQ(log.dropped, 1u);
     EXPECT_EQ(log.lines.back().message, "line " + std::to_string(Session::kMaxLogLines));
+}
+
+TEST_F(HostTest, LogKeepsAtMostItsTextBudgetAndLinesReadBackWhole) {
+    Session session(config());
+    session.takeLog();
+    // Lines of 100 KB with distinct fillers, so that one cut or mixed up at the
+    // buffer's wrap shows.
+    auto line = [](int i) { return std::to_string(i) + std::string(100000, static_cast<char>('a' + i % 26)); };
+    for (int i = 0; i < 25; ++i) engine::Log::write(engine::LogKind::Error, line(i), "stack " + std::to_string(i));
+    auto log = session.takeLog();
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.size() + log.dropped, 25u);
+    std::size_t bytes = 0;
+    for (std::size_t k = 0; k < log.lines.size(); ++k) {
+        const int i = static_cast<int>(25 - log.lines.size() + k);
+        EXPECT_EQ(log.lines[k].message, line(i)) << i;
+        EXPECT_EQ(log.lines[k].stackTrace, "stack " + std::to_string(i));
+        EXPECT_EQ(log.lines[k].kind, engine::LogKind::Error);
+        bytes += log.lines[k].message.size() + log.lines[k].stackTrace.size();
+    }
+    EXPECT_LE(bytes, Session::kMaxLogBytes);
+    EXPECT_GT(bytes, Session::kMaxLogBytes - 200000);
+    // A line longer than the whole budget keeps its beginning.
+    engine::Log::info(std::string(Session::kMaxLogBytes + 10, 'z'));
+    log = session.takeLog();
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].message.size(), Session::kMaxLogBytes);
 }
 
 struct Marker : engine::Component {};

@@ -33,13 +33,11 @@ protected:
         AppConfig config;
         config.dataDir = dir / "data";
         config.resourcesDir = dir / "resources";
-        catmerge::Player::resetForTests();
         session = std::make_unique<Session>(config);
         addCommands(driver, *session);
     }
     ~StateCommandsTest() override {
         session.reset();
-        catmerge::Player::resetForTests();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

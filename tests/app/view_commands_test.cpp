@@ -28,23 +28,14 @@ protected:
         AppConfig c;
         c.dataDir = dir;
         c.resourcesDir = std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources";
-        reset();
         session = std::make_unique<Session>(c);
         addViewCommands(driver, *session);
     }
     ~ViewCommandsTest() override {
         session.reset();
-        reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    static void reset() {
-        catmerge::SDKUIManager::ResetForTests();
-        catmerge::SDKResConfig::ResetForTests();
-        catmerge::AdModel::ResetForTests();
-        catmerge::PlatformUtil::SetInstance(nullptr);
-    }
-
     Json run(const std::string& line) {
         auto out = driver.execute(line);
         EXPECT_TRUE(out && out->at("ok").get<bool>()) << line << ": " << (out ? out->dump() : "no output");

@@ -18,17 +18,16 @@ TEST(ParseAmount, ReadsTheFormsClientsWrite) {
         {"3", 30000},
         {"2.5", 25000},
         {"2,5", 25000},
-        {" 7 ", 70000},
-        {"+1", 10000},
         {"-0.25", -2500},
         {".5", 5000},
         {"5.", 50000},
         {"0.0001", 1},
-        {"0.00005", 1},  // rounded half away from zero
-        {"0.000049", 0},
-        {"0.30000000000000004", 3000},
+        {"0.000100", 1},  // zeros below the last kept decimal change nothing
+        {"0.00", 0},
         {"1E+14", 1000000000000000000LL},
         {"1.5e-3", 15},
+        {"1e-4", 1},
+        {"12345e-4", 12345},
         {"000123.4500", 1234500},
         {"922337203685477.5807", std::numeric_limits<std::int64_t>::max()},
     };
@@ -41,13 +40,19 @@ TEST(ParseAmount, ReadsTheFormsClientsWrite) {
 
 TEST(ParseAmount, RefusesWhatIsNotAnAmount) {
     for (const char* text : {"", " ", "abc", "1.2.3", "1,2.3", "--1", "1e", "1e+", "0x10", "1 2", "NaN", "inf",
-                             "922337203685477.5808", "1e16", "1e999", "99999999999999999999999"}) {
+                             "922337203685477.5808", "1e16", "1e999", "99999999999999999999999",
+                             // Blanks, a plus sign, a negative zero, and digits a balance cannot hold:
+                             // each once rounded or trimmed into an amount nobody asked for.
+                             " 7", "7 ", "\t7", "+1", "-0", "-0.000", "-0e5", "-.0", "0.00001", "0.00005", "0.000049",
+                             "0.30000000000000004", "1.23456e-1", "1e-5"}) {
         auto r = parseAmount(text);
         EXPECT_FALSE(r.ok()) << text;
         if (!r.ok()) {
             EXPECT_EQ(r.error().code, codes::kBadRequest);
+            EXPECT_NE(r.error().message.find("bad amount"), std::string::npos) << r.error().message;
         }
     }
+    EXPECT_NE(parseAmount("0.00001").error().message.find("more than 4 decimals"), std::string::npos);
     EXPECT_FALSE(parseAmount(std::string(65, '1')).ok());
 }
 
@@ -56,6 +61,8 @@ TEST(AmountFromJson, TakesNumbersAndDecimalTexts) {
     EXPECT_EQ(*amountFromJson(nlohmann::json(0.1)), 1000);
     EXPECT_EQ(*amountFromJson(nlohmann::json(12)), 120000);
     EXPECT_EQ(*amountFromJson(nlohmann::json("900000000000.1234")), 9000000000001234LL);
+    EXPECT_FALSE(amountFromJson(nlohmann::json(0.00001)).ok());
+    EXPECT_FALSE(amountFromJson(nlohmann::json(-0.0)).ok());
     EXPECT_FALSE(amountFromJson(nlohmann::json(true)).ok());
     EXPECT_FALSE(amountFromJson(nlohmann::json::array()).ok());
     EXPECT_FALSE(amountFromJson(nlohmann::json(std::numeric_limits<std::uint64_t>::max())).ok());

@@ -105,6 +105,22 @@ TEST_F(CoinTest, RefusesBadRequests) {
     EXPECT_EQ(noAccount.body["code"], codes::kNoAccount);
 }
 
+TEST_F(CoinTest, RefusesAmountsItWouldHaveToTrimOrRoundAndChangesNothing) {
+    ASSERT_EQ(change(kAdd, "1").body["code"], 0);
+    for (const nlohmann::json& count :
+         {nlohmann::json(" 1"), nlohmann::json("1 "), nlohmann::json("+1"), nlohmann::json("-0"),
+          nlohmann::json("0.00001"), nlohmann::json(0.00001), nlohmann::json("1.00005")}) {
+        for (const char* path : {kAdd, kSub}) {
+            HttpReply r = change(path, count);
+            EXPECT_EQ(r.body["code"], codes::kBadRequest) << count << ' ' << path << ": " << r.text;
+            EXPECT_NE(r.body["msg"].get<std::string>().find("bad amount"), std::string::npos) << r.text;
+        }
+    }
+    HttpReply info = post(kInfo, {{"sysCode", "item_2"}});
+    EXPECT_EQ(info.body["data"]["userCoin"]["balance"], "1");
+    EXPECT_EQ(info.body["data"]["userCoin"]["totalAdd"], 1);
+}
+
 TEST_F(CoinTest, ConcurrentCreditsAreAllCounted) {
     constexpr int kThreads = 8;
     constexpr int kEach = 25;
@@ -141,6 +157,27 @@ TEST_F(CoinTest, GenerateCoinAnswersTheBalanceOfTheKind) {
     EXPECT_EQ(r.body["data"]["coinCode"], "10220");
     EXPECT_EQ(r.body["data"]["coin"], 2.5);
     EXPECT_EQ(r.body["data"]["balance"], "2.5");
+}
+
+TEST_F(CoinTest, TheWithdrawPageAnswersOneKindsBalanceAndWhetherItMayBeWithdrawn) {
+    constexpr char kPage[] = "/overseas_pay_service/api/pointsWithdraw/page";
+    ASSERT_EQ(change(kAdd, "2.5").body["code"], 0);
+    struct Case {
+        const char* sysCode;
+        double coin;
+        int withdrawAble;
+    };
+    for (const Case& c : {Case{"item_2", 2.5, 1}, Case{"item_1", 0, 0}}) {
+        SCOPED_TRACE(c.sysCode);
+        HttpReply r = post(kPage, {{"sysCode", c.sysCode}});
+        ASSERT_EQ(r.body["code"], 0) << r.text;
+        EXPECT_EQ(r.body["data"]["sysCode"], c.sysCode);
+        EXPECT_EQ(r.body["data"]["coin"], c.coin);
+        EXPECT_EQ(r.body["data"]["withdrawAble"], c.withdrawAble);
+    }
+    EXPECT_EQ(post(kPage, {{"sysCode", "nope"}}).body["code"], codes::kUnknownCoin);
+    EXPECT_EQ(post(kPage, nlohmann::json::object()).body["code"], codes::kBadRequest);
+    EXPECT_EQ(post(kPage, {{"sysCode", "item_2"}}, "device-9").body["code"], codes::kNoAccount);
 }
 
 }  // namespace

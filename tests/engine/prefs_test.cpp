@@ -385,6 +385,94 @@ TEST(SqlitePrefs, SurvivesBeingKilledWhileWriting) {
     }
 }
 
+// The store holds its file for its whole life: a second process cannot open it
+// and is told so, naming the file; the holder goes on as if nothing happened.
+TEST(SqlitePrefs, ASecondProcessIsRefusedTheStoreWhileItIsOpen) {
+    Log::setEcho(false);
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    int go[2], result[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    // Forked before this process opens anything, so the child starts with one thread.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1) ::_exit(2);
+        auto opened = Prefs::open(file);
+        std::string report = opened ? std::string("opened") : opened.error();
+        if (opened) opened.value()->SetInt("child", 1);
+        (void)!::write(result[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(result[1]);
+    {
+        auto p = openOrFail(file);
+        p->SetInt("mine", 1);
+        ASSERT_TRUE(p->flush().ok());
+        ASSERT_EQ(::write(go[1], "x", 1), 1);
+        std::string report;
+        char buf[512];
+        for (ssize_t n; (n = ::read(result[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_NE(report.find(file.string()), std::string::npos) << report;
+        EXPECT_NE(report.find("in use by process " + std::to_string(::getpid())), std::string::npos) << report;
+        p->SetInt("mine", 2);
+        EXPECT_TRUE(p->flush().ok());
+    }
+    ::close(go[1]);
+    ::close(result[0]);
+    auto p = openOrFail(file);
+    EXPECT_EQ(p->dump(), (std::vector<PrefEntry>{{"mine", PrefValue{2}}}));
+    EXPECT_TRUE(corruptCopies(dir.path()).empty());
+}
+
+// Frames that write far more than the checkpoint threshold, at a game's pace
+// (the store is idle between frames): the store's own thread copies the WAL
+// back, no commit waits for a checkpoint, and the WAL is reused.
+TEST(SqlitePrefs, CheckpointsRunBehindTheFramesAndKeepTheWalBounded) {
+    Log::setEcho(false);
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    const fs::path wal = file.string() + "-wal";
+    auto opened = SqlitePrefsBackend::open(file);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    const SqlitePrefsBackend* backend = opened.value().get();
+    auto created = Prefs::create(std::move(opened).value());
+    ASSERT_TRUE(created.ok());
+    auto& p = *created.value();
+    ErrorLog log;
+    int largestWalPages = 0;
+    for (int frame = 0; frame < 3000; ++frame) {
+        p.SetString("blob" + std::to_string(frame % 8), std::string(3000, static_cast<char>('a' + frame % 26)));
+        p.SetInt("frame", frame);
+        ASSERT_TRUE(p.flush().ok());
+        const auto stats = backend->stats();
+        largestWalPages = std::max(largestWalPages, stats.walPages);
+        if (stats.walPages >= 256) {
+            // The pause between frames, in which the checkpointer runs (a watchdog, not a timing).
+            for (int i = 0; i < 10000 && backend->stats().checkpointPending; ++i) ::usleep(1000);
+            ASSERT_FALSE(backend->stats().checkpointPending) << "the checkpoint did not end";
+        }
+    }
+    const auto stats = backend->stats();
+    EXPECT_EQ(stats.commits, 3000u);
+    EXPECT_EQ(stats.checkpointsOnMain, 0u);
+    EXPECT_GT(stats.checkpointsBehind, 5u);
+    // 3000 frames of two pages each would make a WAL of 6000 pages.
+    EXPECT_LT(largestWalPages, 1000);
+    EXPECT_TRUE(log.lines.empty());
+    created.value().reset();
+    EXPECT_FALSE(fs::exists(wal)) << "closing the store checkpoints and removes the WAL";
+    auto again = openOrFail(file);
+    EXPECT_EQ(again->GetInt("frame"), 2999);
+    EXPECT_EQ(again->GetString("blob7"), std::string(3000, static_cast<char>('a' + 2999 % 26)));
+}
+
 // ---- write failures and the frame ----
 
 // Records what reaches storage; fails while `failing` is set.
@@ -463,6 +551,38 @@ TEST(PrefsWrites, OneBatchPerFrameWithTheLastValueOfEachKey) {
     EXPECT_TRUE(state.written[0].clearAll);
     EXPECT_EQ(state.written[0].changes.size(), 1u);
     EXPECT_EQ(state.written[0].changes.at("z"), PrefValue{0.5f});
+}
+
+TEST(PrefsWrites, ASetOfTheValueAlreadyHeldWritesNothing) {
+    Log::setEcho(false);
+    RecordingBackend::State state;
+    auto p = recordingStore(state);
+    p->SetInt("old", 1);  // as loaded
+    p->SetFloat("zero", 0.0f);
+    p->SetFloat("nan", NAN);
+    ASSERT_TRUE(p->flush().ok());
+    ASSERT_EQ(state.written.size(), 1u);
+    EXPECT_EQ(state.written[0].changes.size(), 2u);
+
+    // Frames whose sets all store what is held commit nothing.
+    p->SetInt("old", 1);
+    p->SetFloat("zero", 0.0f);
+    p->SetFloat("nan", NAN);
+    EXPECT_FALSE(p->hasPendingChanges());
+    ASSERT_TRUE(p->flush().ok());
+    EXPECT_EQ(state.written.size(), 1u);
+
+    // Another type, -0 for 0, or a value set back within a frame are changes.
+    p->SetString("old", "1");
+    p->SetFloat("zero", -0.0f);
+    p->SetInt("x", 1);
+    p->SetInt("x", 2);
+    p->SetInt("x", 1);
+    ASSERT_TRUE(p->flush().ok());
+    ASSERT_EQ(state.written.size(), 2u);
+    EXPECT_EQ(state.written[1].changes.size(), 3u);
+    EXPECT_EQ(state.written[1].changes.at("x"), PrefValue{1});
+    EXPECT_TRUE(std::signbit(p->GetFloat("zero")));
 }
 
 TEST(PrefsWrites, AttachedStoreFlushesAtTheEndOfEachFrame) {

@@ -98,6 +98,31 @@ TEST_F(ShellTest, CallsWithTheWrongSignatureFailAsJavaWould) {
     EXPECT_TRUE(shellPtr->calls().empty());
 }
 
+TEST_F(ShellTest, AJournalRollsAtItsLimitAndKeepsTheNewestFiles) {
+    auto& sh = start({{"journals", {{"maxBytes", 400}, {"keep", 2}}}});
+    auto h = helper();
+    const int kEvents = 60;
+    for (int i = 0; i < kEvents; ++i)
+        h.CallStatic("reportEvent", "e" + std::to_string(i), R"({"n":")" + std::to_string(i) + R"("})", "1");
+
+    const auto files = shell::Shell::journalFiles(sh.journalPath("analytics").parent_path(), "analytics");
+    ASSERT_EQ(files.size(), 3u);  // .2, .1 and the current one
+    EXPECT_EQ(files.back(), sh.journalPath("analytics"));
+    std::vector<int> kept;
+    for (const auto& file : files) {
+        EXPECT_LT(std::filesystem::file_size(file), 400u + 200u) << file;
+        for (const Json& line : readLines(file)) kept.push_back(std::stoi(line["values"]["n"].get<std::string>()));
+    }
+    // Read across the roll, the events are the newest ones, in order, none missing.
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), kEvents - 1);
+    for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i], kept[i - 1] + 1);
+    EXPECT_GT(kept.front(), 0) << "the oldest lines were dropped";
+    // The call log rolls the same way.
+    EXPECT_FALSE(std::filesystem::exists(sh.journalPath("calls").string() + ".3"));
+    EXPECT_TRUE(std::filesystem::exists(sh.journalPath("calls").string() + ".1"));
+}
+
 TEST_F(ShellTest, AnalyticsAttributionAndProfileGoToTheirJournals) {
     auto& sh = start();
     auto h = helper();

@@ -34,6 +34,13 @@ TEST(Masking, SecretsInJsonAndInAnswersAreMasked) {
     for (const auto& c : cases) EXPECT_EQ(shell::maskSecrets(c.text), c.want) << c.text;
 }
 
+TEST(Masking, TheAdvertisingIdIsMaskedAsAPersonalField) {
+    EXPECT_EQ(shell::maskSecrets(R"({"adId":"3f2a","os":"android"})"), R"({"adId":"***","os":"android"})");
+    EXPECT_EQ(shell::maskCallResult("getAdId", "\"3f2a8c9e\""), "\"***\"");
+    EXPECT_EQ(shell::maskCallResult("getAdId", "\"\""), "\"\"");
+    EXPECT_EQ(shell::maskCallResult("getVersionCode", "7"), "7");
+}
+
 TEST_F(ShellTest, TheJavaCallLogShowsTheLoginAnswerMasked) {
     engine::JavaRuntime::setArgMasker(shell::javaArgMasker());
     auto& sh = start();

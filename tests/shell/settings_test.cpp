@@ -80,6 +80,12 @@ TEST(ShellSettings, OneKeyChangesAndTypedValues) {
     auto keyed = s.with("auth.signingKey", "SecretKey0123456").value();
     EXPECT_EQ(keyed.value("auth.signingKey"), "***");
     EXPECT_EQ(keyed.shown()["auth"]["signingKey"], "***");
+
+    // The advertising id is the player's: shown masked, while the shell still answers it.
+    EXPECT_EQ(s.value("adId"), "***");
+    EXPECT_EQ(s.shown()["adId"], "***");
+    EXPECT_FALSE(s.adId.empty());
+    EXPECT_EQ(s.with("adId", "").value().value("adId"), "");
 }
 
 }  // namespace

@@ -68,9 +68,10 @@ void Transition::play(int times, float delay, std::function<void()> onComplete) 
         m_tweener.reset();
     }
     m_onComplete = std::move(onComplete);
+    m_reversed = false;
     if (times == 0) times = 1;
     if (!m_owner || m_owner->isDisposed()) return;
-    m_tweener = GTween::to(0.0f, 1.0f, m_def.duration);
+    m_tweener = GTween::to(0.0f, 1.0f, roundSeconds());
     m_tweener->setEase(EaseType::Linear)
         .setDelay(std::isfinite(delay) ? delay : 0)
         .setRepeat(times < 0 ? -1 : times - 1)
@@ -81,6 +82,15 @@ void Transition::play(int times, float delay, std::function<void()> onComplete) 
             m_tweener.reset();
             if (fn) fn();
         });
+}
+
+void Transition::playReverse(std::function<void()> onComplete) {
+    play(1, 0, std::move(onComplete));
+    m_reversed = true;
+}
+
+void Transition::setTimeScale(float scale) {
+    if (std::isfinite(scale) && scale > 0) m_timeScale = scale;
 }
 
 void Transition::stop(bool setToComplete, bool processCallback) {
@@ -98,7 +108,7 @@ bool Transition::playing() const { return m_tweener && m_tweener->running(); }
 int Transition::timesPlayed() const {
     if (!m_tweener || m_def.duration <= 0) return 0;
     const double t = m_tweener->elapsed() - m_tweener->delay();
-    return t <= 0 ? 0 : static_cast<int>(t / m_def.duration + 1e-5);
+    return t <= 0 ? 0 : static_cast<int>(t / roundSeconds() + 1e-5);
 }
 
 }  // namespace engine::gui

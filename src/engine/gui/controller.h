@@ -83,6 +83,14 @@ public:
     // transition that plays restarts it; the earlier completion is dropped.
     void play(std::function<void()> onComplete = {});
     void play(int times, float delay, std::function<void()> onComplete = {});
+    // Plays one round backwards, from the end to the start. A transition changes
+    // no property here, so only reversed() and the timing show the direction.
+    void playReverse(std::function<void()> onComplete = {});
+    bool reversed() const { return m_reversed; }
+    // Later plays run this many times as fast; a scale that is not a positive
+    // finite number is ignored.
+    void setTimeScale(float scale);
+    float timeScale() const { return m_timeScale; }
     // With processCallback the pending completion runs.
     void stop(bool setToComplete = true, bool processCallback = false);
     bool playing() const;
@@ -94,6 +102,10 @@ private:
     TransitionDef m_def;
     std::shared_ptr<GTweener> m_tweener;
     std::function<void()> m_onComplete;
+    float m_timeScale = 1;
+    bool m_reversed = false;
+
+    float roundSeconds() const { return m_def.duration / m_timeScale; }
 };
 
 }  // namespace engine::gui

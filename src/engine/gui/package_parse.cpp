@@ -592,11 +592,13 @@ void checkChildren(ComponentDef& def, const Where& w) {
                                                             "names no group among its siblings: '" + child.group + "'");
         }
         if (child.def)
-            for (auto& [controllerName, page] : child.pages)
+            for (const auto& entry : child.pages) {
+                const std::string& controllerName = entry.first;
                 if (std::none_of(child.def->controllers.begin(), child.def->controllers.end(),
                                  [&](const ControllerDef& c) { return c.name == controllerName; }))
                     Where{w.file, "object", childPath}.failProp(
                         "pages", "names no controller of the component: '" + controllerName + "'");
+            }
     }
 }
 
@@ -813,11 +815,13 @@ void resolveReferences(UIPackage& pkg, std::map<std::string, std::shared_ptr<Pac
                 child.type = targetDef.type;
                 child.typeGiven = true;
             }
-            for (auto& [controllerName, page] : child.pages)
+            for (const auto& entry : child.pages) {
+                const std::string& controllerName = entry.first;
                 if (std::none_of(targetDef.controllers.begin(), targetDef.controllers.end(),
                                  [&](const ControllerDef& c) { return c.name == controllerName; }))
                     Where{file, "object", path}.failProp(
                         "pages", "names no controller of '" + target + "': '" + controllerName + "'");
+            }
             child.srcItem = it->second;
             edges[&top].push_back(&targetDef);
         }

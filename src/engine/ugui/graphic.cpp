@@ -167,9 +167,14 @@ std::shared_ptr<Sprite> Sprite::resolve(std::string_view name) {
 
 // ---- graphic ----
 
-RectTransform* Graphic::rectTransform() const { return hasGameObject() ? GetComponent<RectTransform>() : nullptr; }
+RectTransform* Graphic::rectTransform() const { return hasGameObject() ? rectOf(gameObject()) : nullptr; }
 
-Canvas* Graphic::canvas() const { return hasGameObject() ? GetComponentInParent<Canvas>(true) : nullptr; }
+Canvas* Graphic::canvas() const {
+    if (!hasGameObject()) return nullptr;
+    for (const GameObject* g = &gameObject(); g; g = g->parent())
+        if (Canvas* c = g->cachedComponent<Canvas>()) return c;
+    return nullptr;
+}
 
 Color Graphic::effectiveColor() const {
     Color c{m_color.r * m_tint.r, m_color.g * m_tint.g, m_color.b * m_tint.b, m_color.a * m_tint.a};

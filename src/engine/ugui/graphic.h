@@ -117,6 +117,10 @@ public:
     // Sets the rectangle's size to the content's natural size (no-op without content).
     virtual void SetNativeSize() {}
 
+    // A graphic's natural size may count in the layout of its parent.
+    void OnEnable() override { LayoutRebuilder::MarkLayoutForRebuild(*this); }
+    void OnDisable() override { LayoutRebuilder::MarkLayoutForRebuild(*this); }
+
 protected:
     Color m_color{1, 1, 1, 1};
 
@@ -147,7 +151,11 @@ public:
     Text() { m_color = Color{50.0f / 255, 50.0f / 255, 50.0f / 255, 1}; }
 
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { m_text = std::move(text); }
+    void setText(std::string text) {
+        if (text == m_text) return;
+        m_text = std::move(text);
+        LayoutRebuilder::MarkLayoutForRebuild(*this);
+    }
     std::string font = "Arial";
     int fontSize = 14;
     FontStyle fontStyle = FontStyle::Normal;
@@ -181,7 +189,11 @@ enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 class Image : public Graphic, public ILayoutElement {
 public:
     const std::shared_ptr<Sprite>& sprite() const { return m_sprite; }
-    void setSprite(std::shared_ptr<Sprite> s) { m_sprite = std::move(s); }
+    void setSprite(std::shared_ptr<Sprite> s) {
+        if (s == m_sprite) return;
+        m_sprite = std::move(s);
+        LayoutRebuilder::MarkLayoutForRebuild(*this);
+    }
     // Name of the sprite shown (empty without one).
     std::string spriteName() const { return m_sprite ? m_sprite->name : std::string(); }
     ImageType type = ImageType::Simple;
@@ -206,7 +218,11 @@ private:
 class RawImage : public Graphic, public ILayoutElement {
 public:
     const std::shared_ptr<Texture2D>& texture() const { return m_texture; }
-    void setTexture(std::shared_ptr<Texture2D> t) { m_texture = std::move(t); }
+    void setTexture(std::shared_ptr<Texture2D> t) {
+        if (t == m_texture) return;
+        m_texture = std::move(t);
+        LayoutRebuilder::MarkLayoutForRebuild(*this);
+    }
     Rect uvRect{0, 0, 1, 1};
 
     void SetNativeSize() override;

@@ -4,16 +4,23 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/engine.h"
 
 namespace engine::ugui {
 
 namespace {
 
 constexpr int kMaxDepth = 256;
+// Layouts running now: the sizes they set mark nothing (they are the layout).
+int g_layingOut = 0;
 
 float axisOf(Vec2 v, Axis a) { return a == Axis::Horizontal ? v.x : v.y; }
 void setAxis(Vec2& v, Axis a, float value) { (a == Axis::Horizontal ? v.x : v.y) = value; }
 int idx(Axis a) { return static_cast<int>(a); }
+float flag(bool b) { return b ? 1.0f : 0.0f; }
 
 // Clamp as layout code expects it when the bounds cross: the lower bound wins below, the upper above.
 float clampCrossed(float v, float lo, float hi) {
@@ -22,12 +29,22 @@ float clampCrossed(float v, float lo, float hi) {
     return v;
 }
 
+// Calls f on each live component of `g` of type T; objects without one cost a cached lookup.
+template <class T, class F>
+void forEachOf(const GameObject& g, F&& f) {
+    if (!g.cachedComponent<T>()) return;
+    for (auto& c : g.components())
+        if (!c->isDestroying())
+            if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+}
+
 bool isLayoutController(const GameObject& g) {
-    for (auto* lg : g.GetComponents<LayoutGroup>())
-        if (lg->enabled()) return true;
-    for (auto* f : g.GetComponents<ContentSizeFitter>())
-        if (f->enabled()) return true;
-    return false;
+    const LayoutController* first = g.cachedComponent<LayoutController>();
+    if (!first) return false;
+    if (first->enabled()) return true;
+    bool any = false;
+    forEachOf<LayoutController>(g, [&](const LayoutController& c) { any = any || c.enabled(); });
+    return any;
 }
 
 // The topmost object of the unbroken chain of layout controllers that holds `g`.
@@ -46,29 +63,96 @@ void calcTree(RectTransform& r, Axis axis, int depth) {
     for (auto& ch : r.gameObject().children())
         if (ch->activeSelf() && !ch->isDestroying())
             if (auto* cr = rectOf(*ch)) calcTree(*cr, axis, depth + 1);
-    for (auto* lg : r.gameObject().GetComponents<LayoutGroup>())
-        if (lg->enabled()) lg->calculateLayout(axis);
+    forEachOf<LayoutGroup>(r.gameObject(), [&](LayoutGroup& lg) {
+        if (lg.enabled()) lg.calculateLayout(axis);
+    });
 }
 
-void setTree(RectTransform& r, Axis axis, int depth) {
+void setTree(RectTransform& r, Axis axis, int depth, std::vector<LayoutController*>* visited) {
     if (depth > kMaxDepth) return;
-    for (auto* f : r.gameObject().GetComponents<ContentSizeFitter>())
-        if (f->enabled()) f->setLayout(axis);
-    for (auto* lg : r.gameObject().GetComponents<LayoutGroup>())
-        if (lg->enabled()) lg->setLayout(axis);
-    for (auto& ch : r.gameObject().children())
+    const GameObject& g = r.gameObject();
+    forEachOf<ContentSizeFitter>(g, [&](ContentSizeFitter& f) {
+        if (f.enabled()) f.setLayout(axis);
+    });
+    forEachOf<LayoutGroup>(g, [&](LayoutGroup& lg) {
+        if (lg.enabled()) lg.setLayout(axis);
+    });
+    if (visited) forEachOf<LayoutController>(g, [&](LayoutController& c) { visited->push_back(&c); });
+    for (auto& ch : g.children())
         if (ch->activeSelf() && !ch->isDestroying())
-            if (auto* cr = rectOf(*ch)) setTree(*cr, axis, depth + 1);
+            if (auto* cr = rectOf(*ch)) setTree(*cr, axis, depth + 1, visited);
 }
 
 }  // namespace
 
+// ---- when to lay out ----
+
+void LayoutRebuilder::MarkLayoutForRebuild(const RectTransform& rect) {
+    if (g_layingOut > 0 || !rect.hasGameObject()) return;
+    const GameObject& g = rect.gameObject();
+    const GameObject* top = isLayoutController(g) ? &g : nullptr;
+    int guard = 0;
+    for (const GameObject* p = g.parent(); p && guard < kMaxDepth; p = p->parent(), ++guard) {
+        if (!isLayoutController(*p) || !rectOf(*p)) break;
+        top = p;
+    }
+    if (top) forEachOf<LayoutController>(*top, [](LayoutController& c) { c.setLayoutDirty(); });
+}
+
+void LayoutRebuilder::MarkLayoutForRebuild(const Component& onObject) {
+    if (!onObject.hasGameObject()) return;
+    if (const RectTransform* r = rectOf(onObject.gameObject())) MarkLayoutForRebuild(*r);
+}
+
+void LayoutElement::OnEnable() { LayoutRebuilder::MarkLayoutForRebuild(*this); }
+void LayoutElement::OnDisable() { LayoutRebuilder::MarkLayoutForRebuild(*this); }
+
+void LayoutController::OnEnable() { LayoutRebuilder::MarkLayoutForRebuild(*this); }
+void LayoutController::OnDisable() { LayoutRebuilder::MarkLayoutForRebuild(*this); }
+
+void LayoutController::noteLaidOut() {
+    m_layoutDirty = false;
+    m_seenSizeEpoch = RectTransform::sizeEpoch();
+    m_seenScreen[0] = engine().screen().width;
+    m_seenScreen[1] = engine().screen().height;
+    m_seenSettings = settings();
+    const RectTransform* r = rectOf(gameObject());
+    m_laidOutSize = r ? r->size() : Vec2{};
+}
+
+void LayoutController::LateUpdate() {
+    const auto& screen = engine().screen();
+    const std::uint64_t epoch = RectTransform::sizeEpoch();
+    const Settings now = settings();
+    const bool settingsChanged = std::memcmp(now.data(), m_seenSettings.data(), sizeof now) != 0;
+    const bool sizesMayHaveMoved =
+        epoch != m_seenSizeEpoch || screen.width != m_seenScreen[0] || screen.height != m_seenScreen[1];
+    if (!m_layoutDirty && !settingsChanged && !sizesMayHaveMoved) return;
+    RectTransform* r = rectOf(gameObject());
+    if (!r) return;
+    if (!m_layoutDirty && !settingsChanged) {
+        m_seenSizeEpoch = epoch;
+        m_seenScreen[0] = screen.width;
+        m_seenScreen[1] = screen.height;
+        if (r->size() == m_laidOutSize) return;
+    }
+    // Only the topmost layout component of a tree runs the rebuild.
+    if (layoutRoot(gameObject()) != &gameObject() || !leadsItsObject()) {
+        noteLaidOut();
+        // The one that lays this one out has to see the new settings.
+        if (settingsChanged) LayoutRebuilder::MarkLayoutForRebuild(*r);
+        return;
+    }
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*r);
+}
+
 // ---- layout inputs ----
 
 bool LayoutUtility::ignoresLayout(const RectTransform& rect) {
-    for (auto* le : rect.gameObject().GetComponents<LayoutElement>())
-        if (le->enabled() && le->ignoreLayout) return true;
-    return false;
+    bool ignores = false;
+    forEachOf<LayoutElement>(rect.gameObject(),
+                             [&](const LayoutElement& le) { ignores = ignores || (le.enabled() && le.ignoreLayout); });
+    return ignores;
 }
 
 LayoutSizes LayoutUtility::sizes(const RectTransform& rect, Axis axis) {
@@ -102,7 +186,16 @@ LayoutSizes LayoutUtility::sizes(const RectTransform& rect, Axis axis) {
 
 // ---- layout group ----
 
-RectTransform* LayoutGroup::rect() const { return GetComponent<RectTransform>(); }
+RectTransform* LayoutGroup::rect() const { return rectOf(gameObject()); }
+
+bool LayoutGroup::leadsItsObject() const {
+    // The first layout group of the object, as its late update alone rebuilds.
+    const LayoutGroup* first = nullptr;
+    forEachOf<LayoutGroup>(gameObject(), [&](const LayoutGroup& lg) {
+        if (!first) first = &lg;
+    });
+    return first == this;
+}
 
 std::vector<RectTransform*> LayoutGroup::layoutChildren() const {
     std::vector<RectTransform*> out;
@@ -144,14 +237,21 @@ void LayoutGroup::setChildAlongAxis(RectTransform& child, Axis axis, float pos, 
     child.setAnchoredPosition(ap);
 }
 
-void LayoutGroup::LateUpdate() {
-    // Only the topmost layout component of a tree runs the rebuild, once per frame.
-    if (layoutRoot(gameObject()) != &gameObject()) return;
-    if (gameObject().GetComponents<LayoutGroup>().front() != this) return;
-    if (RectTransform* r = rect()) LayoutRebuilder::ForceRebuildLayoutImmediate(*r);
-}
-
 // ---- horizontal / vertical ----
+
+LayoutController::Settings HorizontalOrVerticalLayoutGroup::settings() const {
+    return {static_cast<float>(padding.left),
+            static_cast<float>(padding.right),
+            static_cast<float>(padding.top),
+            static_cast<float>(padding.bottom),
+            static_cast<float>(childAlignment),
+            spacing,
+            flag(childForceExpandWidth),
+            flag(childForceExpandHeight),
+            flag(childControlWidth),
+            flag(childControlHeight),
+            flag(reverseArrangement)};
+}
 
 void HorizontalOrVerticalLayoutGroup::childSizes(RectTransform& child, Axis axis, bool controlSize, bool forceExpand,
                                                  float& min, float& preferred, float& flexible) const {
@@ -255,6 +355,22 @@ void HorizontalOrVerticalLayoutGroup::setChildrenAlongAxis(Axis axis, bool isVer
 }
 
 // ---- grid ----
+
+LayoutController::Settings GridLayoutGroup::settings() const {
+    return {static_cast<float>(padding.left),
+            static_cast<float>(padding.right),
+            static_cast<float>(padding.top),
+            static_cast<float>(padding.bottom),
+            static_cast<float>(childAlignment),
+            cellSize.x,
+            cellSize.y,
+            spacing.x,
+            spacing.y,
+            static_cast<float>(startCorner),
+            static_cast<float>(startAxis),
+            static_cast<float>(constraint),
+            static_cast<float>(constraintCount)};
+}
 
 void GridLayoutGroup::calculateLayout(Axis axis) {
     int count = static_cast<int>(layoutChildren().size());
@@ -370,31 +486,43 @@ void GridLayoutGroup::setLayout(Axis axis) {
 
 // ---- content size fitter ----
 
+LayoutController::Settings ContentSizeFitter::settings() const {
+    return {static_cast<float>(horizontalFit), static_cast<float>(verticalFit)};
+}
+
+bool ContentSizeFitter::leadsItsObject() const {
+    // A layout group on the same object runs the rebuild itself.
+    bool group = false;
+    forEachOf<LayoutGroup>(gameObject(), [&](const LayoutGroup& lg) { group = group || lg.enabled(); });
+    return !group;
+}
+
 void ContentSizeFitter::setLayout(Axis axis) {
     FitMode fit = axis == Axis::Horizontal ? horizontalFit : verticalFit;
     if (fit == FitMode::Unconstrained) return;
-    RectTransform* r = GetComponent<RectTransform>();
+    RectTransform* r = rectOf(gameObject());
     if (!r) return;
     LayoutSizes s = LayoutUtility::sizes(*r, axis);
     r->setSizeWithCurrentAnchors(axis, fit == FitMode::MinSize ? s.min : s.preferred);
-}
-
-void ContentSizeFitter::LateUpdate() {
-    if (layoutRoot(gameObject()) != &gameObject()) return;
-    // A layout group on the same object runs the rebuild itself.
-    for (auto* lg : gameObject().GetComponents<LayoutGroup>())
-        if (lg->enabled()) return;
-    if (RectTransform* r = GetComponent<RectTransform>()) LayoutRebuilder::ForceRebuildLayoutImmediate(*r);
 }
 
 // ---- rebuilder ----
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
     if (!root.hasGameObject()) return;
-    calcTree(root, Axis::Horizontal, 0);
-    setTree(root, Axis::Horizontal, 0);
-    calcTree(root, Axis::Vertical, 0);
-    setTree(root, Axis::Vertical, 0);
+    std::vector<LayoutController*> laidOut;
+    {
+        struct LayingOut {
+            LayingOut() { ++g_layingOut; }
+            ~LayingOut() { --g_layingOut; }
+        } scope;
+        calcTree(root, Axis::Horizontal, 0);
+        setTree(root, Axis::Horizontal, 0, nullptr);
+        calcTree(root, Axis::Vertical, 0);
+        setTree(root, Axis::Vertical, 0, &laidOut);
+    }
+    // Every layout component of the tree is up to date now, whatever marked it.
+    for (LayoutController* c : laidOut) c->noteLaidOut();
 }
 
 }  // namespace engine::ugui

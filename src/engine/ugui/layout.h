@@ -7,10 +7,26 @@
 // first and set parents first, then the same for vertical sizes, so that a
 // text's height can follow the width it was given.
 //
-// Layout runs by itself in the late update of each frame from the topmost layout
-// component of each tree; LayoutRebuilder::ForceRebuildLayoutImmediate runs it
-// at once for callers that read positions in the same frame.
+// Layout runs by itself in the late update, from the topmost layout component
+// of each tree, in the first frame after something it depends on changed:
+//  - a rectangle's size, anchors or pivot (any rectangle: a parent's new size
+//    reaches the anchored children), or the screen size;
+//  - the children of an object in the tree (added, moved, reordered, destroyed,
+//    activated or deactivated);
+//  - a layout component, layout element or graphic enabled, disabled or added;
+//  - a text's text, an image's sprite, a raw image's texture;
+//  - the settings of a layout group or content size fitter (padding, spacing, ...).
+// A change marks the tree's topmost layout component (MarkLayoutForRebuild);
+// other frames cost each layout component a few comparisons. A layout element's
+// values, a text's font settings and other plain fields changed at run time are
+// seen at the next layout of their tree: call MarkLayoutForRebuild after such a
+// change to have it laid out in the next late update.
+// LayoutRebuilder::ForceRebuildLayoutImmediate runs it at once for callers that
+// read positions in the same frame.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/layout_element.h"
@@ -24,7 +40,36 @@ struct RectOffset {
     int vertical() const { return top + bottom; }
 };
 
-class LayoutGroup : public Component, public ILayoutElement {
+// Base of the components that lay out a tree: the layout groups and the
+// content size fitter. Its late update lays the tree out when it leads the
+// topmost layout object and something changed since the last layout.
+class LayoutController : public Component {
+public:
+    void LateUpdate() final;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Lay out in the next late update (set on the topmost controllers of a changed tree).
+    void setLayoutDirty() { m_layoutDirty = true; }
+    // A layout of a tree holding this object has just run.
+    void noteLaidOut();
+
+protected:
+    // Whether this one runs the layout of its object's tree (one per object does).
+    virtual bool leadsItsObject() const = 0;
+    // The settings that the layout reads, compared bit for bit from frame to frame.
+    using Settings = std::array<float, 16>;
+    virtual Settings settings() const = 0;
+
+private:
+    bool m_layoutDirty = true;
+    std::uint64_t m_seenSizeEpoch = 0;
+    int m_seenScreen[2] = {0, 0};
+    Vec2 m_laidOutSize{-1, -1};
+    Settings m_seenSettings{};
+};
+
+class LayoutGroup : public LayoutController, public ILayoutElement {
 public:
     RectOffset padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
@@ -41,9 +86,8 @@ public:
     // Places and sizes the children along `axis`.
     virtual void setLayout(Axis axis) = 0;
 
-    void LateUpdate() override;
-
 protected:
+    bool leadsItsObject() const override;
     std::vector<RectTransform*> layoutChildren() const;
     RectTransform* rect() const;
     // Start of the content along `axis` given the space it needs without padding.
@@ -67,6 +111,7 @@ public:
 protected:
     void calcAlongAxis(Axis axis, bool isVertical);
     void setChildrenAlongAxis(Axis axis, bool isVertical);
+    Settings settings() const override;
 
 private:
     void childSizes(RectTransform& child, Axis axis, bool controlSize, bool forceExpand, float& min, float& preferred,
@@ -100,17 +145,23 @@ public:
 
     void calculateLayout(Axis axis) override;
     void setLayout(Axis axis) override;
+
+protected:
+    Settings settings() const override;
 };
 
 enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
-class ContentSizeFitter : public Component {
+class ContentSizeFitter : public LayoutController {
 public:
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;
 
     void setLayout(Axis axis);
-    void LateUpdate() override;
+
+protected:
+    bool leadsItsObject() const override;
+    Settings settings() const override;
 };
 
 namespace LayoutRebuilder {

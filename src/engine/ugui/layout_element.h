@@ -24,6 +24,9 @@ public:
 
 class LayoutElement : public Component {
 public:
+    void OnEnable() override;
+    void OnDisable() override;
+
     bool ignoreLayout = false;
     float minWidth = -1;
     float minHeight = -1;
@@ -38,6 +41,16 @@ struct LayoutSizes {
     float preferred = 0;
     float flexible = 0;
 };
+
+namespace LayoutRebuilder {
+// Has the tree that holds `rect` laid out in the next late update: from the
+// topmost layout component of the unbroken chain of layout objects that holds
+// the rectangle (as a child or as a layout object itself). Nothing happens when
+// no layout component is on the rectangle's object or its parent.
+void MarkLayoutForRebuild(const RectTransform& rect);
+// The same for the component's object (nothing before it is on one).
+void MarkLayoutForRebuild(const Component& onObject);
+}  // namespace LayoutRebuilder
 
 namespace LayoutUtility {
 // Min, preferred (never below min) and flexible size of `rect` along `axis`.

@@ -6,12 +6,15 @@
 
 #include "engine/engine.h"
 #include "engine/ugui/canvas.h"
+#include "engine/ugui/layout.h"
 
 namespace engine::ugui {
 
 namespace {
 
 constexpr int kMaxChain = 256;
+// Counts the changes of any rectangle's size inputs (see sizeEpoch()).
+std::uint64_t g_sizeEpoch = 1;
 
 bool nearlyEqual(Vec3 a, Vec3 b) {
     auto close = [](float x, float y) { return std::fabs(x - y) <= 1e-4f * std::max(1.0f, std::fabs(x)); };
@@ -20,14 +23,16 @@ bool nearlyEqual(Vec3 a, Vec3 b) {
 
 // A root canvas that drives this rectangle to cover the screen, or null.
 const Canvas* drivingCanvas(const GameObject& g) {
-    const Canvas* c = g.GetComponent<Canvas>();
+    const Canvas* c = g.cachedComponent<Canvas>();
     if (!c || c->renderMode() == RenderMode::WorldSpace || !c->isRootCanvas()) return nullptr;
     return c;
 }
 
 }  // namespace
 
-RectTransform* rectOf(const GameObject& obj) { return obj.GetComponent<RectTransform>(); }
+std::uint64_t RectTransform::sizeEpoch() { return g_sizeEpoch; }
+
+RectTransform* rectOf(const GameObject& obj) { return obj.cachedComponent<RectTransform>(); }
 
 GameObject* createUIObject(std::string name, GameObject* parent) {
     GameObject* g = GameObject::create(std::move(name), parent);
@@ -37,10 +42,20 @@ GameObject* createUIObject(std::string name, GameObject* parent) {
 
 void RectTransform::Awake() { sync(); }
 
+void RectTransform::OnEnable() { LayoutRebuilder::MarkLayoutForRebuild(*this); }
+void RectTransform::OnDisable() { LayoutRebuilder::MarkLayoutForRebuild(*this); }
+void RectTransform::OnTransformChildrenChanged() { LayoutRebuilder::MarkLayoutForRebuild(*this); }
+void RectTransform::OnTransformParentChanged() { LayoutRebuilder::MarkLayoutForRebuild(*this); }
+
+void RectTransform::layoutInputChanged() {
+    ++g_sizeEpoch;
+    LayoutRebuilder::MarkLayoutForRebuild(*this);
+}
+
 RectTransform* RectTransform::parentRect() const {
     if (!hasGameObject()) return nullptr;
     GameObject* p = gameObject().parent();
-    return p ? p->GetComponent<RectTransform>() : nullptr;
+    return p ? p->cachedComponent<RectTransform>() : nullptr;
 }
 
 Canvas* RectTransform::rootCanvas() const {
@@ -48,7 +63,7 @@ Canvas* RectTransform::rootCanvas() const {
     if (!hasGameObject()) return nullptr;
     int guard = 0;
     for (GameObject* g = &gameObject(); g && guard < kMaxChain; g = g->parent(), ++guard)
-        if (auto* c = g->GetComponent<Canvas>()) top = c;
+        if (auto* c = g->cachedComponent<Canvas>()) top = c;
     return top;
 }
 
@@ -113,26 +128,32 @@ void RectTransform::sync() const {
     const RectTransform* chain[kMaxChain];
     int n = 0;
     for (const GameObject* g = &gameObject(); g && n < kMaxChain; g = g->parent())
-        if (auto* r = g->GetComponent<RectTransform>()) chain[n++] = r;
+        if (auto* r = g->cachedComponent<RectTransform>()) chain[n++] = r;
     for (int i = n - 1; i >= 0; --i) chain[i]->syncSelf();
 }
 
 void RectTransform::setAnchorMin(Vec2 v) {
     sync();
+    if (v == m_anchorMin) return;
     m_anchorMin = v;
     sync();
+    layoutInputChanged();
 }
 
 void RectTransform::setAnchorMax(Vec2 v) {
     sync();
+    if (v == m_anchorMax) return;
     m_anchorMax = v;
     sync();
+    layoutInputChanged();
 }
 
 void RectTransform::setPivot(Vec2 v) {
     sync();
+    if (v == m_pivot) return;
     m_pivot = v;
     sync();
+    layoutInputChanged();
 }
 
 Vec2 RectTransform::sizeDelta() const {
@@ -142,8 +163,10 @@ Vec2 RectTransform::sizeDelta() const {
 
 void RectTransform::setSizeDelta(Vec2 v) {
     sync();
+    if (v == m_sizeDelta) return;
     m_sizeDelta = v;
     sync();
+    layoutInputChanged();
 }
 
 Vec2 RectTransform::anchoredPosition() const {
@@ -213,6 +236,7 @@ void RectTransform::setInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     const bool fromEnd = edge == Edge::Top || edge == Edge::Right;
     const float anchor = fromEnd ? 1.0f : 0.0f;
     sync();
+    const Vec2 oldMin = m_anchorMin, oldMax = m_anchorMax, oldSize = m_sizeDelta;
     if (vertical) {
         m_anchorMin.y = m_anchorMax.y = anchor;
         m_sizeDelta.y = newSize;
@@ -220,6 +244,7 @@ void RectTransform::setInsetAndSizeFromParentEdge(Edge edge, float inset, float 
         m_anchorMin.x = m_anchorMax.x = anchor;
         m_sizeDelta.x = newSize;
     }
+    if (oldMin != m_anchorMin || oldMax != m_anchorMax || oldSize != m_sizeDelta) layoutInputChanged();
     Vec2 a = m_anchored;
     float pv = vertical ? m_pivot.y : m_pivot.x;
     float pos = fromEnd ? -inset - newSize * (1 - pv) : inset + newSize * pv;

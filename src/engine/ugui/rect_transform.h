@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/math.h"
@@ -74,10 +75,19 @@ public:
     // Brings the engine Transform and the anchored position in line, ancestors first.
     void sync() const;
 
+    // Grows whenever the size, anchors or pivot of any rectangle change: a
+    // layout that saw the same value has the sizes it was built with.
+    static std::uint64_t sizeEpoch();
+
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnTransformChildrenChanged() override;
+    void OnTransformParentChanged() override;
 
 private:
     void syncSelf() const;
+    void layoutInputChanged();
     Vec2 anchorReference() const;
 
     Vec2 m_anchorMin{0.5f, 0.5f};

@@ -3,21 +3,16 @@
 
 #include "engine/engine.h"
 #include "engine/gui/basic.h"
-#include "engine/gui/panel.h"
 #include "engine/gui/stage.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "framework/app/app_root.h"
 #include "framework/app/player.h"
 #include "framework/node/game_const.h"
 #include "framework/node/utils.h"
 #include "framework/state/data_presenter.h"
 #include "framework/ui/ui_layer.h"
-#include "game/main/main_scene.h"
 #include "platform/analytics/report.h"
 #include "platform/bridge/platform_util.h"
-#include "platform/bridge/sdk_gaming.h"
-#include "platform/glue/sdk_dialog.h"
 #include "reward/core/player_info.h"
 #include "reward/core/track_model.h"
 #include "reward/core/zoziv.h"
@@ -175,23 +170,6 @@ void LoginFailDialog::doInit(const std::any& param) {
             if (callBack) callBack(std::any{});
         });
     }
-}
-
-void registerGameScenes(engine::Engine& engine) {
-    engine.registerScene("Loading", [](engine::Engine& eng, engine::Scene&) {
-        // The host object first: the bridge's answers need it before any login.
-        if (!SDKGaming::instance) SDKGaming::Create(eng);
-        if (Player* root = buildAppRoot()) {
-            // The dialog queue lives beside the app root, so that it outlives the screen.
-            root->gameObject().AddComponent<UILayer>();
-            // From here on every reward view on screen has its mirror dialog in the queue.
-            InstallSdkDialogOpener();
-        }
-        engine::GameObject* screen = engine::GameObject::create("LoadingScene");
-        screen->AddComponent<gui::UIPanel>();
-        screen->AddComponent<LoadingScene>();
-    });
-    engine.registerScene("Main", buildMainScene);
 }
 
 }  // namespace catmerge

@@ -24,17 +24,13 @@
 #include "framework/ui/gdialog.h"
 #include "reward/core/login_info.h"
 
-namespace engine {
-class Engine;
-}
-
 namespace catmerge {
 
 class LoadingScene : public GScene {
 public:
     // The two document addresses of the tips line.
-    static inline std::string PrivacyUrl = "https://catmerge.example/privacy";
-    static inline std::string TermsUrl = "https://catmerge.example/terms";
+    static inline const std::string PrivacyUrl = "https://catmerge.example/privacy";
+    static inline const std::string TermsUrl = "https://catmerge.example/terms";
 
     void lifeBegin() override;
     void inited() override;
@@ -67,10 +63,5 @@ public:
 
     CallBack2 _callBack;
 };
-
-// Registers the scenes "Loading" (the app root with its services, the reward
-// layer's host object SDKGaming and the start-up screen) and "Main" with the
-// engine. "Main" is the main screen, built by buildMainScene (game/main/main_scene.h).
-void registerGameScenes(engine::Engine& engine);
 
 }  // namespace catmerge

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "framework/app/aircraft_generator.h"
 #include "framework/app/audio_mgr.h"
@@ -44,6 +45,21 @@ void Player::resetForTests() {
     device() = PlayerDevice{};
     cachedActivity() = engine::JavaObject();
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    Player, StateLayer::Framework, [] { Player::resetForTests(); },
+    [] {
+        engine::GameObject::create("probe")->AddComponent<Player>();
+        Player::sdkDialogNum = 1;
+        Player::device().android = true;
+    },
+    [] {
+        const PlayerDevice fresh;
+        const PlayerDevice& d = Player::device();
+        return Player::getInstance() == nullptr && Player::sdkDialogNum == 0 && !d.android &&
+               d.activityHolderClass == fresh.activityHolderClass && d.notchClass == fresh.notchClass &&
+               cachedActivity().isNull();
+    });
 
 void Player::Awake() {
     if (Player* live = _instane.get(); live && live != this) {

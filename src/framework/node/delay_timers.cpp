@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "common/process_state.h"
 #include "engine/log.h"
 
 namespace catmerge {
@@ -19,6 +20,11 @@ engine::Ref<DelayTimers>& currentRef() {
     static engine::Ref<DelayTimers> ref;
     return ref;
 }
+
+// A weak handle to the registry object of the active scene; made again on demand.
+CATMERGE_PROCESS_STATE_PROBED(
+    DelayTimers, StateLayer::Framework, [] { currentRef().reset(); }, [] { DelayTimers::current(); },
+    [] { return currentRef().get() == nullptr; });
 
 // A usable registry: alive, not being destroyed, in the active scene of its engine.
 bool usable(DelayTimers* t, engine::Engine& e) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "framework/app/player.h"
 
@@ -36,6 +37,11 @@ bool& EventMgr::logByDefault() {
 }
 
 void EventMgr::setPushLogByDefault(bool on) { logByDefault() = on; }
+bool EventMgr::pushLogByDefault() { return logByDefault(); }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    EventMgr, StateLayer::Framework, [] { EventMgr::setPushLogByDefault(false); },
+    [] { EventMgr::setPushLogByDefault(true); }, [] { return !EventMgr::pushLogByDefault(); });
 EventMgr::~EventMgr() = default;
 
 EventMgr* EventMgr::instance() {

@@ -68,12 +68,14 @@ public:
     // Whether buses made from now on start with the log on (the host turns it
     // on so that the first `bus` command sees the pushes of start-up).
     static void setPushLogByDefault(bool on);
+    static bool pushLogByDefault();
     std::vector<PushRecord> takePushLog();
     // Describes a payload for the log: none, text, numbers, what a registered
     // describer says, or else its type name.
     static std::string describePayload(const std::any& param);
     // Payload types of other parts (ValueChange, SeatData) can describe
     // themselves; a describer answers nullopt for a payload it does not know.
+    // Added once, during static initialisation, by the file that defines the type.
     using PayloadDescriber = std::function<std::optional<std::string>(const std::any&)>;
     static void addPayloadDescriber(PayloadDescriber describer);
 

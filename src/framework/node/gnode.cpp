@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "framework/node/gnode.h"
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/gui/package.h"
 #include "engine/gui/text.h"
@@ -18,6 +19,12 @@
 namespace catmerge {
 
 engine::Ref<Player> GNode::m_player;
+
+// A weak handle: it reads null once the root is gone, and the reset lets go of it.
+CATMERGE_PROCESS_STATE_PROBED(
+    GNode, StateLayer::Framework, [] { GNode::m_player.reset(); },
+    [] { GNode::m_player = engine::Ref<Player>(engine::GameObject::create("probe")->AddComponent<Player>()); },
+    [] { return GNode::m_player.get() == nullptr; });
 
 namespace {
 constexpr float kInitedDelay = 0.01f;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "framework/node/utils.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +8,9 @@
 #include <limits>
 #include <optional>
 
+#include "common/number_format.h"
+#include "common/process_state.h"
+#include "common/wall_time.h"
 #include "engine/browser.h"
 #include "engine/engine.h"
 #include "engine/ugui/event_system.h"
@@ -22,6 +24,11 @@ std::optional<std::mt19937_64>& generator() {
     return gen;
 }
 
+// The process generator; after a reset the next draw seeds it from the clock again.
+CATMERGE_PROCESS_STATE_PROBED(
+    Utils, StateLayer::Framework, [] { generator().reset(); }, [] { Utils::SetSeed(1); },
+    [] { return !generator().has_value(); });
+
 // Uniform integer in [0, span) without modulo bias.
 std::uint64_t drawBelow(std::mt19937_64& gen, std::uint64_t span) {
     if (span == 0) return gen();  // the full 64-bit range
@@ -34,147 +41,9 @@ std::uint64_t drawBelow(std::mt19937_64& gen, std::uint64_t span) {
     return x % span;
 }
 
-// ---- decimal digits of binary floats ----
-
-// A finite number as decimal digits (no leading zeros, at least one digit) and
-// the power of ten of the first digit: value = 0.d1d2d3... * 10^(point).
-struct Digits {
-    bool negative = false;
-    std::string digits;  // "0" for zero
-    int point = 1;       // digits before the decimal point
-};
-
-template <class F>
-Digits shortestDigits(F value) {
-    Digits d;
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string s(buf, res.ptr);
-    if (!s.empty() && s[0] == '-') {
-        d.negative = true;
-        s.erase(0, 1);
-    }
-    auto e = s.find('e');
-    std::string mant = s.substr(0, e);
-    int exp = std::atoi(s.c_str() + e + 1);
-    std::string digits;
-    for (char c : mant)
-        if (c != '.') digits.push_back(c);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    d.digits = digits;
-    d.point = exp + 1;
-    if (digits == "0") {
-        d.point = 1;
-        d.negative = false;
-    }
-    return d;
-}
-
-struct Pattern {
-    int minInt = 0;
-    int minFrac = 0;
-    int maxFrac = 0;
-};
-
-Pattern parsePattern(std::string_view pattern) {
-    Pattern p;
-    auto dot = pattern.find('.');
-    std::string_view intPart = pattern.substr(0, dot);
-    for (char c : intPart)
-        if (c == '0') ++p.minInt;
-    if (dot != std::string_view::npos) {
-        for (char c : pattern.substr(dot + 1)) {
-            if (c == '0') {
-                ++p.minFrac;
-                ++p.maxFrac;
-            } else if (c == '#') {
-                ++p.maxFrac;
-            }
-        }
-    }
-    return p;
-}
-
-// Writes decimal digits with a pattern; rounding is half away from zero.
-std::string applyPattern(Digits d, const Pattern& p) {
-    // Integer and fraction digits as plain strings.
-    std::string intDigits;
-    std::string fracDigits;
-    if (d.point > 0) {
-        if (static_cast<int>(d.digits.size()) <= d.point) {
-            intDigits = d.digits + std::string(static_cast<std::size_t>(d.point) - d.digits.size(), '0');
-        } else {
-            intDigits = d.digits.substr(0, static_cast<std::size_t>(d.point));
-            fracDigits = d.digits.substr(static_cast<std::size_t>(d.point));
-        }
-    } else {
-        fracDigits = std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
-    }
-    // Round to maxFrac decimals.
-    if (static_cast<int>(fracDigits.size()) > p.maxFrac) {
-        bool up = fracDigits[static_cast<std::size_t>(p.maxFrac)] >= '5';
-        fracDigits.resize(static_cast<std::size_t>(p.maxFrac));
-        if (up) {
-            std::string all = intDigits + fracDigits;
-            int i = static_cast<int>(all.size()) - 1;
-            while (i >= 0 && all[static_cast<std::size_t>(i)] == '9') {
-                all[static_cast<std::size_t>(i)] = '0';
-                --i;
-            }
-            if (i >= 0) {
-                all[static_cast<std::size_t>(i)] += 1;
-            } else {
-                all.insert(all.begin(), '1');
-            }
-            std::size_t intLen = all.size() - fracDigits.size();
-            intDigits = all.substr(0, intLen);
-            fracDigits = all.substr(intLen);
-        }
-    }
-    while (static_cast<int>(fracDigits.size()) > p.minFrac && !fracDigits.empty() && fracDigits.back() == '0')
-        fracDigits.pop_back();
-    if (static_cast<int>(fracDigits.size()) < p.minFrac)
-        fracDigits.append(static_cast<std::size_t>(p.minFrac) - fracDigits.size(), '0');
-    std::size_t nz = intDigits.find_first_not_of('0');
-    intDigits = nz == std::string::npos ? std::string() : intDigits.substr(nz);
-    if (static_cast<int>(intDigits.size()) < p.minInt)
-        intDigits.insert(0, static_cast<std::size_t>(p.minInt) - intDigits.size(), '0');
-    bool allZero =
-        intDigits.find_first_not_of('0') == std::string::npos && fracDigits.find_first_not_of('0') == std::string::npos;
-    std::string out;
-    if (d.negative && !allZero) out.push_back('-');
-    out += intDigits;
-    if (!fracDigits.empty()) {
-        out.push_back('.');
-        out += fracDigits;
-    }
-    if (out.empty() || out == "-") out = "0";
-    return out;
-}
-
 std::string twoDigits(long long v) {
     std::string s = std::to_string(v);
     return v <= 9 && v >= 0 ? "0" + s : s;
-}
-
-// Days since 1970-01-01 to civil date (proleptic Gregorian).
-void civilFromDays(long long z, int& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long yy = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<int>(yy + (m <= 2));
-}
-
-long long floorDiv(long long a, long long b) {
-    long long q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
 }
 
 std::int32_t clampToInt32(double v) {
@@ -182,11 +51,6 @@ std::int32_t clampToInt32(double v) {
     if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
     if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(v);
-}
-
-int utcOffset() {
-    engine::Engine* e = engine::Engine::current();
-    return e ? e->wallClock().utcOffsetSeconds() : 0;
 }
 
 // ---- decimal-exact arithmetic ----
@@ -321,8 +185,6 @@ std::mt19937_64& Utils::random() {
 
 void Utils::SetSeed(std::uint64_t seed) { generator().emplace(seed); }
 
-void Utils::resetForTests() { generator().reset(); }
-
 int Utils::RandomRange(int min, int max) {
     if (max <= min) return min;
     std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min) + 1;
@@ -346,37 +208,6 @@ bool Utils::IsBlocked() {
 }
 
 // ---- number texts ----
-
-std::string Utils::formatNumber(double value, std::string_view pattern) {
-    if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
-    return applyPattern(shortestDigits(value), parsePattern(pattern));
-}
-
-std::string Utils::formatNumber(float value, std::string_view pattern) {
-    if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
-    return applyPattern(shortestDigits(value), parsePattern(pattern));
-}
-
-std::string Utils::floatText(float value) {
-    if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
-    Digits d = shortestDigits(value);
-    int exp10 = d.point - 1;
-    // Fixed notation from 1E-04 up to 15 integer digits, as the general numeric format.
-    if (d.digits == "0" || (exp10 > -5 && exp10 < 15)) {
-        Pattern p;
-        p.minInt = 1;
-        p.maxFrac = 64;
-        return applyPattern(d, p);
-    }
-    std::string out = d.negative ? "-" : "";
-    out += d.digits.substr(0, 1);
-    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
-    std::string e = std::to_string(exp10 < 0 ? -exp10 : exp10);
-    if (e.size() < 2) e.insert(0, "0");
-    out += exp10 < 0 ? "E-" : "E+";
-    out += e;
-    return out;
-}
 
 std::string Utils::convertNumToStr(float num, std::string_view fomatStr) {
     if (num >= 10000000.0f) return formatNumber(num / 1000000.0f, fomatStr) + "M";
@@ -404,13 +235,7 @@ std::string Utils::FormatCatCoin(std::int64_t coin) {
 
 // ---- time ----
 
-double Utils::UtcNow() {
-    if (engine::Engine* e = engine::Engine::current()) return e->wallClock().now();
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-std::int32_t Utils::CurrentTimestamp() { return clampToInt32(std::floor(UtcNow())); }
+std::int32_t Utils::CurrentTimestamp() { return clampToInt32(std::floor(utcNow())); }
 
 std::int32_t Utils::GetTimeStamp(double utcUnixSeconds) {
     // nearbyint rounds ties to even in the default rounding mode.
@@ -418,10 +243,8 @@ std::int32_t Utils::GetTimeStamp(double utcUnixSeconds) {
 }
 
 std::int32_t Utils::CurrentDayTimestamp() {
-    long long now = static_cast<long long>(std::floor(UtcNow()));
-    int off = utcOffset();
-    long long localMidnight = floorDiv(now + off, 86400) * 86400;
-    return clampToInt32(static_cast<double>(localMidnight - off));
+    return clampToInt32(
+        static_cast<double>(localMidnight(static_cast<std::int64_t>(std::floor(utcNow())), utcOffsetNow())));
 }
 
 std::string Utils::TransSeconds2mmss(int seconds) {
@@ -445,21 +268,8 @@ std::string Utils::FormatDateCounter(int time) {
     return h + ":" + twoDigits(minutes) + ":" + twoDigits(seconds);
 }
 
-std::string Utils::formatDateTime(std::int64_t unixSeconds, int utcOffsetSeconds) {
-    long long local = static_cast<long long>(unixSeconds) + utcOffsetSeconds;
-    long long days = floorDiv(local, 86400);
-    long long secs = local - days * 86400;
-    int y;
-    unsigned m, d;
-    civilFromDays(days, y, m, d);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02lld:%02lld:%02lld", y, m, d, secs / 3600, (secs % 3600) / 60,
-                  secs % 60);
-    return buf;
-}
-
 std::string Utils::CurrentTimeStr() {
-    return formatDateTime(static_cast<std::int64_t>(std::floor(UtcNow())), utcOffset());
+    return catmerge::formatDateTime(static_cast<std::int64_t>(std::floor(utcNow())), utcOffsetNow());
 }
 
 // ---- money and languages ----

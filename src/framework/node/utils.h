@@ -7,14 +7,9 @@
 // (the host seeds it with its --seed so that a script replays the same rolls).
 // Main thread only: the generator is not guarded.
 //
-// Time comes from the engine's wall clock (Unix time and local time zone, which
-// tests and scripts can set); without an engine, from the system clock in UTC.
-//
-// Number texts use custom patterns of '0' (a digit always written) and '#'
-// (written when significant) around an optional '.', as the designers write
-// them ("0", "0.##", "#0.00"). A float is first turned into its shortest
-// decimal text (0.1f reads 0.1, not 0.100000001) and then rounded half away
-// from zero to the pattern's decimals; '.' is the decimal mark.
+// Time is the wall clock of common/wall_time.h; the number texts use the
+// custom patterns of common/number_format.h. Both helpers serve the whole
+// library and live there; this class keeps the game's own operations.
 #pragma once
 
 #include <cstdint>
@@ -52,12 +47,6 @@ public:
     // num >= 1e7: num / 1e6 (single precision) in the pattern + "M";
     // num >= 1e5: num / 1e3 + "K"; else num in the pattern.
     static std::string convertNumToStr(float num, std::string_view fomatStr);
-    // `value` written with a custom pattern (see the header comment).
-    static std::string formatNumber(double value, std::string_view pattern);
-    static std::string formatNumber(float value, std::string_view pattern);
-    // Shortest decimal text that reads back as the same float ("3" for 3.0f,
-    // "0.1" for 0.1f, exponent form for very large or small magnitudes).
-    static std::string floatText(float value);
     // Short text of a coin amount: below 1000 the plain integer, else two
     // decimals and k, m, b, t or aa (1234 -> "1.23k").
     static std::string FormatCatCoin(std::int64_t coin);
@@ -65,8 +54,6 @@ public:
     // ---- time ----
     // Unix seconds now (UTC), 32-bit.
     static std::int32_t CurrentTimestamp();
-    // The current UTC time as Unix seconds with fraction.
-    static double UtcNow();
     // Seconds from 1970-01-01 08:00:00 to `utcUnixSeconds` read as a plain clock
     // reading: Unix time - 28800, rounded to the nearest second (ties to even).
     static std::int32_t GetTimeStamp(double utcUnixSeconds);
@@ -78,8 +65,6 @@ public:
     static std::string FormatDateCounter(int time);
     // Local time now, "yyyy-MM-dd HH:mm:ss".
     static std::string CurrentTimeStr();
-    // "yyyy-MM-dd HH:mm:ss" of a Unix time shifted by `utcOffsetSeconds`.
-    static std::string formatDateTime(std::int64_t unixSeconds, int utcOffsetSeconds);
 
     // ---- money and languages ----
     // amount * 14000 for exactly "idn", else amount.
@@ -122,9 +107,6 @@ public:
     static T toObj(std::string_view str) {
         return nlohmann::ordered_json::parse(str).template get<T>();
     }
-
-    // Tests: forgets the generator (the next use seeds from the clock again).
-    static void resetForTests();
 
 private:
     template <class T>

@@ -15,7 +15,6 @@
 #include "framework/app/player.h"
 #include "framework/node/utils.h"
 #include "framework/state/items.h"
-#include "game/board/data_presenter_cat.h"
 #include "game/board/params.h"
 #include "reward/core/score_sys.h"
 
@@ -95,9 +94,23 @@ std::int32_t todayMidnight() { return Utils::CurrentDayTimestamp(); }
 
 // ---- loading ----
 
+namespace {
+
+std::vector<DataPresenter::StoreExtension>& storeExtensions() {
+    static std::vector<DataPresenter::StoreExtension> loaders;
+    return loaders;
+}
+
+}  // namespace
+
+bool DataPresenter::AddStoreExtension(StoreExtension load) {
+    if (load) storeExtensions().push_back(load);
+    return true;
+}
+
 void DataPresenter::Awake() {
     load();
-    DataPresenter_ConbineCat::initExtense(*this);
+    for (StoreExtension extend : storeExtensions()) extend(*this);
 }
 
 void DataPresenter::load() {

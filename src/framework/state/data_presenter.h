@@ -22,6 +22,12 @@
 //
 // The gold and money setters push EV_GOLD_CHANGE / EV_MONEY_CHANGE with a
 // ValueChange; the switch setters push EV_AUDIO_SETTING_CHANGE.
+//
+// Stores of a subsystem above keep their own records beside this one (the
+// board's cat coins and seats) and load when a state store is made: each
+// registers its loader with AddStoreExtension once, during static
+// initialisation, in the file that defines it. The loaders run in the order
+// they were registered, after the store's own keys.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +44,12 @@ namespace catmerge {
 
 class DataPresenter : public GNode {
 public:
-    // The store's creation step: loads every key (replaces the node's onCreated).
+    using StoreExtension = void (*)(DataPresenter&);
+    // Returns true, so that it can initialise a namespace-scope constant.
+    static bool AddStoreExtension(StoreExtension load);
+
+    // The store's creation step: loads every key, then the extensions
+    // (replaces the node's onCreated).
     void Awake() override;
     // Copies the vibrate switch to the app root and subscribes scoreSyncHandler
     // to the reward layer's coin sync, once per store.

@@ -77,6 +77,10 @@ public:
 
     // The child of m_dialogUI with that name; null on a miss.
     engine::gui::GObject* getChild(const std::string& name) const;
+    // The child of m_dialogUI at `path` (a name or a dotted path) as a T; null,
+    // with an error in the log naming the dialog, when there is none of that type.
+    template <class T>
+    T* requireChild(const std::string& path) const;
     void fixNotchByGComponent(engine::gui::GComponent* component);
     void showBg(bool val);
     // Shows the banner object template in the graph at child path `name`.
@@ -90,6 +94,15 @@ public:
 
     static constexpr const char* kBannerTemplate = "effect/banner/Prefabs/TitleTime";
 };
+
+template <class T>
+T* GDialog::requireChild(const std::string& path) const {
+    engine::gui::GComponent* ui = m_dialogUI.get();
+    T* child = ui ? ui->getChildAs<T>(path) : nullptr;
+    if (child == nullptr)
+        engine::Log::error("dialog '" + dialogName + "': no child '" + path + "' of the type the dialog needs");
+    return child;
+}
 
 template <class T>
 UIWindow* UIWindow::create(const std::any& param) {

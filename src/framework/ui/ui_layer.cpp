@@ -96,6 +96,12 @@ void UILayer::popDialog(const std::string& /*curDelayName*/) {
 void UILayer::openQueued(const std::function<UIWindow*()>& make) {
     try {
         UIWindow* win = make();
+        const GDialog* dialog = win->dialog.get();
+        if (dialog == nullptr || dialog->hasDestroy) {
+            // It closed itself while it was being built: nothing shows, the next request may go.
+            onDialogClose();
+            return;
+        }
         track(win->dialog.get());
         win->_closeCallBack = [layer = engine::Ref<UILayer>(this)](const std::any&) {
             if (UILayer* self = layer.get()) self->onDialogClose();

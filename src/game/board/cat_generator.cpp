@@ -5,13 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_fields.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "framework/state/data_presenter.h"
 #include "game/board/game_module.h"
 #include "game/guide/guide.h"
 #include "platform/analytics/report.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 

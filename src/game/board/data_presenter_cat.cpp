@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "framework/app/config_mgr.h"
@@ -21,6 +22,20 @@ namespace catmerge {
 
 std::int64_t DataPresenter_ConbineCat::mCatCoin = 0;
 std::int32_t DataPresenter_ConbineCat::mSeatCount = DataPresenter_ConbineCat::kMinSeats;
+
+CATMERGE_PROCESS_STATE_PROBED(
+    DataPresenter_ConbineCat, StateLayer::Game, [] { DataPresenter_ConbineCat::resetForTests(); },
+    [] {
+        DataPresenter_ConbineCat::mCatCoin = 5;
+        DataPresenter_ConbineCat::mSeatCount = DataPresenter_ConbineCat::kMinSeats + 1;
+    },
+    [] {
+        return DataPresenter_ConbineCat::mCatCoin == 0 &&
+               DataPresenter_ConbineCat::mSeatCount == DataPresenter_ConbineCat::kMinSeats;
+    });
+
+// Every state store loads the board's records when it is made.
+[[maybe_unused]] const bool kStoreExtended = DataPresenter::AddStoreExtension(&DataPresenter_ConbineCat::initExtense);
 
 namespace {
 

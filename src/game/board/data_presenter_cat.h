@@ -7,8 +7,9 @@
 // numbers a float holds and the 2^53 a double holds; a stored text that is
 // not a whole number reads as 0 with an error in the log.
 //
-// The static fields are loaded when the state store is created (initExtense)
-// and live for the process; every change is written through at once.
+// The static fields are loaded when a state store is created (initExtense, an
+// extension of the store) and live for the process; every change is written
+// through at once.
 #pragma once
 
 #include <cstdint>

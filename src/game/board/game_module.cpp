@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_fields.h"
+#include "common/wall_time.h"
 #include "engine/engine.h"
 #include "engine/gui/panel.h"
 #include "engine/log.h"
@@ -23,7 +25,6 @@
 #include "game/guide/new_people_guide.h"
 #include "platform/analytics/report.h"
 #include "platform/glue/sdk_game_module.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 
@@ -789,7 +790,7 @@ void GameModule::FixedUpdate() {
         auto* eng = engine::Engine::current();
         if (s == nullptr || eng == nullptr) return;
         const std::string today =
-            Utils::formatDateTime(eng->wallClock().nowSeconds(), eng->wallClock().utcOffsetSeconds()).substr(0, 10);
+            formatDateTime(eng->wallClock().nowSeconds(), eng->wallClock().utcOffsetSeconds()).substr(0, 10);
         if (today == s->GetTodayStr()) {
             s->AddDayGameTime(static_cast<int>(total));
         } else {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "game/cards/card.h"
 
+#include "common/number_format.h"
 #include "engine/gui/controller.h"
 #include "engine/gui/gcomponent.h"
 #include "engine/gui/package.h"
 #include "engine/log.h"
 #include "framework/app/config_mgr.h"
 #include "framework/app/res_mgr.h"
-#include "framework/node/utils.h"
 
 namespace catmerge {
 
@@ -183,7 +183,7 @@ void CardModel::setData(const Item& itemdata, bool isFragment) {
     }
     gui::GComponent* amount = rewardAmountComp.get();
     if (amount == nullptr) return;
-    const std::string text = Utils::floatText(itemdata.amount);
+    const std::string text = floatText(itemdata.amount);
     if (gui::Controller* type = amount->getController("type")) type->setSelectedPage(isFragment ? "fragment" : "item");
     if (gui::GObject* field = amount->getChild(isFragment ? "n1" : "n2")) field->setText(text);
 }

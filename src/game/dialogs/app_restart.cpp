@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/dialogs/app_restart.h"
 
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 
@@ -12,6 +13,14 @@ std::optional<RestartRequest>& slot() {
     static std::optional<RestartRequest> pendingRequest;
     return pendingRequest;
 }
+
+// A request the old app filed and its host did not take is not the new app's.
+CATMERGE_PROCESS_STATE_PROBED(
+    AppRestart, StateLayer::Game, [] { slot().reset(); },
+    [] {
+        AppRestart::request({"probe", false});
+    },
+    [] { return !slot().has_value(); });
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/number_format.h"
 #include "engine/engine.h"
 #include "engine/gui/controller.h"
 #include "engine/gui/loader.h"
@@ -182,7 +183,7 @@ void GameObjectExchangeDialog::RenderExchangeContent(int index, gui::GObject* ob
                                               "ui://TurnCard/card_purple"};
     if (item.cardLevel >= 0 && item.cardLevel <= 2) exchange::setLoader(row->getChild("n0"), kFrames[item.cardLevel]);
     if (gui::GObject* progressText = row->getChild("progressText"))
-        progressText->setText(Utils::floatText(have) + "/" + std::to_string(item.amount));
+        progressText->setText(floatText(have) + "/" + std::to_string(item.amount));
     if (auto* bar = row->getChildAs<gui::GProgressBar>("progress")) {
         bar->setMax(need);
         bar->setValue(have);
@@ -323,7 +324,7 @@ void GameObjectExchangeDialog::creditFlight(std::uint64_t id) {
     store->setDebrisTimeData(m_clickData.type, DataPresenter::getUnixSeconds());
     gui::GComponent* row = m_clickItem.get();
     if (gui::GObject* progressText = row ? row->getChild("progressText") : nullptr)
-        progressText->setText(Utils::floatText(balanceOf(m_clickData.type)) + "/" + std::to_string(m_clickData.amount));
+        progressText->setText(floatText(balanceOf(m_clickData.type)) + "/" + std::to_string(m_clickData.amount));
     if (gui::GTextField* label = labelOf(row))
         m_count_down.push_back(CountDownData{m_clickData, engine::Ref<gui::GTextField>(label)});
 }

@@ -13,7 +13,6 @@
 #include "framework/node/utils.h"
 #include "framework/state/data_presenter.h"
 #include "framework/state/items.h"
-#include "framework/ui/ui_layer.h"
 #include "game/board/coin_shower.h"
 #include "game/board/data_presenter_cat.h"
 #include "game/board/game_module.h"
@@ -29,16 +28,6 @@ namespace catmerge {
 namespace gui = engine::gui;
 
 namespace {
-
-constexpr const char* kAdCheckTimer = "rewardDialogAdCheck";
-
-template <class T>
-T* childAs(gui::GComponent* ui, const char* name) {
-    gui::GObject* obj = ui ? ui->getChild(name) : nullptr;
-    T* typed = obj ? obj->as<T>() : nullptr;
-    if (typed == nullptr) engine::Log::error(std::string("reward dialog: no child '") + name + "' of the right type");
-    return typed;
-}
 
 void selectPage(gui::GComponent* comp, const char* controller, const char* page) {
     if (comp == nullptr) return;
@@ -99,11 +88,11 @@ void RewardDialog::doInit(const std::any& param) {
     m_ab =
         std::make_shared<ABSpecialCtl>(pacing, pacing ? pacing->commonAdCtg.giftEgg : std::nullopt, ABType::GIFT_EGG);
 
-    v_dialog_icon = engine::Ref<gui::GLoader>(childAs<gui::GLoader>(ui, "catPlace"));
-    v_confirm_btn = engine::Ref<gui::GButton>(childAs<gui::GButton>(ui, "confirm"));
-    v_no_thanks = engine::Ref<gui::GButton>(childAs<gui::GButton>(ui, "noThanks"));
-    v_confirm_offline_free = engine::Ref<gui::GButton>(childAs<gui::GButton>(ui, "offlineConfirmOne"));
-    v_confirm_offline_ad = engine::Ref<gui::GButton>(childAs<gui::GButton>(ui, "offlineConfirmDouble"));
+    v_dialog_icon = engine::Ref<gui::GLoader>(requireChild<gui::GLoader>("catPlace"));
+    v_confirm_btn = engine::Ref<gui::GButton>(requireChild<gui::GButton>("confirm"));
+    v_no_thanks = engine::Ref<gui::GButton>(requireChild<gui::GButton>("noThanks"));
+    v_confirm_offline_free = engine::Ref<gui::GButton>(requireChild<gui::GButton>("offlineConfirmOne"));
+    v_confirm_offline_ad = engine::Ref<gui::GButton>(requireChild<gui::GButton>("offlineConfirmDouble"));
 
     const bool free = CheckIsFree();
 
@@ -112,7 +101,7 @@ void RewardDialog::doInit(const std::any& param) {
     if (auto* b = v_confirm_offline_free.get()) b->onClick().add([this] { onOfflineFree(); });
     if (auto* b = v_confirm_offline_ad.get()) b->onClick().add([this] { onOfflineDouble(); });
 
-    onEv(EventType::EV_CLOSE_LOAD, CallBack2([this](const std::any&) { onLoadClosed(); }));
+    m_adWait.listen();
 
     fillView();
     if (free) selectPage(v_confirm_btn.get(), "adStatus", "noRewardAd");
@@ -120,8 +109,8 @@ void RewardDialog::doInit(const std::any& param) {
 
 void RewardDialog::fillView() {
     gui::GComponent* ui = m_dialogUI.get();
-    auto* title = childAs<gui::GTextField>(ui, "title");
-    auto* tip = childAs<gui::GTextField>(ui, "tip");
+    auto* title = requireChild<gui::GTextField>("title");
+    auto* tip = requireChild<gui::GTextField>("tip");
     gui::GObject* number = ui ? ui->getChild("number") : nullptr;
     gui::GLoader* icon = v_dialog_icon.get();
 
@@ -247,40 +236,15 @@ void RewardDialog::requestRewardAd(std::function<void()> grant) {
         engine::Log::error("reward dialog: no ad presenter; the rewarded ad was not requested");
         return;
     }
-    m_adPending = true;
-    m_adShowing = false;
-    const std::uint64_t request = ++m_adRequest;
+    CallBack2 shown = m_adWait.begin();
     const engine::Ref<RewardDialog> self(this);
     CallBack2 done = [self, grant = std::move(grant)](const std::any&) {
         RewardDialog* dlg = self.get();
         if (dlg == nullptr || dlg->m_granted) return;
-        dlg->m_adPending = false;
+        dlg->m_adWait.end();
         grant();
     };
-    CallBack2 shown = [self, request](const std::any&) {
-        if (RewardDialog* dlg = self.get(); dlg && dlg->m_adRequest == request) dlg->m_adShowing = true;
-    };
     PlayAdReward(ADType::ACHIEVE, m_ab, std::move(done), nullptr, std::move(shown));
-}
-
-void RewardDialog::onLoadClosed() {
-    if (!m_adPending || m_granted) return;
-    if (m_adShowing) {
-        // The ad that was showing has closed; a payment, when it was watched,
-        // follows at once and is still honoured.
-        m_adPending = false;
-        m_adShowing = false;
-        return;
-    }
-    // The overlay also closes just before an ad starts showing; wait for the
-    // show notice before taking this for a failure or a time-out.
-    const std::uint64_t request = m_adRequest;
-    doDelayCallBack(
-        0.0f,
-        [this, request](const std::any&) {
-            if (m_adRequest == request && m_adPending && !m_adShowing && !m_granted) m_adPending = false;
-        },
-        kAdCheckTimer, this);
 }
 
 void RewardDialog::setOfflineButtonsTouchable(bool touchable) {
@@ -291,7 +255,7 @@ void RewardDialog::setOfflineButtonsTouchable(bool touchable) {
 void RewardDialog::GetReward(bool isSuccess) {
     if (m_granted) return;
     m_granted = true;
-    m_adPending = false;
+    m_adWait.end();
     DataPresenter* store = dataPresenter();
     if (store == nullptr) {
         engine::Log::error("reward dialog: no state store; nothing granted");
@@ -336,14 +300,8 @@ void RewardDialog::flyOfflineCoins(bool isSuccess) {
         fly.targetPos = engine::Vec2(p.x, p.y);
         fly.tranform = engine::Ref<engine::GameObject>(end->displayObject());
     }
-    try {
-        openDialog<ItemFlyEffLayer>(fly, false, true, "default");
-    } catch (const std::exception& e) {
-        // Without the flight the coins are still the player's.
-        engine::Log::error(std::string("reward dialog: the coin flight did not open: ") + e.what());
-        landed({});
-    }
-    if (UILayer::instance() == nullptr) landed({});
+    // Without the flight the coins are still the player's.
+    ItemFlyEffLayer::Fly(fly);
 }
 
 void RewardDialog::CloseRewardDialog(bool buySuccess) {

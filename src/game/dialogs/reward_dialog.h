@@ -36,6 +36,7 @@
 #include "engine/gui/controls.h"
 #include "framework/node/gnode.h"
 #include "framework/ui/gdialog.h"
+#include "game/dialogs/reward_ad_wait.h"
 
 namespace catmerge {
 
@@ -74,8 +75,8 @@ public:
 
     // True while an ad asked for by this dialog is under way or once a grant
     // has begun: the buttons then do nothing.
-    bool isBusy() const { return m_adPending || m_granted; }
-    bool adPending() const { return m_adPending; }
+    bool isBusy() const { return m_adWait.pending() || m_granted; }
+    bool adPending() const { return m_adWait.pending(); }
     bool granted() const { return m_granted; }
 
     RewardItem m_reward_item;
@@ -97,15 +98,11 @@ private:
     void flyOfflineCoins(bool isSuccess);
     // Asks for a rewarded ad whose completion runs `grant` at most once.
     void requestRewardAd(std::function<void()> grant);
-    void onLoadClosed();
     void setOfflineButtonsTouchable(bool touchable);
 
-    bool m_adPending = false;
-    bool m_adShowing = false;
+    RewardAdWait m_adWait{*this, "rewardDialogAdCheck"};
     bool m_granted = false;
     bool m_closed = false;
-    // Numbers the ad requests, so that a late answer to an earlier request is told apart.
-    std::uint64_t m_adRequest = 0;
 };
 
 // The board of the main screen on the app root's current scene; null when none.

@@ -170,7 +170,7 @@ void SettingDialog::fillLanguages() {
         combo->setSelectedIndex(index);
 
     const engine::Ref<gui::GComboBox> comboRef(combo);
-    combo->onChanged().add([this, comboRef] {
+    combo->onChanged().add([comboRef] {
         if (gui::GComboBox* c = comboRef.get()) onLanguagePicked(c->value());
     });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/gui/controller.h"
 #include "engine/gui/tween.h"
@@ -18,6 +19,14 @@ namespace gui = engine::gui;
 
 std::int32_t Guide::openGuideCount = 0;
 std::vector<engine::Ref<Guide>> Guide::s_open;
+
+CATMERGE_PROCESS_STATE_PROBED(
+    Guide, StateLayer::Game, [] { Guide::ResetForTests(); },
+    [] {
+        ++Guide::openGuideCount;
+        Guide::s_open.emplace_back();
+    },
+    [] { return Guide::openGuideCount == 0 && Guide::s_open.empty(); });
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "engine/template.h"
 #include "engine/ugui/template_values.h"
 #include "framework/state/data_presenter.h"
+#include "framework/ui/ui_layer.h"
 
 namespace catmerge {
 
@@ -213,6 +214,28 @@ void ItemFlyEffLayer::doInit(const std::any& param) {
                 layer->onFlyEnd();  // a template without an attractor still credits the reward
         },
         "default", this);
+}
+
+void ItemFlyEffLayer::Fly(const ItemFlyEffLayerParam& param) {
+    auto landNow = [&param] {
+        if (param.flyEndEv) {
+            param.flyEndEv(std::any{});
+        } else if (DataPresenter* store = dataPresenter()) {
+            store->AddItemDataByType(param.type, param.amount);
+        }
+    };
+    if (UILayer::instance() == nullptr) {
+        engine::Log::error("ItemFlyEffLayer: no dialog queue for the flight; the reward is credited at once");
+        landNow();
+        return;
+    }
+    try {
+        openDialog<ItemFlyEffLayer>(param, false, true, "default");
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("ItemFlyEffLayer: the flight did not open (") + e.what() +
+                           "); the reward is credited at once");
+        landNow();
+    }
 }
 
 void ItemFlyEffLayer::onFlyEnd() {

@@ -114,6 +114,11 @@ public:
     void doInit(const std::any& param) override;
     void onShowUpAni() override {}
 
+    // Opens a flight at once over whatever is shown. When it cannot open (no
+    // dialog queue, a flight that fails to build) the end step runs at once
+    // instead, so that the reward is never lost.
+    static void Fly(const ItemFlyEffLayerParam& param);
+
     // The end step: the end action, or the credit; then the layer goes.
     void onFlyEnd();
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/wall_time.h"
 #include "engine/engine.h"
 #include "engine/gui/controller.h"
 #include "engine/gui/package.h"
@@ -19,6 +20,7 @@
 #include "game/board/data_presenter_cat.h"
 #include "game/board/game_module.h"
 #include "game/board/params.h"
+#include "game/dialogs/achievement_dialog.h"
 #include "game/dialogs/com_reward2_dialog.h"
 #include "game/dialogs/reward_dialog.h"
 #include "game/dialogs/setting_dialog.h"
@@ -43,7 +45,7 @@ constexpr const char* kAutoMethod = "CounterForAutoConbineSkill";
 
 std::int64_t nowStamp() {
     engine::Engine* e = engine::Engine::current();
-    const double now = e ? e->wallClock().now() : Utils::UtcNow();
+    const double now = e ? e->wallClock().now() : utcNow();
     return Utils::GetTimeStamp(now);
 }
 
@@ -441,24 +443,45 @@ void MainScene::onGiftEgg(const std::any& param) {
     showFlyEff(gift->item.type, gift->item.amount, start, 1, "", true, gift->itemObj.get());
 }
 
+MainScene::FlightTarget MainScene::flightTarget(int itemType) const {
+    FlightTarget target;
+    gui::GButton* button = itemType == ItemType::GOLD ? m_btnGold.get() : m_btnMoney.get();
+    gui::GObject* pivot = button ? button->getChild("iconPivot") : nullptr;
+    if (pivot == nullptr) return target;
+    target.pos = pivot->localToGlobal({0, 0});
+    target.transform = engine::Ref<engine::GameObject>(pivot->displayObject());
+    return target;
+}
+
+void MainScene::OpenAchievementDialog(const RewardWayData& way) {
+    const FlightTarget target = flightTarget(way.item.type);
+    AchieveDlgParam param;
+    param.item = way.item;
+    param.np._i = 0;
+    param.targetPos = target.pos;
+    param.transform = target.transform;
+    param.type = way.type;
+    openDialog<AchievementDialog>(param, false, false, "default");
+}
+
 void MainScene::onReward(const std::any& param) {
     const auto* way = std::any_cast<RewardWayData>(&param);
     if (way == nullptr) return;
-    gui::GButton* button = way->item.type == ItemType::GOLD ? m_btnGold.get() : m_btnMoney.get();
-    gui::GObject* pivot = button ? button->getChild("iconPivot") : nullptr;
-    const engine::Vec2 target = pivot ? pivot->localToGlobal({0, 0}) : engine::Vec2{};
     const ConfigMgr* cfg = config();
     const ItemConfig* rec = cfg ? cfg->getItemConfByType(way->item.type) : nullptr;
     if (rec != nullptr && rec->popDlg == 1) {
-        if (ItemType::isCard(way->item.type)) OpenCardReward(false);
-        // Any other item opens AchievementDialog once it exists.
+        if (ItemType::isCard(way->item.type))
+            OpenCardReward(false);
+        else
+            OpenAchievementDialog(*way);
         return;
     }
+    const FlightTarget target = flightTarget(way->item.type);
     ItemFlyEffLayerParam p;
     p.amount = way->item.amount;
     p.type = way->item.type;
-    p.targetPos = target;
-    if (pivot != nullptr) p.tranform = engine::Ref<engine::GameObject>(pivot->displayObject());
+    p.targetPos = target.pos;
+    p.tranform = target.transform;
     p.number = 5;
     p.startPosition = way->startPos;
     const int type = way->item.type;

@@ -41,6 +41,7 @@ class Scene;
 namespace catmerge {
 
 class GameModule;
+struct RewardWayData;
 struct ValueChange;
 
 class MainScene : public GScene {
@@ -63,6 +64,18 @@ public:
     void showFlyEff(int type, float amount, engine::Vec3 startPos, float multiply, const std::string& specialTag,
                     bool isGetitem, engine::gui::GObject* itemObj);
     void OpenCardReward(bool firstPresent);
+    // Queues the achievement pop-up for a reward item, its flight aimed at the
+    // counter of the item's type.
+    void OpenAchievementDialog(const RewardWayData& way);
+
+    // Where a reward of an item type flies on this screen: the origin of the
+    // child "iconPivot" of the gold button (gold) or of the money button (any
+    // other type), and that child's object; none when the button is missing.
+    struct FlightTarget {
+        engine::Vec2 pos{};
+        engine::Ref<engine::GameObject> transform;
+    };
+    FlightTarget flightTarget(int itemType) const;
     void playEffect(engine::gui::GGraph* graph, const std::string& effectPath);
     engine::gui::GGraph* GetGuideClickMask() const { return m_guide_click_mask.get(); }
     void setGuideClickMask(bool isClick);

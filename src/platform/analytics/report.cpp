@@ -3,9 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/number_format.h"
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "framework/node/gnode.h"
-#include "framework/node/utils.h"
 #include "framework/state/data_presenter.h"
 
 namespace catmerge {
@@ -14,6 +15,19 @@ float Report::gameTime = 0;
 std::map<std::int32_t, std::int32_t> Report::reportTime;
 float Report::gameDayTime = 0;
 std::map<std::int32_t, std::int32_t> Report::reportDayTime;
+
+CATMERGE_PROCESS_STATE_PROBED(
+    Report, StateLayer::Platform, [] { Report::ResetForTests(); },
+    [] {
+        Report::gameTime = 1;
+        Report::reportTime[1] = 1;
+        Report::gameDayTime = 1;
+        Report::reportDayTime[1] = 1;
+    },
+    [] {
+        return Report::gameTime == 0 && Report::reportTime.empty() && Report::gameDayTime == 0 &&
+               Report::reportDayTime.empty();
+    });
 
 namespace {
 
@@ -102,7 +116,7 @@ void Report::EntryHome() {
 
 void Report::Merge(int level) { send("homepage_merge", {{"number", "1"}, {"level", num(level)}}); }
 void Report::Buy(int level, float price) {
-    send("homepage_buy", {{"click", "1"}, {"level", num(level)}, {"price", Utils::floatText(price)}});
+    send("homepage_buy", {{"click", "1"}, {"level", num(level)}, {"price", floatText(price)}});
 }
 void Report::Box(int level) { send("homepage_box", {{"click", "1"}, {"level", num(level)}}); }
 void Report::Refresh() { one("homepage_refresh", "click"); }
@@ -111,7 +125,7 @@ void Report::Shop() { one("homepage_shop", "click"); }
 void Report::AutoMerge() { one("homepage_automerge", "click"); }
 void Report::DoubleCoins() { one("homepage_double_coins", "click"); }
 void Report::ShopBuy(int level, float price) {
-    send("shop_buy", {{"click", "1"}, {"level", num(level)}, {"coins", Utils::floatText(price)}});
+    send("shop_buy", {{"click", "1"}, {"level", num(level)}, {"coins", floatText(price)}});
 }
 void Report::OffLine(int status) { popStatus("pop_offline", status); }
 void Report::Newseat(int status) { popStatus("pop_newseat", status); }

@@ -9,7 +9,7 @@
 // Play time is measured in bands of 30 s: ReportGameTime for this run (bands 1
 // to 10), ReportDayGameTime for the day (bands 1 to 17, seeded once from the
 // stored seconds of the day). Bands are kept in memory for the run only; a new
-// process reports them anew. ResetForTests clears them between tests.
+// process, and every app start (the process reset), reports them anew.
 #pragma once
 
 #include <cstdint>

@@ -81,8 +81,10 @@ public:
     virtual void StartVibrate(std::int64_t /*strength*/) {}
     virtual bool isVpnConnect() { return false; }
     virtual bool isWifiProxyConnect() { return false; }
-    // 25: a status text; callers use only its arrival.
-    virtual void Invite(BridgeCallback callback) = 0;
+    // 25: shares the invitation. shareSettings is the share record's JSON, which
+    // the campaign pages own and ready for each share (SDKExtendsResConfig::
+    // PrepareShare); it is sent as it is. A status text; callers use only its arrival.
+    virtual void Invite(const std::string& shareSettings, BridgeCallback callback) = 0;
     // 26: "" for the all-zero id and when the call fails.
     virtual std::string GetAdId() = 0;
     // 27: "" when the call fails.

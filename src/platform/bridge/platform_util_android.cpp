@@ -6,13 +6,13 @@
 #include <optional>
 #include <utility>
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "reward/core/sdk_config.h"
 #include "reward/guides/qz_rate_view.h"
-#include "reward_ext/frame/sdk_extends_res_config.h"
 
 #ifndef CATMERGE_JAVA_HELPER_CLASS
 #define CATMERGE_JAVA_HELPER_CLASS "com.catmerge.shell.GameHelper"
@@ -31,6 +31,13 @@ std::optional<JavaClassNames>& configuredNames() {
     static std::optional<JavaClassNames> names;
     return names;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    PlatformUtilAndroid, StateLayer::Platform, [] { configuredNames().reset(); },
+    [] {
+        PlatformUtilAndroid::SetClassNames({"probe.Helper", "probe.Player"});
+    },
+    [] { return !configuredNames().has_value(); });
 
 void warnCallFailed(std::string_view method, std::string_view message) {
     engine::Log::warning("调用java方法" + std::string(method) + "出现异常:" + maskForLog(message));
@@ -191,8 +198,7 @@ bool PlatformUtilAndroid::isWifiProxyConnect() {
     return callTyped<bool>("isWifiProxyConnect", false, _currentActivity);
 }
 
-void PlatformUtilAndroid::Invite(BridgeCallback callback) {
-    std::string shareSettings = SDKExtendsResConfig::Instance().PrepareShare();
+void PlatformUtilAndroid::Invite(const std::string& shareSettings, BridgeCallback callback) {
     callAsync("share", std::move(callback), _currentActivity, shareSettings);
 }
 

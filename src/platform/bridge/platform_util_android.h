@@ -74,7 +74,7 @@ public:
     void StartVibrate(std::int64_t strength) override;
     bool isVpnConnect() override;
     bool isWifiProxyConnect() override;
-    void Invite(BridgeCallback callback) override;
+    void Invite(const std::string& shareSettings, BridgeCallback callback) override;
     std::string GetAdId() override;
     std::string GetLazadaMacro(const std::string& token, const std::string& eventId) override;
     void OpenLazada(const std::string& deeplink, const std::string& clickUrl) override;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "common/process_state.h"
 #include "engine/browser.h"
 #include "engine/clipboard.h"
 #include "engine/log.h"
@@ -16,9 +17,12 @@
 #include "reward/core/frame_const.h"
 #include "reward/core/sdk_config.h"
 #include "reward/guides/qz_rate_view.h"
-#include "reward_ext/frame/sdk_extends_res_config.h"
 
 namespace catmerge {
+
+CATMERGE_PROCESS_STATE_PROBED(
+    PlatformUtilDefault, StateLayer::Platform, [] { PlatformUtilDefault::IsNewUser = false; },
+    [] { PlatformUtilDefault::IsNewUser = true; }, [] { return !PlatformUtilDefault::IsNewUser; });
 
 namespace {
 
@@ -195,8 +199,7 @@ void PlatformUtilDefault::SendEmail(const std::string& addresses, const std::str
     engine::Log::info(maskForLog("<color=#FF0000>发送邮件</color>" + addresses + " " + title + " " + text));
 }
 
-void PlatformUtilDefault::Invite(BridgeCallback callback) {
-    std::string shareSettings = SDKExtendsResConfig::Instance().PrepareShare();
+void PlatformUtilDefault::Invite(const std::string& shareSettings, BridgeCallback callback) {
     engine::Log::info(maskForLog(shareSettings));
     answerNow(callback, "");
 }

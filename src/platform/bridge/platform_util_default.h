@@ -51,7 +51,7 @@ public:
     void InitApplovinMax() override;
     int GetVersionCode() override;
     void SendEmail(const std::string& addresses, const std::string& title, const std::string& text) override;
-    void Invite(BridgeCallback callback) override;
+    void Invite(const std::string& shareSettings, BridgeCallback callback) override;
     std::string GetAdId() override;
     std::string GetLazadaMacro(const std::string& token, const std::string& eventId) override;
     void OpenLazada(const std::string& deeplink, const std::string& clickUrl) override;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -23,6 +24,12 @@
 namespace catmerge {
 
 SDKGaming* SDKGaming::instance = nullptr;
+
+// The host clears the pointer when it goes with its engine; the reset covers a host
+// that a new app would otherwise find.
+CATMERGE_PROCESS_STATE_PROBED(
+    SDKGaming, StateLayer::Platform, [] { SDKGaming::instance = nullptr; },
+    [] { SDKGaming::Create(*engine::Engine::current()); }, [] { return SDKGaming::instance == nullptr; });
 const engine::WaitForSeconds SDKGaming::ONESECOND{1.0};
 
 SDKGaming* SDKGaming::Create(engine::Engine& engine) {

@@ -14,7 +14,7 @@
 //     "_online_total_seconds" and reports each new whole minute of total run time;
 //   - the keeper of two stamps the offline box compares: "sdk_game_start_time"
 //     (written at creation) and "sdk_game_pause_time" (written when focus is lost),
-//     both local time in the form "yyyy-MM-dd HH:mm:ss" (Utils::formatDateTime).
+//     both local time in the form "yyyy-MM-dd HH:mm:ss" (common/wall_time.h formatDateTime).
 //
 // One host per run: a second SDKGaming destroys its own object at creation and
 // leaves the first in charge. Answer payloads and messages are masked before

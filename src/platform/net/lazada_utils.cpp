@@ -11,13 +11,14 @@
 #include <openssl/rand.h>
 #include <nlohmann/json.hpp>
 
+#include "common/json_fields.h"
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/web.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 
@@ -29,6 +30,10 @@ std::optional<LazadaSettings>& settingsSlot() {
     static std::optional<LazadaSettings> settings;
     return settings;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    LazadaUtils, StateLayer::Platform, [] { settingsSlot().reset(); },
+    [] { LazadaUtils::SetSettings(LazadaSettings{}); }, [] { return !settingsSlot().has_value(); });
 
 LazadaSettings loadSettings() {
     LazadaSettings s;

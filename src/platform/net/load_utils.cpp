@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/net/load_utils.h"
 
+#include "common/process_state.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "platform/net/web_utils.h"
@@ -75,5 +76,13 @@ void LoadUtils::ResetForTests() {
     cacheImage.clear();
     loadingImage.clear();
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    LoadUtils, StateLayer::Platform, [] { LoadUtils::ResetForTests(); },
+    [] {
+        LoadUtils::cacheImage["probe"] = nullptr;
+        LoadUtils::loadingImage["probe"];
+    },
+    [] { return LoadUtils::cacheImage.empty() && LoadUtils::loadingImage.empty(); });
 
 }  // namespace catmerge

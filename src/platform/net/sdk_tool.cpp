@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ugui/graphic.h"
@@ -69,23 +70,57 @@ void logGet(const std::string& url, const std::string& result, long status) {
                                  ",结果码=" + std::to_string(status)));
 }
 
+// The transfers begun in the current frame of an engine. An engine made after
+// a reset may sit at the address of the one before and count its frames from 0
+// again, so the reset forgets the owner too.
+struct StartSlots {
+    const engine::Engine* owner = nullptr;
+    std::uint64_t frame = 0;
+    int used = 0;
+};
+
+StartSlots& startSlots() {
+    static StartSlots slots;
+    return slots;
+}
+
 // Opening a connection costs the frame that first polls it, so at most
 // SDKTool::startsPerFrame transfers begin per frame; the rest wait a frame.
 bool takeStartSlot() {
-    static const engine::Engine* owner = nullptr;
-    static std::uint64_t frame = 0;
-    static int used = 0;
+    StartSlots& s = startSlots();
     auto* engine = engine::Engine::current();
     if (!engine) return true;
-    if (engine != owner || engine->time().frameCount != frame) {
-        owner = engine;
-        frame = engine->time().frameCount;
-        used = 0;
+    if (engine != s.owner || engine->time().frameCount != s.frame) {
+        s.owner = engine;
+        s.frame = engine->time().frameCount;
+        s.used = 0;
     }
-    if (used >= SDKTool::startsPerFrame) return false;
-    ++used;
+    if (s.used >= SDKTool::startsPerFrame) return false;
+    ++s.used;
     return true;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    SDKTool, StateLayer::Platform,
+    [] {
+        SDKTool::postTimeoutSeconds = SDKTool::kPostTimeoutSeconds;
+        SDKTool::getTimeoutSeconds = SDKTool::kGetTimeoutSeconds;
+        SDKTool::pingTimeoutSeconds = SDKTool::kPingTimeoutSeconds;
+        SDKTool::startsPerFrame = SDKTool::kStartsPerFrame;
+        startSlots() = StartSlots{};
+    },
+    [] {
+        SDKTool::postTimeoutSeconds = 1;
+        SDKTool::startsPerFrame = 1;
+        takeStartSlot();
+    },
+    [] {
+        const StartSlots& s = startSlots();
+        return SDKTool::postTimeoutSeconds == SDKTool::kPostTimeoutSeconds &&
+               SDKTool::getTimeoutSeconds == SDKTool::kGetTimeoutSeconds &&
+               SDKTool::pingTimeoutSeconds == SDKTool::kPingTimeoutSeconds &&
+               SDKTool::startsPerFrame == SDKTool::kStartsPerFrame && s.owner == nullptr && s.used == 0;
+    });
 
 bool startOnHost(engine::Routine routine, std::string_view what) {
     if (!SDKGaming::instance) {
@@ -233,24 +268,29 @@ engine::Routine SDKTool::UrlRequest(std::string fullUrl) {
     }
 }
 
+engine::Result<ConfigModel> SDKTool::ReadConfigReply(const std::string& reply) {
+    using Failed = engine::Error;
+    auto json = nlohmann::ordered_json::parse(reply, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return Failed{"the reply is not a JSON object"};
+    auto code = json.find("code");
+    if (code == json.end() || !code->is_number_integer()) return Failed{"the reply has no code"};
+    auto msgIt = json.find("msg");
+    std::string msg = msgIt != json.end() && msgIt->is_string() ? msgIt->get<std::string>() : std::string();
+    if (code->get<std::int64_t>() != 0) return Failed{msg};
+    auto data = json.find("data");
+    if (data == json.end() || !data->is_object()) return Failed{"the reply has no data"};
+    auto config = data->find("config");
+    if (config == data->end() || !config->is_string()) return Failed{"data.config is not a text"};
+    return parseConfigModel(config->get<std::string>());
+}
+
 void SDKTool::GetConfig(std::function<void(const ConfigModel&)> success, TextCallback fail) {
     auto failWith = [fail](const std::string& text) {
         engine::Log::error(std::string(kConfigFailed) + text);
         if (fail) fail(text);
     };
     auto onReply = [success, failWith](const std::string& reply) {
-        auto json = nlohmann::ordered_json::parse(reply, nullptr, false);
-        if (json.is_discarded() || !json.is_object()) return failWith("the reply is not a JSON object");
-        auto code = json.find("code");
-        if (code == json.end() || !code->is_number_integer()) return failWith("the reply has no code");
-        auto msgIt = json.find("msg");
-        std::string msg = msgIt != json.end() && msgIt->is_string() ? msgIt->get<std::string>() : std::string();
-        if (code->get<std::int64_t>() != 0) return failWith(msg);
-        auto data = json.find("data");
-        if (data == json.end() || !data->is_object()) return failWith("the reply has no data");
-        auto config = data->find("config");
-        if (config == data->end() || !config->is_string()) return failWith("data.config is not a text");
-        auto model = parseConfigModel(config->get<std::string>());
+        auto model = ReadConfigReply(reply);
         if (!model.ok()) return failWith(model.error());
         if (success) success(model.value());
     };

@@ -49,13 +49,18 @@ public:
     // Entries in insertion order.
     using Query = std::vector<std::pair<std::string, QueryValue>>;
 
-    // Whole-transfer limits in seconds; tests shorten them.
-    static inline double postTimeoutSeconds = 20;
-    static inline double getTimeoutSeconds = 10;
-    static inline double pingTimeoutSeconds = 10;
+    // Whole-transfer limits in seconds; tests shorten them (the process reset
+    // puts back the defaults).
+    static constexpr double kPostTimeoutSeconds = 20;
+    static constexpr double kGetTimeoutSeconds = 10;
+    static constexpr double kPingTimeoutSeconds = 10;
+    static inline double postTimeoutSeconds = kPostTimeoutSeconds;
+    static inline double getTimeoutSeconds = kGetTimeoutSeconds;
+    static inline double pingTimeoutSeconds = kPingTimeoutSeconds;
     // New transfers begun per frame; more wait for a later frame, so a burst of
     // requests never makes one long frame of connection set-ups.
-    static inline int startsPerFrame = 10;
+    static constexpr int kStartsPerFrame = 10;
+    static inline int startsPerFrame = kStartsPerFrame;
     static constexpr std::string_view kConfigPath = "/api/game/config";
 
     static engine::Routine SendPostRequest(std::string url, std::string bodyStr, TextCallback success = {},
@@ -76,6 +81,10 @@ public:
 
     // The server's client configuration; started on the host object.
     static void GetConfig(std::function<void(const ConfigModel&)> success, TextCallback fail = {});
+    // The configuration in a reply of the configuration endpoint: its envelope
+    // {"code","msg","data":{"config":"<JSON text>"}}, the inner text parsed; the
+    // envelope's message (or what is wrong with the reply) on failure.
+    static engine::Result<ConfigModel> ReadConfigReply(const std::string& reply);
 
     // Eight hexadecimal digits RRGGBBAA; anything else logs an error and gives white.
     static engine::Color HexToColor(std::string_view hex);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "common/process_state.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/web.h"
@@ -192,6 +193,10 @@ Decoder decoderFor(const std::string& url, std::function<void(std::shared_ptr<T>
 }  // namespace
 
 WebUtils* WebUtils::instance = nullptr;
+
+CATMERGE_PROCESS_STATE_PROBED(
+    WebUtils, StateLayer::Platform, [] { WebUtils::instance = nullptr; }, [] { WebUtils::Instance(); },
+    [] { return WebUtils::instance == nullptr; });
 
 WebUtils& WebUtils::Instance() {
     if (!instance) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "platform/bridge/platform_util.h"
 #include "reward/core/frame_const.h"
@@ -130,5 +131,14 @@ void AdModel::ResetForTests() {
     isReward = false;
     showBannerCount = 0;
 }
+
+// The banner count and the paid flag of an old app's ads are not the new one's.
+CATMERGE_PROCESS_STATE_PROBED(
+    AdModel, StateLayer::Reward, [] { AdModel::ResetForTests(); },
+    [] {
+        AdModel::isReward = true;
+        AdModel::showBannerCount = 1;
+    },
+    [] { return !AdModel::isReward && AdModel::showBannerCount == 0; });
 
 }  // namespace catmerge

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
@@ -47,6 +48,20 @@ void ConfigManager::ResetForTests() {
     materialsFinish.clear();
     starter().reset();
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    ConfigManager, StateLayer::Reward, [] { ConfigManager::ResetForTests(); },
+    [] {
+        ConfigManager::Instance();
+        ConfigManager::okSpinMaterialsArray.emplace();
+        ConfigManager::isOkSpinLoading = true;
+        ConfigManager::materialsFinish.push_back(nullptr);
+        starter() = std::make_shared<ConfigManager::MaterialsCallback>();
+    },
+    [] {
+        return !slot() && !ConfigManager::okSpinMaterialsArray && !ConfigManager::isOkSpinLoading &&
+               ConfigManager::materialsFinish.empty() && !starter();
+    });
 
 void ConfigManager::GetConfig(std::function<void(const ConfigModel&)> success,
                               std::function<void(const std::string&)> fail) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/frame_const.h"
 
+#include "common/json_fields.h"
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "common/json_fields.h"
 #include "reward/core/sdk_config.h"
 
 namespace catmerge {
@@ -122,5 +123,18 @@ void FrameConst::ResetForTests() {
     logList.clear();
     settingsSlot().reset();
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    FrameConst, StateLayer::Reward, [] { FrameConst::ResetForTests(); },
+    [] {
+        FrameConst::loginInfo = std::make_shared<LoginInfo>();
+        FrameConst::AdHeader = "{}";
+        FrameConst::logList.push_back(LogVO{"probe", "", LogType::Log});
+        FrameConst::SetServiceSettings(ServiceSettings{});
+    },
+    [] {
+        return !FrameConst::loginInfo && FrameConst::AdHeader.empty() && FrameConst::logList.empty() &&
+               !settingsSlot().has_value();
+    });
 
 }  // namespace catmerge

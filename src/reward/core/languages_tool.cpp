@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/json_fields.h"
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
@@ -163,6 +164,11 @@ void LanguagesTool::ResetForTests() {
     slot().reset();
     ++generation();
 }
+
+// The generation goes on counting: an answer meant for an old instance stays unknown.
+CATMERGE_PROCESS_STATE_PROBED(
+    LanguagesTool, StateLayer::Reward, [] { LanguagesTool::ResetForTests(); }, [] { LanguagesTool::Ins(); },
+    [] { return !slot(); });
 
 LanguagesTool::LanguagesTool() : m_defaultFont("Arial") {}
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/player_info.h"
 
+#include "common/json_fields.h"
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "platform/bridge/platform_util.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 
@@ -128,5 +129,13 @@ void PlayerInfo::ResetForTests() {
     scoreSyncListener.clear();
     PlayerWithdrawInfo.reset();
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    PlayerInfo, StateLayer::Reward, [] { PlayerInfo::ResetForTests(); },
+    [] {
+        PlayerInfo::scoreSyncListener.add([](double, double) {});
+        PlayerInfo::PlayerWithdrawInfo.emplace();
+    },
+    [] { return PlayerInfo::scoreSyncListener.empty() && !PlayerInfo::PlayerWithdrawInfo; });
 
 }  // namespace catmerge

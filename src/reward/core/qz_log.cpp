@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/qz_log.h"
 
-#include "engine/engine.h"
+#include "common/process_state.h"
+#include "common/wall_time.h"
 #include "engine/prefs.h"
 #include "engine/template.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/layout.h"
 #include "engine/ugui/selectable.h"
-#include "framework/node/utils.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
 #include "reward/core/sdk_config.h"
-#include "reward_ext/frame/sdk_extends_res_config.h"
 
 namespace catmerge {
 
@@ -22,6 +21,16 @@ using Json = nlohmann::ordered_json;
 engine::Ref<QZLog>& slot() {
     static engine::Ref<QZLog> instance;
     return instance;
+}
+
+// A weak handle to the open view; the collected lines are FrameConst's.
+CATMERGE_PROCESS_STATE_PROBED(
+    QZLog, StateLayer::Reward, [] { slot().reset(); },
+    [] { engine::GameObject::create("probe")->AddComponent<QZLog>(); }, [] { return slot().get() == nullptr; });
+
+QZLog::ShareLinkSource& shareLinkSource() {
+    static QZLog::ShareLinkSource source = nullptr;
+    return source;
 }
 
 LogType typeOf(engine::LogKind kind) {
@@ -43,13 +52,9 @@ engine::Color colourOf(LogType type) {
     }
 }
 
-double wallNow() { return Utils::UtcNow(); }
+double wallNow() { return utcNow(); }
 
-std::string localTimeText() {
-    int offset = 0;
-    if (engine::Engine* e = engine::Engine::current()) offset = e->wallClock().utcOffsetSeconds();
-    return Utils::formatDateTime(static_cast<std::int64_t>(wallNow()), offset);
-}
+std::string localTimeText() { return formatDateTime(static_cast<std::int64_t>(wallNow()), utcOffsetNow()); }
 
 void bind(const engine::Ref<engine::ugui::Button>& button, QZLog* view, void (QZLog::*handler)()) {
     engine::ugui::Button* b = button.get();
@@ -63,6 +68,11 @@ void bind(const engine::Ref<engine::ugui::Button>& button, QZLog* view, void (QZ
 }  // namespace
 
 QZLog* QZLog::Instance() { return slot().get(); }
+
+bool QZLog::SetShareLinkSource(ShareLinkSource source) {
+    shareLinkSource() = source;
+    return true;
+}
 
 void QZLog::Awake() {
     slot() = engine::Ref<QZLog>(this);
@@ -188,7 +198,7 @@ std::string QZLog::BuildConfigText() {
     SDKConfig& config = SDKConfig::Instance();
     std::string text = "<color=#00FF00>SDK版本</color>: " + config.SDK_VERSION;
     text += " \n<color=#00FF00>配置信息</color>: " + Masked(toJson(config.loginConfig)).dump();
-    text += " \n<color=#00FF00>oneLink</color>: " + SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android;
+    text += " \n<color=#00FF00>oneLink</color>: " + (shareLinkSource() ? shareLinkSource()() : std::string());
     text += " \n";
     if (const auto& login = FrameConst::loginInfo)
         text += "<color=#00FF00>登陆信息</color>: " + Masked(toJson(*login)).dump() + " \n";

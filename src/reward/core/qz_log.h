@@ -5,7 +5,9 @@
 // (kept across openings, at most maxLogs + 1 entries) and shows them as rows
 // coloured by kind; it also shows the reward layer's version, the login
 // configuration, the share link id and the login reply, and copies logs or
-// configuration to the clipboard. Three quick taps (each within 250 ms of the
+// configuration to the clipboard. The share link id belongs to the campaign
+// pages' asset; the pages register where it is read (SetShareLinkSource, during
+// static initialisation), and without them the line is empty. Three quick taps (each within 250 ms of the
 // previous counted one) on its switch button close it for this and later
 // starts.
 //
@@ -52,6 +54,9 @@ public:
     static constexpr const char* kLogOpenKey = "kd_log_open";
 
     static QZLog* Instance();
+    using ShareLinkSource = std::string (*)();
+    // Returns true, so that it can initialise a namespace-scope constant.
+    static bool SetShareLinkSource(ShareLinkSource source);
 
     engine::Ref<engine::GameObject> logRoot;
     engine::Ref<engine::GameObject> textParent;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/score_sys.h"
 
+#include "common/json_fields.h"
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "platform/bridge/bridge_text.h"
 #include "platform/bridge/platform_util.h"
-#include "common/json_fields.h"
 #include "reward/core/number_text.h"
 #include "reward/core/sdk_config.h"
 
@@ -212,5 +213,17 @@ void ScoreInfoSys::ResetForTests() {
     coinConfigArr.clear();
     coinModelDic.clear();
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    ScoreInfoSys, StateLayer::Reward, [] { ScoreInfoSys::ResetForTests(); },
+    [] {
+        ScoreInfoSys::scoreSyncListener.add([](const std::string&, double) {});
+        ScoreInfoSys::coinConfigArr.emplace_back();
+        ScoreInfoSys::coinModelDic["probe"];
+    },
+    [] {
+        return ScoreInfoSys::scoreSyncListener.empty() && ScoreInfoSys::coinConfigArr.empty() &&
+               ScoreInfoSys::coinModelDic.empty();
+    });
 
 }  // namespace catmerge

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "reward/core/sdk_config.h"
 
+#include "common/json_fields.h"
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "common/json_fields.h"
 
 namespace catmerge {
 
@@ -15,6 +16,10 @@ std::optional<SDKConfig>& slot() {
     static std::optional<SDKConfig> config;
     return config;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    SDKConfig, StateLayer::Reward, [] { slot().reset(); }, [] { SDKConfig::Instance(); },
+    [] { return !slot().has_value(); });
 
 void logMissing(const std::string& why) {
     engine::Log::error("请先配置: ZOZIV -> 数据配置(Android)" + (why.empty() ? std::string() : " (" + why + ")"));

@@ -30,6 +30,13 @@ struct SDKReportEvent {
     static constexpr const char* reward_get = "reward_get";
     static constexpr const char* page_take = "page_take";
     static constexpr const char* lucky_wheel_play = "lucky_wheel_play";
+    // the withdraw page and its wallet forms
+    static constexpr const char* withdraw_show = "withdraw_show";
+    static constexpr const char* withdraw_quit = "withdraw_quit";
+    static constexpr const char* withdraw_success = "withdraw_success";
+    static constexpr const char* email_send = "email_send";
+    static constexpr const char* PagBank_Tips_Show = "PagBank_Tips_Show";
+    static constexpr const char* PagBank_Click = "PagBank_Click";
 };
 
 class SDKReport {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -65,6 +66,10 @@ std::optional<TimeMgr>& slot() {
     static std::optional<TimeMgr> mgr;
     return mgr;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    TimeMgr, StateLayer::Reward, [] { slot().reset(); }, [] { TimeMgr::Instance(); },
+    [] { return !slot().has_value(); });
 
 }  // namespace
 

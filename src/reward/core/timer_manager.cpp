@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -16,6 +17,10 @@ std::unique_ptr<TimerManager>& slot() {
     static std::unique_ptr<TimerManager> mgr;
     return mgr;
 }
+
+// The timers of an old app end with it; none of them is ever called again.
+CATMERGE_PROCESS_STATE_PROBED(
+    TimerManager, StateLayer::Reward, [] { slot().reset(); }, [] { TimerManager::Instance(); }, [] { return !slot(); });
 
 std::string number(double v) {
     std::string s = std::to_string(v);

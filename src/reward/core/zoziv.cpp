@@ -171,6 +171,9 @@ bool ZOZIV::SceneEntrance(SceneType type) {
     // The wheel and the sign-in follow their own switches, as the other views do.
     case SceneType::Turntable: return on(s.LuckyWheel);
     case SceneType::SignIn: return on(s.Checkin);
+    case SceneType::Achievement: return on(s.Achievement);
+    // 2 shows the balance button disabled; only 1 lets the balance features open.
+    case SceneType::Balance: return on(s.Balance);
     default: return false;
     }
 }

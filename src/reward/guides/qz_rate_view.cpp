@@ -3,18 +3,19 @@
 
 #include <ctime>
 
+#include "common/json_fields.h"
+#include "common/process_state.h"
+#include "common/wall_time.h"
 #include "engine/browser.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/selectable.h"
-#include "framework/node/utils.h"
 #include "platform/bridge/platform_util.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
 #include "reward/core/frame_const.h"
-#include "common/json_fields.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_res_config.h"
 #include "reward/view/sdk_ui_manager.h"
@@ -56,6 +57,15 @@ void QZRateView::ResetForTests() {
     dayCount = 0;
     totalCount = 0;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    QZRateView, StateLayer::Reward, [] { QZRateView::ResetForTests(); },
+    [] {
+        QZRateView::rateModel.emplace();
+        QZRateView::dayCount = 1;
+        QZRateView::totalCount = 1;
+    },
+    [] { return !QZRateView::rateModel && QZRateView::dayCount == 0 && QZRateView::totalCount == 0; });
 
 void QZRateView::ShowView() {
     auto& prefs = engine::Prefs::current();
@@ -142,7 +152,7 @@ bool QZRateView::VersionAllowed(const std::string& versionLimit, int versionCode
 }
 
 int QZRateView::TodayOfYear() {
-    double now = Utils::UtcNow();
+    double now = utcNow();
     int offset = 0;
     if (engine::Engine* e = engine::Engine::current()) offset = e->wallClock().utcOffsetSeconds();
     std::time_t local = static_cast<std::time_t>(now) + offset;

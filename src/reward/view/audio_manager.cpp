@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "reward/view/audio_manager.h"
 
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "reward/core/timer_manager.h"
 #include "reward/view/sdk_res_config.h"
@@ -13,6 +14,10 @@ engine::Ref<AudioManager>& slot() {
     static engine::Ref<AudioManager> instance;
     return instance;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    AudioManager, StateLayer::Reward, [] { slot().reset(); },
+    [] { engine::GameObject::create("probe")->AddComponent<AudioManager>(); }, [] { return slot().get() == nullptr; });
 
 }  // namespace
 

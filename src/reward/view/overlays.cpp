@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "reward/view/overlays.h"
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ugui/canvas.h"
@@ -17,6 +18,11 @@ engine::Ref<QZToastView>& toastSlot() {
     static engine::Ref<QZToastView> instance;
     return instance;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    QZToastView, StateLayer::Reward, [] { toastSlot().reset(); },
+    [] { engine::GameObject::create("probe")->AddComponent<QZToastView>(); },
+    [] { return toastSlot().get() == nullptr; });
 
 void fixedToast(const char* key, float seconds) {
     QZToastView::Show(LanguagesTool::Ins().GetTextByKey(key), false, seconds);

@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "reward/view/registration.h"
 
+#include <vector>
+
 #include "engine/ugui/template_values.h"
 #include "framework/ui/screen_fit.h"
 #include "reward/boxes/registration.h"
 #include "reward/core/qz_log.h"
 #include "reward/games/registration.h"
 #include "reward/guides/qz_rate_view.h"
+#include "reward/guides/registration.h"
 #include "reward/view/audio_manager.h"
 #include "reward/view/overlays.h"
 #include "reward/view/qz_entrance.h"
 #include "reward/view/qz_view.h"
 #include "reward/withdraw/registration.h"
-#include "reward_ext/frame/qz_extends_view.h"
 
 namespace engine {
 template <>
@@ -49,13 +51,26 @@ struct TemplateEnum<catmerge::ViewAniType> {
 
 namespace catmerge {
 
+namespace {
+
+std::vector<ViewComponentKit>& kits() {
+    static std::vector<ViewComponentKit> list;
+    return list;
+}
+
+}  // namespace
+
+bool addViewComponentKit(ViewComponentKit kit) {
+    if (kit) kits().push_back(kit);
+    return true;
+}
+
 void registerRewardViewComponents(engine::ComponentRegistry& registry) {
     using namespace engine;
     if (!registry.has("ButtonCustom")) registerFrameworkComponents(registry);
 
     registry.add<QZView>("QZView", field("isLockView", &QZView::isLockView));
     registry.add<QZCommonView>("QZCommonView", field("isLockView", &QZCommonView::isLockView));
-    registry.add<QZExtendsView>("QZExtendsView", field("isLockView", &QZExtendsView::isLockView));
     registry.add<QZViewAdjust>("QZViewAdjust");
     registry.add<QZViewAni>("QZViewAni", field("viewType", &QZViewAni::viewType));
 
@@ -87,6 +102,8 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
     registerWithdrawViewComponents(registry);
     registerRewardActivityComponents(registry);
     registerRewardGameComponents(registry);
+    registerGuideViewComponents(registry);
+    for (ViewComponentKit kit : kits()) kit(registry);
 }
 
 void ensureRewardViewComponents(engine::ComponentRegistry& registry) {

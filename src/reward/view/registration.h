@@ -9,6 +9,13 @@
 namespace catmerge {
 
 void registerRewardViewComponents(engine::ComponentRegistry& registry);
+
+// The view component types of a layer built on this one (the campaign pages),
+// registered after the reward views' own so that they can extend them. A kit
+// is added once, during static initialisation, in the file that defines its
+// types. Returns true, so that it can initialise a namespace-scope constant.
+using ViewComponentKit = void (*)(engine::ComponentRegistry& registry);
+bool addViewComponentKit(ViewComponentKit kit);
 // Registers them unless `registry` has them already.
 void ensureRewardViewComponents(engine::ComponentRegistry& registry);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "common/process_state.h"
 #include "engine/resources.h"
 
 namespace catmerge {
@@ -90,6 +91,13 @@ std::unique_ptr<SDKCommonResConfig>& commonSlot() {
     static std::unique_ptr<SDKCommonResConfig> slot;
     return slot;
 }
+
+CATMERGE_PROCESS_STATE_PROBED(
+    SDKResConfig, StateLayer::Reward, [] { resSlot().reset(); }, [] { SDKResConfig::Instance(); },
+    [] { return !resSlot(); });
+CATMERGE_PROCESS_STATE_PROBED(
+    SDKCommonResConfig, StateLayer::Reward, [] { commonSlot().reset(); }, [] { SDKCommonResConfig::Instance(); },
+    [] { return !commonSlot(); });
 
 }  // namespace
 

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <exception>
 
+#include "common/process_state.h"
+#include "common/wall_time.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ugui/canvas.h"
-#include "framework/node/utils.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
 #include "reward/core/ad_model.h"
@@ -15,8 +16,6 @@
 #include "reward/view/qz_view.h"
 #include "reward/view/registration.h"
 #include "reward/view/sdk_res_config.h"
-#include "reward_ext/frame/qz_extends_view.h"
-#include "reward_ext/frame/sdk_extends_res_config.h"
 
 namespace catmerge {
 
@@ -27,41 +26,65 @@ std::unique_ptr<SDKUIManager>& slot() {
     return instance;
 }
 
+// Views, stamps, counters (the mirror requests among them), cached templates and
+// the mirror opener: each app starts with a registry of its own.
+CATMERGE_PROCESS_STATE_PROBED(
+    SDKUIManager, StateLayer::Reward, [] { slot().reset(); }, [] { SDKUIManager::Instance(); }, [] { return !slot(); });
+
+SDKUIManager::ExtendsSpace& extendsSpace() {
+    static SDKUIManager::ExtendsSpace space;
+    return space;
+}
+
+// What the registry needs of a key space: its rows, its view component and the
+// member names of its keys.
 template <class Key>
 struct Space;
 
 template <>
 struct Space<SceneType> {
-    using View = QZView;
     static constexpr const char* name = "SceneType";
     static constexpr const char* configName = "resource configuration (SDKResConfig)";
     static constexpr bool registryHandlesBanner = true;
     static const ViewRow<SceneType>* row(SceneType t) { return SDKResConfig::Instance().GetConfig(t); }
+    static QZViewBase* view(engine::GameObject& object) { return object.GetComponent<QZView>(); }
+    static void setKey(QZViewBase& view, SceneType t) { static_cast<QZView&>(view).sceneType = t; }
+    static std::string_view memberName(SceneType t) { return toString(t); }
     static bool mirrored(SceneType t) { return SDKUIManager::IsMirrored(t); }
     static SceneType mirrorKey(SceneType t) { return t; }
 };
 
 template <>
 struct Space<SceneCommonType> {
-    using View = QZCommonView;
     static constexpr const char* name = "SceneCommonType";
     static constexpr const char* configName = "resource configuration (SDKCommonResConfig)";
     static constexpr bool registryHandlesBanner = false;
     static const ViewRow<SceneCommonType>* row(SceneCommonType t) {
         return SDKCommonResConfig::Instance().GetConfig(t);
     }
+    static QZViewBase* view(engine::GameObject& object) { return object.GetComponent<QZCommonView>(); }
+    static void setKey(QZViewBase& view, SceneCommonType t) { static_cast<QZCommonView&>(view).sceneType = t; }
+    static std::string_view memberName(SceneCommonType t) { return toString(t); }
     static bool mirrored(SceneCommonType) { return true; }
     static SceneType mirrorKey(SceneCommonType) { return SceneType::None; }
 };
 
 template <>
 struct Space<ExtendsSceneType> {
-    using View = QZExtendsView;
     static constexpr const char* name = "ExtendsSceneType";
     static constexpr const char* configName = "extension resource configuration (SDKExtendsResConfig)";
     static constexpr bool registryHandlesBanner = false;
     static const ViewRow<ExtendsSceneType>* row(ExtendsSceneType t) {
-        return SDKExtendsResConfig::Instance().GetConfig(t);
+        return extendsSpace().row ? extendsSpace().row(t) : nullptr;
+    }
+    static QZViewBase* view(engine::GameObject& object) {
+        return extendsSpace().view ? extendsSpace().view(object) : nullptr;
+    }
+    static void setKey(QZViewBase& view, ExtendsSceneType t) {
+        if (extendsSpace().setKey) extendsSpace().setKey(view, t);
+    }
+    static std::string_view memberName(ExtendsSceneType t) {
+        return extendsSpace().name ? extendsSpace().name(t) : std::string_view();
     }
     static bool mirrored(ExtendsSceneType) { return true; }
     static SceneType mirrorKey(ExtendsSceneType) { return SceneType::None; }
@@ -75,19 +98,25 @@ std::string wholeOrEmpty(double milliseconds) {
     return whole == 0 ? std::string() : std::to_string(whole);
 }
 
+// The member name, or the number for a key outside its enumeration.
 template <class Key>
 std::string keyName(Key type) {
-    std::string_view name = toString(type);
+    std::string_view name = Space<Key>::memberName(type);
     return name.empty() ? std::to_string(static_cast<int>(type)) : std::string(name);
 }
 
-template <class View>
-View* viewOf(const SDKUIManager::Entry& entry) {
+template <class Key>
+QZViewBase* viewOf(const SDKUIManager::Entry& entry) {
     engine::GameObject* object = entry.object.get();
-    return object ? object->GetComponent<View>() : nullptr;
+    return object ? Space<Key>::view(*object) : nullptr;
 }
 
 }  // namespace
+
+bool SDKUIManager::RegisterExtendsSpace(ExtendsSpace space) {
+    extendsSpace() = space;
+    return true;
+}
 
 SDKUIManager& SDKUIManager::Instance() {
     auto& instance = slot();
@@ -97,7 +126,7 @@ SDKUIManager& SDKUIManager::Instance() {
 
 void SDKUIManager::ResetForTests() { slot().reset(); }
 
-double SDKUIManager::now() { return Utils::UtcNow(); }
+double SDKUIManager::now() { return utcNow(); }
 
 bool SDKUIManager::IsMirrored(SceneType type) {
     switch (type) {
@@ -231,7 +260,7 @@ engine::GameObject* SDKUIManager::show(Key type, ViewListener listener) {
             return nullptr;
         }
         object = made.value();
-        auto* view = object->GetComponent<typename S::View>();
+        QZViewBase* view = S::view(*object);
         if (!view) {
             engine::Destroy(object);
             fail(listener, key, "view component missing",
@@ -240,7 +269,7 @@ engine::GameObject* SDKUIManager::show(Key type, ViewListener listener) {
         }
         if constexpr (S::registryHandlesBanner) AdModel::HideBanner(key);
         view->listener = listener;
-        view->sceneType = type;
+        S::setKey(*view, type);
 
         Entry entry;
         notify(&entry, listener, "OnShow", [](SDKViewLifeListener& l) { l.OnShow(); });
@@ -286,7 +315,7 @@ engine::GameObject* SDKUIManager::show(Key type, ViewListener listener) {
         Entry& entry = found->second;
         object = entry.object.get();
         object->SetActive(true);
-        auto* view = object->GetComponent<typename S::View>();
+        QZViewBase* view = S::view(*object);
         ViewListener told = listener;
         if (view) {
             if (!view->listener) view->listener = listener;
@@ -295,7 +324,7 @@ engine::GameObject* SDKUIManager::show(Key type, ViewListener listener) {
         notify(&entry, told, "OnOpen", [](SDKViewLifeListener& l) { l.OnOpen(); });
         engine::Log::info("<color=#0000FF>" + key + " OnOpen</color>");
     }
-    viewOpenDateTime[std::string(toString(type))] = now();
+    viewOpenDateTime[std::string(S::memberName(type))] = now();
     return object;
 }
 
@@ -309,7 +338,7 @@ void SDKUIManager::hide(Key type) {
     const std::string key = keyName(type);
     if (engine::GameObject* object = entry.object.get()) {
         object->SetActive(false);
-        if (auto* view = viewOf<typename S::View>(entry); view && view->listener) {
+        if (QZViewBase* view = viewOf<Key>(entry); view && view->listener) {
             notify(&entry, view->listener, "OnHide", [](SDKViewLifeListener& l) { l.OnHide(); });
             engine::Log::info("<color=#0000FFFF>" + key + " OnHide</color>");
         }
@@ -326,7 +355,7 @@ void SDKUIManager::destroy(Key type) {
     Entry entry = std::move(found->second);
     map.erase(found);
     const std::string key = keyName(type);
-    if (auto* view = viewOf<typename S::View>(entry); view && view->listener) {
+    if (QZViewBase* view = viewOf<Key>(entry); view && view->listener) {
         ViewListener listener = view->listener;
         notify(&entry, listener, "OnDestroy", [](SDKViewLifeListener& l) { l.OnDestroy(); });
         notify(&entry, listener, "OnCloseDialog", [](SDKViewLifeListener& l) { l.OnCloseDialog(); });
@@ -335,7 +364,7 @@ void SDKUIManager::destroy(Key type) {
     if (engine::GameObject* object = entry.object.get()) engine::Destroy(object);
     if constexpr (S::registryHandlesBanner) AdModel::ShowBanner(key);
 
-    auto stamp = viewOpenDateTime.find(std::string(toString(type)));
+    auto stamp = viewOpenDateTime.find(std::string(S::memberName(type)));
     if (stamp == viewOpenDateTime.end()) return;
     double milliseconds = (now() - stamp->second) * 1000.0;
     viewOpenDateTime.erase(stamp);

@@ -5,6 +5,10 @@
 // Three key spaces, one map of live views each: SceneType (mini-games, boxes,
 // overlays), SceneCommonType (withdraw pages, guides, rating prompt, reward
 // view) and ExtendsSceneType (campaign pages). At most one view lives per key.
+// The campaign pages are built on this layer, so their keys, rows and view
+// component are theirs (reward_ext/frame): the registry only stores their keys,
+// and the pages register how their space is opened (RegisterExtendsSpace). Until
+// they have, a campaign page fails to open as one without a row would.
 // A key is absent, shown (registered, active) or hidden (registered,
 // inactive):
 //   ShowView    absent -> shown: the row's template is made under the host
@@ -45,7 +49,7 @@
 #include "reward/core/scene_type.h"
 #include "reward/view/scene_common_type.h"
 #include "reward/view/sdk_view_life_listener.h"
-#include "reward_ext/frame/extends_scene_type.h"
+#include "reward/view/view_rows.h"
 
 namespace engine::ugui {
 class Camera;
@@ -53,11 +57,29 @@ class Camera;
 
 namespace catmerge {
 
+// The campaign pages' keys (reward_ext/frame/extends_scene_type.h).
+enum class ExtendsSceneType : int;
+class QZViewBase;
+
 class SDKUIManager {
 public:
     // Opens the mirror dialog of a view: the key for SceneType views,
     // SceneType::None for the common views and campaign pages.
     using MirrorDialogOpener = std::function<void(SceneType key, const ViewListener& listener)>;
+
+    // How the campaign pages' views are found: their row, the page component
+    // on a template's root (null when it has none), how the component is given
+    // its key, and a key's member name ("" for none).
+    struct ExtendsSpace {
+        const ViewRow<ExtendsSceneType>* (*row)(ExtendsSceneType) = nullptr;
+        QZViewBase* (*view)(engine::GameObject&) = nullptr;
+        void (*setKey)(QZViewBase&, ExtendsSceneType) = nullptr;
+        std::string_view (*name)(ExtendsSceneType) = nullptr;
+    };
+    // Registered once, during static initialisation; a later registration
+    // replaces the earlier one. Returns true, so that it can initialise a
+    // namespace-scope constant.
+    static bool RegisterExtendsSpace(ExtendsSpace space);
 
     static SDKUIManager& Instance();
     // Forgets every view, stamp, counter, cached template and the opener (the

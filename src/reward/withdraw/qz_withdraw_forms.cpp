@@ -5,12 +5,12 @@
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/input_field.h"
 #include "engine/ugui/selectable.h"
+#include "reward/core/sdk_report.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_res_config.h"
 #include "reward/view/sdk_ui_manager.h"
 #include "reward/withdraw/form_parts.h"
 #include "reward/withdraw/qz_withdraw_utils.h"
-#include "reward_ext/frame/sdk_extends_report.h"
 
 namespace catmerge {
 
@@ -146,14 +146,14 @@ void QZWithdrawView_BRL::BindExtras() {
 }
 
 void QZWithdrawView_BRL::OnGoRegister() {
-    SDKExtendsReport::Report(SDKExtendsReportEvent::PagBank_Tips_Show);
+    SDKReport::Report(SDKReportEvent::PagBank_Tips_Show);
     setActive(registerBg, true);
 }
 
 void QZWithdrawView_BRL::OnRegisterCancel() { setActive(registerBg, false); }
 
 void QZWithdrawView_BRL::OnRegister() {
-    SDKExtendsReport::Report(SDKExtendsReportEvent::PagBank_Click);
+    SDKReport::Report(SDKReportEvent::PagBank_Click);
     engine::Browser::open(SDKCommonResConfig::Instance().pagBankStoreUrl);
 }
 

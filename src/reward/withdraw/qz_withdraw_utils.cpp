@@ -13,8 +13,8 @@
 #include "reward/core/double_extensions.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/score_sys.h"
+#include "reward/core/sdk_report.h"
 #include "reward/view/overlays.h"
-#include "reward_ext/frame/sdk_extends_report.h"
 
 namespace catmerge {
 
@@ -67,7 +67,7 @@ engine::Routine applyRoutine(WithdrawRequest info, std::function<void(bool)> fin
         if (reply.readable && reply.code == 0) {
             if (finish) finish(true);
             QZToastView::ShowWithdrawSuccess();
-            SDKExtendsReport::Report(SDKExtendsReportEvent::withdraw_success, QZWithdrawUtils::EventValues(sent));
+            SDKReport::Report(SDKReportEvent::withdraw_success, QZWithdrawUtils::EventValues(sent));
             return;
         }
         QZWithdrawUtils::LogFailure(QZWithdrawUtils::kApplyLabel, reply.msg);

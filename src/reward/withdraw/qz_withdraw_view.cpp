@@ -10,13 +10,13 @@
 #include "platform/net/load_utils.h"
 #include "platform/net/sdk_tool.h"
 #include "reward/core/frame_const.h"
+#include "reward/core/sdk_report.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_ui_manager.h"
 #include "reward/withdraw/form_parts.h"
 #include "reward/withdraw/qz_withdraw_forms.h"
 #include "reward/withdraw/qz_withdraw_utils.h"
 #include "reward/withdraw/withdraw_patterns.h"
-#include "reward_ext/frame/sdk_extends_report.h"
 
 namespace catmerge {
 
@@ -38,11 +38,11 @@ void QZWithdrawFormBase::Open(WithdrawRequest request, WithdrawSuccess success) 
 }
 
 void QZWithdrawFormBase::ReportShow() const {
-    if (info) SDKExtendsReport::Report(SDKExtendsReportEvent::withdraw_show, QZWithdrawUtils::EventValues(*info));
+    if (info) SDKReport::Report(SDKReportEvent::withdraw_show, QZWithdrawUtils::EventValues(*info));
 }
 
 void QZWithdrawFormBase::ReportQuit() const {
-    if (info) SDKExtendsReport::Report(SDKExtendsReportEvent::withdraw_quit, QZWithdrawUtils::EventValues(*info));
+    if (info) SDKReport::Report(SDKReportEvent::withdraw_quit, QZWithdrawUtils::EventValues(*info));
 }
 
 void QZWithdrawFormBase::Apply() {
@@ -241,8 +241,8 @@ void QZWithdrawView::BindEmail(const std::string& address) {
             ZOZIVCommon::HideLoading();
             return;
         }
-        SDKExtendsReport::Report(SDKExtendsReportEvent::email_send,
-                                 TrackValues{{"page_name", std::string(toString(view->info->type))}});
+        SDKReport::Report(SDKReportEvent::email_send,
+                          TrackValues{{"page_name", std::string(toString(view->info->type))}});
         view->Apply();
     };
     auto onFail = [failed](const std::string& error) { failed(error, true); };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/process_state.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "reward/core/frame_const.h"
@@ -19,6 +20,11 @@ std::unique_ptr<SDKExtendsResConfig>& slot() {
     static std::unique_ptr<SDKExtendsResConfig> instance;
     return instance;
 }
+
+// The share record changes at each share; the next app reads the asset again.
+CATMERGE_PROCESS_STATE_PROBED(
+    SDKExtendsResConfig, StateLayer::RewardExt, [] { slot().reset(); }, [] { SDKExtendsResConfig::Instance(); },
+    [] { return !slot(); });
 
 bool isBlank(const std::string& text) {
     for (unsigned char c : text)

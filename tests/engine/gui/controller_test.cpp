@@ -116,5 +116,24 @@ TEST_F(ControllerTest, TransitionFollowsTheTimeScale) {
     EXPECT_EQ(done, 1);
 }
 
+// A transition's own time scale shortens its rounds; a reverse play is one
+// round, and a forward play afterwards is forward again.
+TEST_F(ControllerTest, TransitionPlaysReverseAtItsOwnTimeScale) {
+    gui::GComponent* panel = createPanel();
+    gui::Transition* t0 = panel->getTransition("t0");  // 0.5 s
+    t0->setTimeScale(0);
+    t0->setTimeScale(2.5f);
+    EXPECT_FLOAT_EQ(t0->timeScale(), 2.5f) << "a scale of 0 is ignored";
+    int done = 0;
+    t0->playReverse([&] { ++done; });
+    EXPECT_TRUE(t0->reversed());
+    eng.advance(0.15);
+    EXPECT_EQ(done, 0);
+    eng.advance(0.06);
+    EXPECT_EQ(done, 1) << "0.5 s at 2.5 times the speed";
+    t0->play();
+    EXPECT_FALSE(t0->reversed());
+}
+
 }  // namespace
 }  // namespace guitest

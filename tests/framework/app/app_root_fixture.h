@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -56,13 +57,11 @@ protected:
             writeResource(std::string("config/") + table + ".json", "{}");
         engine::Resources::setCurrent(&m_resources);
         openPrefs();
-        catmerge::Player::resetForTests();
         eng = std::make_unique<engine::Engine>();
     }
 
     ~AppRootTest() override {
         eng.reset();
-        catmerge::Player::resetForTests();
         prefs.reset();
         engine::Resources::setCurrent(nullptr);
         engine::Log::unsubscribe(m_logId);
@@ -85,20 +84,22 @@ protected:
         engine::Prefs::setCurrent(prefs.get());
     }
 
-    // The process ends (preferences flushed) and starts again with a new root.
+    // The process ends (preferences flushed, process states gone) and starts
+    // again with a new root.
     catmerge::Player* restart() {
         eng.reset();
-        catmerge::Player::resetForTests();
+        catmerge::ProcessState::ResetAll();
         prefs.reset();
         openPrefs();
         eng = std::make_unique<engine::Engine>();
         return buildRoot();
     }
 
-    // A new engine (the old one and its objects gone); the preferences stay.
+    // A new engine, as in a new process (the old one, its objects and the
+    // process states gone); the preferences stay.
     void freshEngine() {
         eng.reset();
-        catmerge::Player::resetForTests();
+        catmerge::ProcessState::ResetAll();
         eng = std::make_unique<engine::Engine>();
     }
 

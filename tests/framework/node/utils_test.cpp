@@ -18,7 +18,6 @@ namespace {
 class UtilsTest : public ::testing::Test {
 protected:
     UtilsTest() { engine::Log::setEcho(false); }
-    ~UtilsTest() override { Utils::resetForTests(); }
 };
 
 TEST_F(UtilsTest, IntegerRangeIncludesBothBoundsAndRepeatsWithItsSeed) {
@@ -118,13 +117,6 @@ TEST_F(UtilsTest, DecimalExactArithmetic) {
         int digits;
     } cases[] = {{3.0f, 0}, {3.14f, 2}, {0.5f, 1}, {12.125f, 3}, {-1.25f, 2}, {2.00001f, 0}};
     for (const auto& c : cases) EXPECT_EQ(Utils::GetDecimalNum(c.num), c.digits) << c.num;
-
-    struct Text {
-        float num;
-        const char* text;
-    } texts[] = {{3.0f, "3"},         {0.1f, "0.1"},    {-2.5f, "-2.5"},        {0.0001f, "0.0001"},
-                 {0.00001f, "1E-05"}, {1e20f, "1E+20"}, {123456.7f, "123456.7"}};
-    for (const auto& t : texts) EXPECT_EQ(Utils::floatText(t.num), t.text) << t.num;
 }
 
 TEST_F(UtilsTest, LanguagesAndExchangeRate) {
@@ -156,9 +148,6 @@ TEST_F(UtilsTest, TimeStampsFollowTheEngineWallClock) {
     EXPECT_EQ(Utils::GetTimeStamp(1767225600.4), 1767225600 - 28800);
     EXPECT_EQ(Utils::GetTimeStamp(1767225600.5), 1767225600 - 28800);
     EXPECT_EQ(Utils::GetTimeStamp(1767225601.5), 1767225602 - 28800);
-
-    EXPECT_EQ(Utils::formatDateTime(951782400, 0), "2000-02-29 00:00:00");
-    EXPECT_EQ(Utils::formatDateTime(-1, 0), "1969-12-31 23:59:59");
 }
 
 TEST_F(UtilsTest, DeepCopySharesNothing) {

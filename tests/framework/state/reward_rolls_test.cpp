@@ -18,7 +18,6 @@ namespace {
 class RewardRollsTest : public ::testing::Test {
 protected:
     RewardRollsTest() : rolls(tables, [this](int type) { return balances[type]; }) { Utils::SetSeed(7); }
-    ~RewardRollsTest() override { Utils::resetForTests(); }
 
     void weights(const std::string& text) { parse(text, tables.m_weightmeta); }
     void rewards(const std::string& text) { parse(text, tables.m_rewardmeta); }
@@ -294,7 +293,6 @@ TEST(RewardRollsShipped, TypicalRollsOnTheShippedTables) {
         EXPECT_GE(kind, 0);
         EXPECT_GE(rolls.calcRate(ItemType::GOLD, "s700001"), 2.0);
     }
-    Utils::resetForTests();
 }
 
 }  // namespace

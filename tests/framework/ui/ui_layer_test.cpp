@@ -30,8 +30,8 @@ constexpr const char* kDialogPackage = R"({
   }
 })";
 
-// A dialog that binds "Dlg", notes its steps, and fails its doInit when its
-// parameter is "fail".
+// A dialog that binds "Dlg", notes its steps, fails its doInit when its
+// parameter is "fail" and closes itself in it when the parameter is "done".
 class TestDialog : public GDialog {
 public:
     static inline Journal* journal = nullptr;
@@ -42,6 +42,10 @@ public:
     void doInit(const std::any& param) override {
         name = param.has_value() ? std::any_cast<std::string>(param) : std::string("?");
         if (name == "fail") throw std::runtime_error("init failed");
+        if (name == "done") {
+            closeDialog();
+            return;
+        }
         boundUI("Dialogs", "Dlg");
         note("open");
     }
@@ -146,7 +150,6 @@ TEST_F(DialogQueueTest, QueuedDialogsOpenOneAtATimeInOrder) {
 class DialogQueueRewardTest : public DialogQueueTest {
 protected:
     DialogQueueRewardTest() {
-        resetViews();
         for (const char* asset : {"SDKResConfig.json", "ui/reward/Empty.json"}) {
             std::ifstream in(engine::Resources::defaultRoot() / asset);
             std::stringstream text;
@@ -154,11 +157,6 @@ protected:
             writeResource(asset, text.str());
         }
         catmerge::SDKGaming::Create(*eng);
-    }
-    ~DialogQueueRewardTest() override { resetViews(); }
-    static void resetViews() {
-        catmerge::SDKUIManager::ResetForTests();
-        catmerge::SDKResConfig::ResetForTests();
     }
     static bool emptyShown() { return catmerge::SDKUIManager::Instance().IsShow(catmerge::SceneType::Empty); }
 };
@@ -252,6 +250,16 @@ TEST_F(DialogQueueTest, AQueuedDialogThatFailsDoesNotStallTheQueue) {
     eng->tick(0.01f);
     EXPECT_EQ(openNames(), (Journal{"B"}));
     EXPECT_EQ(TestDialog::alive, 1) << "the half-made dialog is destroyed";
+}
+
+TEST_F(DialogQueueTest, AQueuedDialogThatClosesItselfWhileOpeningLetsTheNextOneGo) {
+    open("done");
+    open("B");
+    eng->tick(0.01f);
+    eng->tick(0.01f);
+    EXPECT_EQ(openNames(), (Journal{"B"}));
+    close("B");
+    EXPECT_FALSE(layer->isBusy());
 }
 
 TEST_F(DialogQueueTest, AnImmediateDialogThatFailsReportsToTheCaller) {

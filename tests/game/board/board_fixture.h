@@ -26,7 +26,6 @@ namespace boardtest {
 class BoardTest : public frameworktest::AppRootTest {
 protected:
     BoardTest() {
-        catmerge::DataPresenter_ConbineCat::resetForTests();
         writeTables(0, "3", 0, 0, "1.5");
         std::ifstream in(std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources" / "game/img/Game.json");
         std::stringstream text;
@@ -37,7 +36,6 @@ protected:
     ~BoardTest() override {
         stage.reset();
         engine::gui::UIPackage::RemoveAllPackages();
-        catmerge::DataPresenter_ConbineCat::resetForTests();
     }
 
     // The process ends and starts again (a new engine and stage).

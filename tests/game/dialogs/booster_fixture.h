@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/ui/ui_layer.h"
@@ -35,34 +36,23 @@ inline constexpr const char* kBoosterTexts = R"({
 
 class BoosterTest : public boardtest::BoardTest {
 protected:
-    BoosterTest() {
+    // extraResources: (path, text) pairs written before the app root loads its tables.
+    explicit BoosterTest(const std::vector<std::pair<std::string, std::string>>& extraResources = {}) {
         for (const char* file :
              {"dialog/img/dialog.json", "store/img/store.json", "common/img/Common.json", "TurnCard/img/TurnCard.json"})
             copyResource(file);
         writeResource("config/language.json", kBoosterTexts);
+        for (const auto& [path, text] : extraResources) writeResource(path, text);
         writeTables(0, "3", 0, 1, "1.5");  // offline earnings at 1.5 times the production
         engine::JavaRuntime::reset();
         helper.install();
         catmerge::PlatformUtilAndroid::SetClassNames({bridgetest::kHelper, bridgetest::kPlayer});
-        catmerge::PlatformUtil::SetInstance(nullptr);
-        catmerge::TimerManager::ResetForTests();
-        catmerge::ConfigManager::ResetForTests();
-        catmerge::FrameConst::ResetForTests();
-        catmerge::AdModel::ResetForTests();
-        catmerge::Report::ResetForTests();
         buildRoot();
         layer = root->gameObject().AddComponent<catmerge::UILayer>();
         catmerge::SDKGaming::Create(*eng);
         eng->tick(0.01f);
     }
-    ~BoosterTest() override {
-        catmerge::PlatformUtil::SetInstance(nullptr);
-        catmerge::PlatformUtilAndroid::SetClassNames(catmerge::PlatformUtilAndroid::DefaultClassNames());
-        catmerge::TimerManager::ResetForTests();
-        catmerge::ConfigManager::ResetForTests();
-        catmerge::FrameConst::ResetForTests();
-        engine::JavaRuntime::reset();
-    }
+    ~BoosterTest() override { engine::JavaRuntime::reset(); }
 
     void copyResource(const std::string& relPath) {
         std::ifstream in(std::filesystem::path(CATMERGE_SOURCE_DIR) / "resources" / relPath);

@@ -147,7 +147,6 @@ TEST_F(SettingDialogTest, DocumentButtonsOpenTheirLinksAndTheCloseButtonCloses) 
 }
 
 TEST(SettingRestart, ASecondRequestKeepsTheFirstReasonAndWidensTheWipe) {
-    AppRestart::resetForTests();
     AppRestart::request({"first", false});
     AppRestart::request({"second", true});
     auto r = AppRestart::take();

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/process_state.h"
 #include "engine/browser.h"
 #include "engine/gui/gui.h"
 #include "framework/app/app_root_fixture.h"
@@ -30,15 +31,11 @@ protected:
         for (const char* file : {"setting/img/Setting.json", "dialog/img/dialog.json", "config/document_links.json"})
             copyResource(file);
         writeResource("config/language.json", kLanguageTable);
-        catmerge::LanguagesTool::ResetForTests();
-        catmerge::AppRestart::resetForTests();
         engine::Browser::clear();
         startRoot();
     }
     ~DialogsTest() override {
         stage.reset();
-        catmerge::AppRestart::resetForTests();
-        catmerge::LanguagesTool::ResetForTests();
         engine::gui::UIPackage::RemoveAllPackages();
     }
 
@@ -58,13 +55,12 @@ protected:
     void restartProcess() {
         stage.reset();
         freshEngineAndPrefs();
-        catmerge::LanguagesTool::ResetForTests();
         startRoot();
     }
 
     void freshEngineAndPrefs() {
         eng.reset();
-        catmerge::Player::resetForTests();
+        catmerge::ProcessState::ResetAll();
         prefs.reset();
         openPrefs();
         eng = std::make_unique<engine::Engine>();

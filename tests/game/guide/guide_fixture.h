@@ -29,19 +29,13 @@ template <class Base>
 class WithGuide : public Base {
 protected:
     WithGuide() {
-        catmerge::Guide::ResetForTests();
-        catmerge::SDKUIManager::ResetForTests();
         this->writeResource("guide/img/guide.json", sourceResource("guide/img/guide.json"));
         this->writeResource("config/language.json", R"({"slide_merge":{"id":"slide_merge","en":"Drag to merge"},)"
                                                     R"("speed_up":{"id":"speed_up","en":"Tap to speed up"},)"
                                                     R"("tips_buy":{"id":"tips_buy","en":"Tap to buy a cat"}})");
         if (engine::gui::Stage::current() == nullptr) m_stage = std::make_unique<engine::gui::Stage>(*this->eng);
     }
-    ~WithGuide() override {
-        m_stage.reset();
-        catmerge::Guide::ResetForTests();
-        catmerge::SDKUIManager::ResetForTests();
-    }
+    ~WithGuide() override { m_stage.reset(); }
 
     engine::gui::Stage& stage() { return *engine::gui::Stage::current(); }
 

@@ -128,7 +128,6 @@ TEST_F(TutorialTest, ResumesAtTheSavedStep) {
     for (const Case& c : {Case{1, 2}, Case{2, 1}, Case{3, 0}}) {
         SCOPED_TRACE(c.step);
         restart();
-        Guide::ResetForTests();
         store().SetGuideStep(c.step);
         makeMain();
         EXPECT_EQ(tutorial->startupTasks.size(), c.queued);
@@ -136,8 +135,12 @@ TEST_F(TutorialTest, ResumesAtTheSavedStep) {
         for (auto* s : board->AllSeats()) EXPECT_LE(s->Data().catId, 0);
         run(0.4f);
         EXPECT_EQ(Guide::IsOpenGuide(), c.queued > 0);
-        if (c.step == 1) EXPECT_EQ(Guide::Current()->currentParam().guideTipKey, "speed_up");
-        if (c.step == 2) EXPECT_EQ(Guide::Current()->currentParam().guideTipKey, "tips_buy");
+        if (c.step == 1) {
+            EXPECT_EQ(Guide::Current()->currentParam().guideTipKey, "speed_up");
+        }
+        if (c.step == 2) {
+            EXPECT_EQ(Guide::Current()->currentParam().guideTipKey, "tips_buy");
+        }
     }
 }
 

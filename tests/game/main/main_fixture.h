@@ -28,7 +28,6 @@ class MainTest : public frameworktest::AppRootTest {
 protected:
     // itemTable: the item design table, when a test needs records in it.
     explicit MainTest(const std::string& itemTable = {}) {
-        catmerge::DataPresenter_ConbineCat::resetForTests();
         if (!itemTable.empty()) writeResource("config/item.json", itemTable);
         for (const char* file :
              {"main/img/Main.json", "common/img/Common.json", "game/img/Game.json", "dialog/img/dialog.json",
@@ -45,7 +44,6 @@ protected:
     ~MainTest() override {
         stage.reset();
         engine::gui::UIPackage::RemoveAllPackages();
-        catmerge::DataPresenter_ConbineCat::resetForTests();
     }
 
     void copyResource(const std::string& relPath) {

@@ -46,23 +46,12 @@ protected:
         engine::JavaRuntime::reset();
         helper.install();
         catmerge::PlatformUtilAndroid::SetClassNames({bridgetest::kHelper, bridgetest::kPlayer});
-        catmerge::PlatformUtil::SetInstance(nullptr);
-        catmerge::TimerManager::ResetForTests();
-        catmerge::ConfigManager::ResetForTests();
-        catmerge::FrameConst::ResetForTests();
-        catmerge::AdModel::ResetForTests();
-        catmerge::Report::ResetForTests();
         layer = root->gameObject().AddComponent<catmerge::UILayer>();
         catmerge::SDKGaming::Create(*eng);
         ears = probe({EventType::EV_AD_FINISH});
         eng->tick(0.01f);
     }
     ~AdPresenterTest() override {
-        catmerge::PlatformUtil::SetInstance(nullptr);
-        catmerge::PlatformUtilAndroid::SetClassNames(catmerge::PlatformUtilAndroid::DefaultClassNames());
-        catmerge::TimerManager::ResetForTests();
-        catmerge::ConfigManager::ResetForTests();
-        catmerge::FrameConst::ResetForTests();
         engine::gui::UIPackage::RemoveAllPackages();
         engine::JavaRuntime::reset();
     }

@@ -13,9 +13,6 @@ using catmerge::Report;
 
 class ReportTest : public rewardtest::RewardCoreTest {
 protected:
-    ReportTest() { Report::ResetForTests(); }
-    ~ReportTest() override { Report::ResetForTests(); }
-
     // Every event sent, as (name, parameters), oldest first.
     std::vector<std::pair<std::string, BridgeValues>> sent() {
         std::vector<std::pair<std::string, BridgeValues>> out;

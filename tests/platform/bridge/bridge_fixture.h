@@ -114,21 +114,8 @@ protected:
         engine::JavaRuntime::reset();
         helper.install();
         catmerge::PlatformUtilAndroid::SetClassNames({kHelper, kPlayer});
-        catmerge::PlatformUtil::SetInstance(nullptr);
-        catmerge::TimerManager::ResetForTests();
-        catmerge::ConfigManager::ResetForTests();
-        catmerge::FrameConst::ResetForTests();
     }
-    ~BridgeTest() override {
-        catmerge::PlatformUtil::SetInstance(nullptr);
-        catmerge::PlatformUtilAndroid::SetClassNames(catmerge::PlatformUtilAndroid::DefaultClassNames());
-        catmerge::TimerManager::ResetForTests();
-        catmerge::ConfigManager::ResetForTests();
-        catmerge::FrameConst::ResetForTests();
-        catmerge::SDKUIManager::ResetForTests();
-        catmerge::SDKConfig::ResetForTests();
-        engine::JavaRuntime::reset();
-    }
+    ~BridgeTest() override { engine::JavaRuntime::reset(); }
 
     catmerge::SDKGaming* makeHost() {
         host = catmerge::SDKGaming::Create(eng);

@@ -150,8 +150,7 @@ TEST_F(AndroidBridgeTest, InviteSendsTheShareSettingsWithTheAccountsInviteCode) 
     login->accountDto.inviteCode = "K3Y9";
     FrameConst::loginInfo = login;
     SDKExtendsResConfig::Instance().shareConfig.ShareContentDefault = "Come and play";
-    bridge().Invite(ignore);
-    SDKExtendsResConfig::ResetForTests();
+    bridge().Invite(SDKExtendsResConfig::Instance().PrepareShare(), ignore);
     const auto* call = helper.last("share");
     ASSERT_NE(call, nullptr);
     ASSERT_EQ(call->raw.size(), 3u);

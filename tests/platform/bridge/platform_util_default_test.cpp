@@ -31,8 +31,6 @@ protected:
     ~DefaultBridgeTest() override {
         engine::Browser::clear();
         engine::Clipboard::clear();
-        SDKConfig::ResetForTests();
-        SDKExtendsResConfig::ResetForTests();
     }
     PlatformUtil& bridge() { return PlatformUtil::GetInstance(); }
     BridgeCallback into(std::vector<std::string>& got) {
@@ -133,7 +131,7 @@ TEST_F(DefaultBridgeTest, InviteLogsTheShareSettingsAndAnswersAtOnce) {
     FrameConst::loginInfo = login;
     SDKExtendsResConfig::Instance().shareConfig.ShareContentDefault = "Come and play";
     std::vector<std::string> got;
-    bridge().Invite(into(got));
+    bridge().Invite(SDKExtendsResConfig::Instance().PrepareShare(), into(got));
     EXPECT_EQ(got, (std::vector<std::string>{""}));
     EXPECT_EQ(SDKExtendsResConfig::Instance().shareConfig.inviteCode, "K3Y9");
     EXPECT_EQ(logsContaining("\"ShareContent\":\"Come and play\""), 1);

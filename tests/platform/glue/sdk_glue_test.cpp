@@ -40,16 +40,8 @@ protected:
         for (const char* asset : {"common/img/Common.json", "SDKResConfig.json", "SDKCommonResConfig.json",
                                   "ui/reward/Empty.json", "ui/reward/RateView.json"})
             writeResource(asset, guidetest::sourceResource(asset));
-        catmerge::SDKResConfig::ResetForTests();
-        catmerge::SDKCommonResConfig::ResetForTests();
         catmerge::ensureRewardViewComponents(engine::ComponentRegistry::global());
-        catmerge::FrameConst::loginInfo.reset();
         buildRoot();
-    }
-    ~GlueTest() override {
-        catmerge::FrameConst::loginInfo.reset();
-        catmerge::SDKResConfig::ResetForTests();
-        catmerge::SDKCommonResConfig::ResetForTests();
     }
 
     void login(int balance) {

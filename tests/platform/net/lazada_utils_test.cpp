@@ -85,11 +85,9 @@ TEST(LazadaSignTest, ParametersInOrderWithTheDeviceIdRule) {
     // The sign covers items 1 to 7 and an empty country drops out of it.
     std::vector<std::pair<std::string, std::string>> unsigned_(withIdfa.begin(), withIdfa.end() - 1);
     EXPECT_EQ(withIdfa.back().second, LazadaUtils::SignRequest(unsigned_, kSecret, "/marketing/rta/adrequest"));
-    LazadaUtils::ResetForTests();
 }
 
 TEST(LazadaSettingsTest, ThePackagedTableListsTheTwelveCampaignsInOrder) {
-    LazadaUtils::ResetForTests();
     const auto& s = LazadaUtils::Settings();
     ASSERT_EQ(s.campaigns.size(), 12u);
     EXPECT_EQ(s.campaigns.front().campaign_id, "11040000832475");
@@ -97,7 +95,6 @@ TEST(LazadaSettingsTest, ThePackagedTableListsTheTwelveCampaignsInOrder) {
     EXPECT_EQ(s.campaigns.back().campaign_id, "11040000832470");
     EXPECT_EQ(s.app_secret.size(), 32u);
     EXPECT_NE(s.url.find("/rest/marketing/rta/adrequest"), std::string::npos);
-    LazadaUtils::ResetForTests();
 }
 
 TEST_F(LazadaTest, TheRequestCarriesTheEscapedSignedQueryAndNoAuthorization) {

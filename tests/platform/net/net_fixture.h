@@ -131,9 +131,6 @@ protected:
         files = std::make_unique<engine::Files>(folder);
         engine::Files::setCurrent(files.get());
         web.emplace(eng);
-        catmerge::FrameConst::ResetForTests();
-        catmerge::LoadUtils::ResetForTests();
-        catmerge::LazadaUtils::ResetForTests();
         catmerge::ServiceSettings settings;
         settings.productionHost = server.base();
         settings.testHost = server.base();
@@ -142,9 +139,6 @@ protected:
     }
     ~NetTest() override {
         web.reset();
-        catmerge::FrameConst::ResetForTests();
-        catmerge::LoadUtils::ResetForTests();
-        catmerge::LazadaUtils::ResetForTests();
         engine::Files::setCurrent(nullptr);
         files.reset();
         std::filesystem::remove_all(folder);

@@ -194,7 +194,6 @@ TEST_F(SDKToolTest, TheSignedHeaderGoesOnlyToTheMakersOrigins) {
 
 TEST_F(SDKToolTest, ThePlacementMaterialsRequestNeverCarriesTheSignedHeader) {
     login();
-    catmerge::ConfigManager::ResetForTests();
     catmerge::ServiceSettings settings = catmerge::FrameConst::Settings();
     settings.okSpinMaterialsHost = server.base();  // the makers' own origin, as with the embedded back end
     catmerge::FrameConst::SetServiceSettings(settings);
@@ -204,7 +203,6 @@ TEST_F(SDKToolTest, ThePlacementMaterialsRequestNeverCarriesTheSignedHeader) {
     ASSERT_TRUE(pumpUntil([&] { return answered; }));
     EXPECT_EQ(server.seen().back().target, "/v1/materials/get?app_key=k");
     EXPECT_FALSE(server.seen().back().hasAuthorization);
-    catmerge::ConfigManager::ResetForTests();
 }
 
 TEST_F(SDKToolTest, ABurstOfRequestsBeginsAFewPerFrameAndAllAreAnswered) {

@@ -9,8 +9,8 @@
 #include "reward/boxes/ad_rebate.h"
 #include "reward/boxes/box_models.h"
 #include "reward/core/player_info.h"
-#include "reward/view/sdk_ui_manager.h"
 #include "reward/view/activity_fixture.h"
+#include "reward/view/sdk_ui_manager.h"
 
 namespace rewardtest {
 namespace {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A fresh reward-layer world per test: an engine on the virtual clock, an
 // in-memory preferences store, a resources folder of the test's own, log
-// lines captured, every reward-core single instance forgotten, and a bridge
-// double that records each call and lets the test answer it.
+// lines captured, and a bridge double that records each call and lets the test
+// answer it. The tests' main resets every process state before each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +21,6 @@
 #include "engine/resources.h"
 #include "platform/bridge/platform_util.h"
 #include "reward/core/config_manager.h"
-#include "reward/core/core_state.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/languages_tool.h"
 #include "reward/core/player_info.h"
@@ -111,7 +110,7 @@ public:
     void SendEmail(const std::string& a, const std::string& t, const std::string& b) override {
         record("SendEmail", {a, t, b});
     }
-    void Invite(catmerge::BridgeCallback cb) override { record("Invite", {}, std::move(cb)); }
+    void Invite(const std::string& s, catmerge::BridgeCallback cb) override { record("Invite", {s}, std::move(cb)); }
     std::string GetAdId() override { return "ad-id"; }
     std::string GetLazadaMacro(const std::string&, const std::string&) override { return {}; }
     void OpenLazada(const std::string& d, const std::string& c) override { record("OpenLazada", {d, c}); }
@@ -142,8 +141,6 @@ private:
     }
 };
 
-inline void resetRewardCore() { catmerge::ResetRewardCore(); }
-
 class RewardCoreTest : public ::testing::Test {
 protected:
     RewardCoreTest() : m_dir(freshDir()), m_resources(m_dir) {
@@ -156,12 +153,9 @@ protected:
         auto owned = std::make_unique<FakeBridge>();
         bridge = owned.get();
         catmerge::PlatformUtil::SetInstance(std::move(owned));
-        resetRewardCore();
     }
 
     ~RewardCoreTest() override {
-        resetRewardCore();
-        catmerge::PlatformUtil::SetInstance(nullptr);
         eng.reset();
         engine::Prefs::setCurrent(nullptr);
         prefs.reset();

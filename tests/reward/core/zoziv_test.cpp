@@ -204,7 +204,7 @@ TEST_F(LoginTest, SceneEntranceForEveryKey) {
 
     FrameConst::loginInfo = std::make_shared<LoginInfo>();
     auto& s = FrameConst::loginInfo->configDto.gameScenesMap;
-    // Every switch on: only the eight keys with a switch pass.
+    // Every switch on: only the keys with a switch pass.
     for (auto name : catmerge::GameScenesMap::names()) s.set(name, 1);
     const std::map<SceneType, const char*> switched = {
         {SceneType::FloatBox, "Openbox__float"},
@@ -215,12 +215,14 @@ TEST_F(LoginTest, SceneEntranceForEveryKey) {
         {SceneType::ScratchCard, "LuckyScratch"},
         {SceneType::Turntable, "LuckyWheel"},
         {SceneType::SignIn, "Checkin"},
+        {SceneType::Achievement, "Achievement"},
+        {SceneType::Balance, "Balance"},
     };
     for (int k = 0; k < catmerge::kSceneTypeCount; ++k) {
         auto type = static_cast<SceneType>(k);
         EXPECT_EQ(ZOZIV::SceneEntrance(type), switched.count(type) == 1) << catmerge::toString(type);
     }
-    // Each of those follows its own switch, and only 1 means on.
+    // Each of those follows its own switch, and only 1 means on (Balance 2 shows a disabled button only).
     for (const auto& [type, name] : switched) {
         for (int value : {0, 2, -1}) {
             s.set(name, value);

@@ -2,8 +2,8 @@
 // A reward-layer world for the activities: the view fixture (engine, memory
 // preferences, shipped views, host object, bridge double), web requests to a
 // loopback stub whose answers the test sets by path, a login with the box
-// switches on and a signed header, and every process-wide state reset before
-// and after.
+// switches on and a signed header (the test main resets every process-wide
+// state before and after each test).
 #pragma once
 
 #include <functional>
@@ -25,14 +25,12 @@ inline constexpr const char* kGame = "/overseas_game_service";
 class ActivityTest : public RewardViewTest {
 protected:
     ActivityTest() : web(*eng) {
-        catmerge::ProcessState::ResetAll();
         catmerge::ServiceSettings settings;
         settings.productionHost = settings.testHost = server.base();
         settings.signingKey = "TestKey";
         catmerge::FrameConst::SetServiceSettings(settings);
         loginWithBoxes();
     }
-    ~ActivityTest() override { catmerge::ProcessState::ResetAll(); }
 
     void loginWithBoxes(int on = 1) {
         login();

@@ -198,7 +198,7 @@ TEST_F(SDKUIManagerTest, RefusedOpensTellFailAndRegisterNothing) {
         {"no view component", [] {},
          [this](const catmerge::ViewListener& l) { views().ShowView(SceneCommonType::Withdraw, l); },
          "OnFail:view component missing"},
-        {"log view switched off", [this] { catmerge::SDKResConfig::Instance().logViewEnabled = false; },
+        {"log view switched off", [] { catmerge::SDKResConfig::Instance().logViewEnabled = false; },
          [this](const catmerge::ViewListener& l) { views().ShowView(SceneType::Log, l); },
          "OnFail:the log view is off"},
     };

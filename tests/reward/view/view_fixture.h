@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A reward-layer world with views: the reward-core fixture (engine, memory
 // preferences, own resources folder, bridge double), the shipped view assets
-// and templates copied into the test's resources, the host object SDKGaming,
-// and every view-side single instance forgotten before and after.
+// and templates copied into the test's resources, and the host object SDKGaming.
 #pragma once
 
 #include <filesystem>
@@ -26,16 +25,6 @@
 
 namespace rewardtest {
 
-inline void resetRewardViews() {
-    catmerge::SDKUIManager::ResetForTests();
-    catmerge::SDKResConfig::ResetForTests();
-    catmerge::SDKCommonResConfig::ResetForTests();
-    catmerge::SDKExtendsResConfig::ResetForTests();
-    catmerge::AdModel::ResetForTests();
-    catmerge::QZRateView::ResetForTests();
-    engine::Browser::clear();
-}
-
 // Records every event it is told, in order.
 class RecordingListener : public catmerge::SDKViewLifeListener {
 public:
@@ -50,7 +39,7 @@ public:
 class RewardViewTest : public RewardCoreTest {
 protected:
     RewardViewTest() {
-        resetRewardViews();
+        engine::Browser::clear();
         for (const char* asset :
              {"SDKResConfig.json", "SDKCommonResConfig.json", "SDKExtendsResConfig.json", "SDKConfig_Android.json",
               "SDKServiceConfig.json", "KDLanguages.json", "KDCountry.json"})
@@ -61,7 +50,7 @@ protected:
             copyShipped("sound/reward/" + entry.path().filename().string());
         host = catmerge::SDKGaming::Create(*eng);
     }
-    ~RewardViewTest() override { resetRewardViews(); }
+    ~RewardViewTest() override { engine::Browser::clear(); }
 
     void copyShipped(const std::string& relPath) {
         std::ifstream in(engine::Resources::defaultRoot() / relPath);

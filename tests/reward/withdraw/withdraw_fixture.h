@@ -26,7 +26,6 @@ inline constexpr const char* kAccountService = "/overseas_account_service";
 class WithdrawFixture : public RewardViewTest {
 protected:
     WithdrawFixture() {
-        catmerge::ProcessState::ResetAll();
         web.emplace(*eng);
         catmerge::ServiceSettings settings;
         settings.productionHost = settings.testHost = server.base();
@@ -34,10 +33,7 @@ protected:
         catmerge::FrameConst::SetServiceSettings(settings);
         accountIs("IDR");
     }
-    ~WithdrawFixture() override {
-        web.reset();
-        catmerge::ProcessState::ResetAll();
-    }
+    ~WithdrawFixture() override { web.reset(); }
 
     void accountIs(const std::string& currency, const std::string& email = "") {
         login();
