@@ -99,6 +99,16 @@ std::optional<Account> AccountService::find(Store::Session& session, std::string
     return readAccount(q);
 }
 
+std::optional<Account> AccountService::findByUserId(Store::Session& session, std::int64_t userId) {
+    if (userId <= kUserIdBase) return std::nullopt;
+    auto q = session.query(
+        "SELECT id, device_id, prd_id, invite_code, access_token, activity_channel, country_code, email, "
+        "created_ms FROM accounts WHERE id = ?1");
+    q.bind(1, userId - kUserIdBase);
+    if (!q.step()) return std::nullopt;
+    return readAccount(q);
+}
+
 Result<Account> AccountService::require(Store::Session& session, std::string_view deviceId) {
     auto account = find(session, deviceId);
     if (!account) return fail(codes::kNoAccount, "no account for this device: log in first");

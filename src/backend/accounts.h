@@ -44,6 +44,7 @@ public:
     void registerRoutes(Router& router);
 
     static std::optional<Account> find(Store::Session& session, std::string_view deviceId);
+    static std::optional<Account> findByUserId(Store::Session& session, std::int64_t userId);
     // The caller's account, or a refusal telling it to log in first.
     static Result<Account> require(Store::Session& session, std::string_view deviceId);
 

@@ -19,6 +19,7 @@
 #include "backend/achievement.h"
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
+#include "backend/campaign_rows.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
 #include "backend/game_rules.h"
@@ -159,6 +160,8 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    // Each campaign service with per-account state adds its rows here.
+    CampaignRows campaignRows;
 
     // One listening server: the makers' services, or the partners'.
     struct Listener {
@@ -502,6 +505,13 @@ nlohmann::ordered_json Backend::gameState(std::string_view deviceId) const {
     auto settings = m->snapshot();
     Store::Session session = m->store->session();
     return GameRules::describe(session, deviceId, m->now(*settings));
+}
+
+Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const {
+    Store::Session session = m->store->session();
+    auto account = AccountService::findByUserId(session, userId);
+    if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
+    return m->campaignRows.of(session, *account);
 }
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {

@@ -103,6 +103,10 @@ public:
     Answer answer(std::string_view method, std::string_view target,
                   const std::vector<std::pair<std::string, std::string>>& headers, std::string body);
 
+    // The campaign services' stored rows of the account of `userId` (see
+    // campaign_rows.h); an error for an unknown account.
+    Result<nlohmann::ordered_json> campaignRows(std::int64_t userId) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m;

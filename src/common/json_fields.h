@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Reading records "by member name" from JSON: a member that is missing (or
-// null) keeps the record's default; a member of the wrong type, or a number
+// null) keeps the record's default (an std::optional member stays nothing,
+// which tells an absent list from an empty one); a member of the wrong type, or a number
 // that does not fit the field, throws JsonFieldError naming the member, which
 // the record's reader turns into a failed parse for its caller.
 #pragma once
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -76,13 +78,23 @@ struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
 
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
 }  // namespace detail
 
 template <class T>
 void read(const Json& object, const char* name, T& out) {
     auto it = object.find(name);
     if (it == object.end() || it->is_null()) return;
-    if constexpr (detail::IsVector<T>::value) {
+    if constexpr (detail::IsOptional<T>::value) {
+        // A member that may be absent as a whole: missing or null stays nothing.
+        typename T::value_type value{};
+        read(object, name, value);
+        out = std::move(value);
+    } else if constexpr (detail::IsVector<T>::value) {
         if (!it->is_array()) throw JsonFieldError(std::string("member ") + name + " is not an array");
         T list;
         for (const Json& item : *it) {

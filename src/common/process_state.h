@@ -128,6 +128,25 @@ private:
     }
 };
 
+// A ProcessSingleton of a class that names itself (T::kModelName) and registers
+// under that name in `Layer` as soon as any code asks for its instance, so that
+// no class built on a base that uses it can forget to register.
+template <class T, StateLayer Layer>
+class NamedProcessSingleton {
+public:
+    static T& Get() {
+        (void)kRegistered;
+        return ProcessSingleton<T>::Get();
+    }
+    static T* Peek() {
+        (void)kRegistered;
+        return ProcessSingleton<T>::Peek();
+    }
+
+private:
+    static inline const bool kRegistered = ProcessSingleton<T>::Register(std::string(T::kModelName), Layer);
+};
+
 }  // namespace catmerge
 
 #define CATMERGE_STATE_CONCAT_INNER(a, b) a##b

@@ -28,6 +28,7 @@
 #include "game/guide/guide.h"
 #include "game/main/fly_eff.h"
 #include "platform/analytics/report.h"
+#include "platform/glue/sdk_game_module.h"
 #include "reward/core/double_extensions.h"
 #include "reward/core/scene_type.h"
 #include "reward/view/sdk_ui_manager.h"
@@ -200,8 +201,8 @@ void MainScene::onSettingClick() {
 }
 
 void MainScene::onMoneyClick() {
-    // Reports "Points_Mall_entrance_click" and shows the points mall once the
-    // reward layer's extension pages exist; until then the tap does nothing.
+    // The reward glue beside the screen reports the tap and opens the points mall.
+    if (auto* glue = GetComponent<SdkGameModule>()) glue->OpenPointsMall();
 }
 
 void MainScene::StartCounter(bool isNeedDuration, int startForType) {

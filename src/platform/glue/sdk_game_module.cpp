@@ -2,18 +2,28 @@
 #include "platform/glue/sdk_game_module.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/gui/gcomponent.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/template.h"
+#include "engine/ugui/canvas.h"
 #include "framework/app/player.h"
 #include "framework/node/glayout.h"
 #include "framework/state/data_presenter.h"
+#include "framework/ui/ui_layer.h"
 #include "game/guide/guide.h"
+#include "platform/glue/sdk_dialog.h"
 #include "reward/boxes/box_models.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/player_info.h"
 #include "reward/core/score_sys.h"
+#include "reward/view/registration.h"
+#include "reward_ext/frame/friend_reward_guide.h"
+#include "reward_ext/frame/qz_entrance_base.h"
+#include "reward_ext/frame/sdk_extends_report.h"
+#include "reward_ext/frame/zoziv_extends.h"
 
 namespace catmerge {
 
@@ -26,12 +36,79 @@ void SdkGameModule::inited() {
          }));
     onEv(EventType::EV_CLICK_MAIN_BUY, CallBack2([this](const std::any&) { ClickMainBuy(); }));
     OfflineBoxModel::Instance().Show(nullptr);
+    bindEntrances();
     FlushSdkUI();
 }
 
+bool SdkGameModule::GameScreenCovers() {
+    if (Guide::IsOpenGuide()) return true;
+    UILayer* layer = UILayer::instance();
+    if (layer == nullptr) return false;
+    for (GDialog* dialog : layer->openDialogs())
+        if (dynamic_cast<SdkDialog*>(dialog) == nullptr) return true;
+    return false;
+}
+
+void SdkGameModule::Update() {
+    std::optional<bool> shown;
+    for (engine::GameObject* canvasObject : {entranceCanvas.get(), gameEntranceCanvas.get()}) {
+        auto* canvas = canvasObject ? canvasObject->GetComponent<engine::ugui::Canvas>() : nullptr;
+        if (canvas == nullptr) continue;
+        if (!shown) shown = !GameScreenCovers();
+        if (canvas->enabled() != *shown) canvas->setEnabled(*shown);
+    }
+}
+
+engine::GameObject* SdkGameModule::CreateCanvas(const char* resource) {
+    ensureRewardViewComponents(engine::ComponentRegistry::global());
+    engine::GameObject* canvas = engine::InstantiateResource(resource);
+    if (canvas == nullptr) {
+        engine::Log::error(std::string("SdkGameModule: no entrance canvas (") + resource + ")");
+        return nullptr;
+    }
+    std::string name = canvas->name();
+    if (auto at = name.find("(Clone)"); at != std::string::npos) name.erase(at, 7);
+    canvas->setName(std::move(name));
+    return canvas;
+}
+
+engine::GameObject* SdkGameModule::CreateEntranceCanvas() { return CreateCanvas(kEntranceCanvas); }
+
+engine::GameObject* SdkGameModule::CreateGameEntranceCanvas() { return CreateCanvas(kGameEntranceCanvas); }
+
+void SdkGameModule::bindEntrances() {
+    engine::GameObject* canvas = entranceCanvas.get();
+    if (canvas == nullptr) return;
+    for (QZEntranceBase* icon : canvas->GetComponentsInChildren<QZEntranceBase>(true)) {
+        engine::Ref<QZEntranceBase>* field = nullptr;
+        switch (icon->EntranceKey()) {
+        case ExtendsSceneType::OldInvited: field = &_oldFriendEntrance; break;
+        case ExtendsSceneType::IntegralWall: field = &_integralWallEntrance; break;
+        case ExtendsSceneType::PointsMall: field = &_pointsMallEntrance; break;
+        case ExtendsSceneType::NewcomerWelfare: field = &_newcomerWelfareEntrance; break;
+        case ExtendsSceneType::BonusPool: field = &_bonusPoolEntrance; break;
+        default: break;
+        }
+        // The first icon of a key is the one; the scene sets nothing it already has.
+        if (field != nullptr && !*field) *field = engine::Ref<QZEntranceBase>(icon);
+    }
+}
+
+QZEntranceBase* SdkGameModule::EntranceFor(ExtendsSceneType key) const {
+    switch (key) {
+    case ExtendsSceneType::PointsMall: return _pointsMallEntrance.get();
+    case ExtendsSceneType::IntegralWall: return _integralWallEntrance.get();
+    case ExtendsSceneType::BonusPool: return _bonusPoolEntrance.get();
+    case ExtendsSceneType::NewcomerWelfare: return _newcomerWelfareEntrance.get();
+    case ExtendsSceneType::OldInvited: return _oldFriendEntrance.get();
+    default: return nullptr;
+    }
+}
+
 void SdkGameModule::FlushSdkUI() {
-    // The five entrance icons (old-invited, offer wall, points mall, newcomer
-    // welfare, bonus pool) refresh here (FlushUI) once those pages exist.
+    for (const auto* icon : {&_oldFriendEntrance, &_integralWallEntrance, &_pointsMallEntrance,
+                             &_newcomerWelfareEntrance, &_bonusPoolEntrance})
+        if (QZEntranceBase* entrance = icon->get()) entrance->FlushUI();
     const std::shared_ptr<LoginInfo> login = FrameConst::loginInfo;
     if (!login) return;
     Player* root = player();
@@ -128,11 +205,16 @@ void SdkGameModule::OpenSdkEntranceGuide(ExtendsSceneType extendsSceneType) {
     case ExtendsSceneType::NewcomerWelfare:
     case ExtendsSceneType::OldInvited:
         milestones.push_back("EntranceGuide:" + std::string(toString(extendsSceneType)));
-        // The guide hand (FriendRewardGuide.ShowView) points at the entrance of
-        // this page here once the entrance icons exist.
+        if (QZEntranceBase* entrance = EntranceFor(extendsSceneType))
+            FriendRewardGuide::ShowView(&entrance->gameObject());
         break;
     default: break;
     }
+}
+
+void SdkGameModule::OpenPointsMall() {
+    SDKExtendsReport::Report(SDKExtendsReportEvent::Points_Mall_entrance_click);
+    ZOZIVExtends::ShowPage(ExtendsSceneType::PointsMall, nullptr);
 }
 
 void SdkGameModule::ReportNewcomerWelfareTask() {

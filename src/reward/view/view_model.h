@@ -151,19 +151,9 @@ private:
 template <class T, class Base>
 class ZOZIV::ViewModel : public Base {
 public:
-    static T& Instance() {
-        (void)kRegistered;
-        return ProcessSingleton<T>::Get();
-    }
+    static T& Instance() { return NamedProcessSingleton<T, StateLayer::Reward>::Get(); }
     // The instance if one was made.
-    static T* Peek() {
-        (void)kRegistered;
-        return ProcessSingleton<T>::Peek();
-    }
-
-private:
-    static inline const bool kRegistered =
-        ProcessSingleton<T>::Register(std::string(T::kModelName), StateLayer::Reward);
+    static T* Peek() { return NamedProcessSingleton<T, StateLayer::Reward>::Peek(); }
 };
 
 }  // namespace catmerge

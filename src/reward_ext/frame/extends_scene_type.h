@@ -4,6 +4,7 @@
 // rewarded-ad placement, so names never change.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -49,6 +50,46 @@ enum class ExtendsSceneType : int {
 };
 
 inline constexpr int kExtendsSceneTypeCount = 36;
+
+// The member names, by number.
+inline constexpr std::array<const char*, kExtendsSceneTypeCount> kExtendsSceneTypeNames = {
+    "None",
+    "InviteTask",
+    "DailyTask",
+    "DailyTaskGuide",
+    "NoviceTask",
+    "NoviceTaskReward",
+    "WithdrawPage",
+    "WithdrawRecord",
+    "LuckyDrawPhone",
+    "LuckyDrawPhoneRule",
+    "FriendRebate",
+    "FriendRebateRule",
+    "FriendRebateRank",
+    "FriendRebateRecord",
+    "PointsMall",
+    "ConfirmInformation",
+    "PointsMallRecord",
+    "PointsMallRule",
+    "IntegralWall",
+    "IntegralWallRule",
+    "BonusPool",
+    "BonusPoolRecord",
+    "BonusPoolRule",
+    "IntegralWallHome",
+    "NewcomerWelfare",
+    "NewcomerWelfareTask",
+    "ChristmasTask",
+    "ChristmasReward",
+    "DailyBonus",
+    "DailyBonusRecord",
+    "OldInvited",
+    "OldInvitedRule",
+    "NewLuckyWheel",
+    "Question",
+    "Answer",
+    "PopUpAd",
+};
 
 // "" for a number outside the enumeration.
 std::string_view toString(ExtendsSceneType type);

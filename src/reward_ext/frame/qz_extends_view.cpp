@@ -10,16 +10,12 @@
 
 namespace catmerge {
 
-namespace {
-
-void reportPageEvent(const std::string& eventName, ExtendsSceneType type) {
+void ReportExtendsPageEvent(const std::string& eventName, ExtendsSceneType type) {
     TrackValues values{{"page_name", std::string(toString(type))}};
     TrackModel::ReportEvent(eventName, values, [eventName, values] {
         engine::Log::info("<color=#808080>" + eventName + " " + nlohmann::ordered_json(values).dump() + "</color>");
     });
 }
-
-}  // namespace
 
 void QZExtendsView::Hide() { SDKUIManager::Instance().HideView(sceneType); }
 
@@ -28,9 +24,9 @@ void QZExtendsView::Destroy() {
     SDKUIManager::Instance().DestroyView(sceneType);
 }
 
-void QZExtendsView::ReportEvent_pageQuitClick() { reportPageEvent("page_quit_click", sceneType); }
+void QZExtendsView::ReportEvent_pageQuitClick() { ReportExtendsPageEvent("page_quit_click", sceneType); }
 
-void QZExtendsView::ReportEvent_buttomClickCancel() { reportPageEvent("buttom_click_cancel", sceneType); }
+void QZExtendsView::ReportEvent_buttomClickCancel() { ReportExtendsPageEvent("buttom_click_cancel", sceneType); }
 
 void QZExtendsView::OnEnable() {
     AdModel::HideBanner(std::string(toString(sceneType)));

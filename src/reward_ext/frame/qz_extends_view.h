@@ -8,6 +8,8 @@
 // OnViewEnable / OnViewDisable.
 #pragma once
 
+#include <string>
+
 #include "reward/view/qz_view.h"
 #include "reward_ext/frame/extends_scene_type.h"
 
@@ -29,5 +31,10 @@ protected:
     virtual void OnViewEnable() {}
     virtual void OnViewDisable() {}
 };
+
+// An analytics event of a campaign page with {"page_name": the key's member
+// name}; its success writes a grey developer log line. The page views and the
+// page models send their page events through it.
+void ReportExtendsPageEvent(const std::string& eventName, ExtendsSceneType type);
 
 }  // namespace catmerge

@@ -1,15 +1,36 @@
 // SPDX-License-Identifier: MIT
 // What the campaign pages register with the reward layer they are built on:
 // their key space with the view registry, their view component types with the
-// reward views' template kit, and their share link id with the log view. The
-// reward layer knows none of it otherwise.
+// reward views' template kit (the page base, the generic entrance icon, the
+// guide hand; a page adds its own types here), and their share link id with
+// the log view. The reward layer knows none of it otherwise.
 #include "reward/view/registration.h"
+
+#include <array>
+#include <utility>
+
 #include "engine/template.h"
+#include "engine/ugui/template_values.h"
 #include "reward/core/qz_log.h"
 #include "reward/view/sdk_ui_manager.h"
 #include "reward_ext/frame/extends_scene_type.h"
+#include "reward_ext/frame/friend_reward_guide.h"
+#include "reward_ext/frame/qz_extends_entrance.h"
 #include "reward_ext/frame/qz_extends_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
+
+namespace engine {
+// Every key by its member name.
+template <>
+struct TemplateEnum<catmerge::ExtendsSceneType> {
+    static constexpr auto values = [] {
+        std::array<std::pair<catmerge::ExtendsSceneType, const char*>, catmerge::kExtendsSceneTypeCount> out{};
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = {static_cast<catmerge::ExtendsSceneType>(i), catmerge::kExtendsSceneTypeNames[i]};
+        return out;
+    }();
+};
+}  // namespace engine
 
 namespace catmerge {
 
@@ -27,6 +48,15 @@ SDKUIManager::ExtendsSpace campaignPages() {
 void addPageComponents(engine::ComponentRegistry& registry) {
     using engine::field;
     registry.add<QZExtendsView>("QZExtendsView", field("isLockView", &QZExtendsView::isLockView));
+    registry.add<QZExtendsEntrance>("QZExtendsEntrance", field("sceneType", &QZExtendsEntrance::sceneType),
+                                    field("integralWallLight", &QZExtendsEntrance::integralWallLight),
+                                    field("integralWallTips", &QZExtendsEntrance::integralWallTips));
+    registry
+        .add<FriendRewardGuide>("FriendRewardGuide", field("guideHand", &FriendRewardGuide::guideHand),
+                                field("guideTextBg", &FriendRewardGuide::guideTextBg),
+                                field("guideText", &FriendRewardGuide::guideText),
+                                field("guideIndex", &FriendRewardGuide::guideIndex))
+        .extends("QZGuideBaseView");
 }
 
 std::string shareLinkId() { return SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android; }

@@ -20,9 +20,12 @@
 #include "platform/glue/sdk_game_module.h"
 #include "platform/glue/sdk_view_canvas.h"
 #include "reward/core/frame_const.h"
+#include "reward/view/qz_entrance.h"
 #include "reward/view/registration.h"
 #include "reward/view/scene_common_type.h"
 #include "reward/view/sdk_res_config.h"
+#include "reward_ext/frame/friend_reward_guide.h"
+#include "reward_ext/frame/qz_entrance_base.h"
 
 namespace gluetest {
 namespace {
@@ -38,7 +41,8 @@ class GlueTest : public guidetest::GuideTest {
 protected:
     GlueTest() {
         for (const char* asset : {"common/img/Common.json", "SDKResConfig.json", "SDKCommonResConfig.json",
-                                  "ui/reward/Empty.json", "ui/reward/RateView.json"})
+                                  "ui/reward/Empty.json", "ui/reward/RateView.json", "ui/campaign/EntranceCanvas.json",
+                                  "ui/campaign/FriendRewardGuide.json", "Prefabs/SdkEntrances.json"})
             writeResource(asset, guidetest::sourceResource(asset));
         catmerge::ensureRewardViewComponents(engine::ComponentRegistry::global());
         buildRoot();
@@ -51,10 +55,12 @@ protected:
     }
 
     // The main screen's object with its panel (holding the balance button
-    // "n34.n1") and the glue; the glue's inited runs 0.01 s after start.
-    SdkGameModule* makeMain() {
+    // "n34.n1") and the glue, given the entrance canvas when there is one; the
+    // glue's inited runs 0.01 s after start.
+    SdkGameModule* makeMain(engine::GameObject* entranceCanvas = nullptr) {
         auto* go = engine::GameObject::create("MainScene");
         auto [scene, g] = go->AddComponents<catmerge::GScene, SdkGameModule>();
+        g->entranceCanvas = engine::Ref<engine::GameObject>(entranceCanvas);
         auto* panel = gui::make<gui::GComponent>();
         panel->setSize(1080, 1920);
         auto* hud = gui::make<gui::GComponent>();
@@ -159,6 +165,89 @@ TEST_F(GlueTest, BalanceButtonFollowsTheLoginSwitch) {
         EXPECT_EQ(button->visible(), c.visible);
         EXPECT_EQ(button->enabled(), c.enabled);
     }
+}
+
+TEST_F(GlueTest, TheEntranceIconsAreFoundByKeyGuidedAndGiveWayToTheTutorial) {
+    catmerge::SDKGaming::Create(*eng);
+    login(1);
+    auto& map = catmerge::FrameConst::loginInfo->configDto.gameScenesMap;
+    map.ad_rebate = 1;
+    map.coin_wall = 1;
+    engine::GameObject* canvas = SdkGameModule::CreateEntranceCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->name(), "EntranceCanvas");
+    engine::GameObject* gameCanvas = SdkGameModule::CreateGameEntranceCanvas();
+    ASSERT_NE(gameCanvas, nullptr);
+    EXPECT_EQ(gameCanvas->name(), "SdkEntrances");
+    makeMain(canvas);
+    glue->gameEntranceCanvas = engine::Ref<engine::GameObject>(gameCanvas);
+
+    // The campaign icons and the mini-games' icons share the screen's edge: none covers another.
+    std::vector<engine::GameObject*> icons;
+    for (auto* icon : canvas->GetComponentsInChildren<catmerge::QZEntranceBase>(true))
+        icons.push_back(&icon->gameObject());
+    for (auto* icon : gameCanvas->GetComponentsInChildren<catmerge::QZEntrance>(true))
+        icons.push_back(&icon->gameObject());
+    ASSERT_EQ(icons.size(), 5u);
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        for (std::size_t j = i + 1; j < icons.size(); ++j) {
+            const engine::Rect a = icons[i]->GetComponent<engine::ugui::RectTransform>()->screenRect();
+            const engine::Rect b = icons[j]->GetComponent<engine::ugui::RectTransform>()->screenRect();
+            const bool apart =
+                a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << icons[i]->name() << " and " << icons[j]->name() << " overlap";
+        }
+    ASSERT_NE(glue->_pointsMallEntrance.get(), nullptr);
+    ASSERT_NE(glue->_integralWallEntrance.get(), nullptr);
+    EXPECT_EQ(glue->_pointsMallEntrance->gameObject().name(), "PointsMallEntrance");
+    EXPECT_EQ(glue->_integralWallEntrance->gameObject().name(), "IntegralWallEntrance");
+    EXPECT_EQ(glue->_bonusPoolEntrance.get(), nullptr) << "an icon the canvas lacks stays unset";
+    EXPECT_EQ(glue->EntranceFor(ExtendsSceneType::PointsMall), glue->_pointsMallEntrance.get());
+    EXPECT_EQ(glue->EntranceFor(ExtendsSceneType::NewLuckyWheel), nullptr);
+
+    // The switch goes off: the next refresh hides the icon.
+    map.ad_rebate = 0;
+    glue->FlushSdkUI();
+    EXPECT_FALSE(glue->_pointsMallEntrance->gameObject().activeSelf());
+    map.ad_rebate = 1;
+    glue->FlushSdkUI();
+    EXPECT_TRUE(glue->_pointsMallEntrance->gameObject().activeSelf());
+
+    // The hand goes on the icon of the page; a page without an icon here records its milestone only.
+    glue->OpenSdkEntranceGuide(ExtendsSceneType::OldInvited);
+    EXPECT_EQ(catmerge::FriendRewardGuide::Instance(), nullptr);
+    glue->OpenSdkEntranceGuide(ExtendsSceneType::PointsMall);
+    eng->tick(0.01f);
+    auto* guide = catmerge::FriendRewardGuide::Instance();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->friendRebateEntrance.get(), &glue->_pointsMallEntrance->gameObject());
+    EXPECT_EQ(glue->milestones, (Milestones{"EntranceGuide:OldInvited", "EntranceGuide:PointsMall"}));
+
+    auto* uguiCanvas = canvas->GetComponent<engine::ugui::Canvas>();
+    auto* gameUguiCanvas = gameCanvas->GetComponent<engine::ugui::Canvas>();
+    EXPECT_TRUE(uguiCanvas->enabled());
+    EXPECT_TRUE(gameUguiCanvas->enabled());
+    auto* panel = Player::getInstance()->CurScene->m_panel.get();
+    catmerge::GNode::OpenGuide(panel, "guide1", catmerge::GuideParam{});
+    eng->tick(0.01f);
+    EXPECT_FALSE(uguiCanvas->enabled()) << "the tutorial's overlay lies under the component UI";
+    EXPECT_FALSE(gameUguiCanvas->enabled());
+    catmerge::GNode::pushEv(EventType::EV_GUIDE_CLICK);
+    eng->tick(0.01f);
+    EXPECT_TRUE(uguiCanvas->enabled());
+    EXPECT_TRUE(gameUguiCanvas->enabled());
+}
+
+TEST_F(GlueTest, TheMoneyButtonReportsAndAsksThePointsMallModel) {
+    makeMain();
+    glue->OpenPointsMall();
+    bool reported = false, asked = false;
+    for (const auto& m : logs) {
+        reported |= m.message.find("Points_Mall_entrance_click") != std::string::npos;
+        asked |= m.message.find("no page model for PointsMall") != std::string::npos && reported;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(asked) << "the report comes first";
 }
 
 TEST_F(GlueTest, MirrorDialogsCountTheRewardViewsOnScreen) {

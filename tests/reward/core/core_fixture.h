@@ -43,6 +43,9 @@ class FakeBridge : public catmerge::PlatformUtil {
 public:
     std::vector<BridgeCall> calls;
     std::vector<std::string> installed;
+    // What GetAdId answers, and how often it was asked.
+    std::string adId = "ad-id";
+    int adIdAsks = 0;
 
     // Calls of `method`, oldest first.
     std::vector<BridgeCall*> callsOf(const std::string& method) {
@@ -111,7 +114,10 @@ public:
         record("SendEmail", {a, t, b});
     }
     void Invite(const std::string& s, catmerge::BridgeCallback cb) override { record("Invite", {s}, std::move(cb)); }
-    std::string GetAdId() override { return "ad-id"; }
+    std::string GetAdId() override {
+        ++adIdAsks;
+        return adId;
+    }
     std::string GetLazadaMacro(const std::string&, const std::string&) override { return {}; }
     void OpenLazada(const std::string& d, const std::string& c) override { record("OpenLazada", {d, c}); }
     void OpenGame(const std::string& p, const std::string& c, const std::string& l,

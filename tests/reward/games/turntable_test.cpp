@@ -35,12 +35,13 @@ protected:
         frame();
         return view<QZTurntableView>(SceneType::Turntable);
     }
-    // Presses spin (no ad due) and lets the reply in.
+    // Presses spin (no ad due) and lets the reply in: the wheel starts turning
+    // (or gives up) within these frames, however late the reply comes.
     void spin(QZTurntableView& wheel, const std::string& finished) {
         answer("/api/game/finished", finished);
         const int before = requests("/api/game/finished");
         wheel.playBtn->Press();
-        pumpUntil([&] { return requests("/api/game/finished") > before; });
+        pumpUntil([&] { return requests("/api/game/finished") > before && web.inFlight() == 0; });
         advance(0.1);
     }
     float wheelAngle(QZTurntableView& wheel) { return wheel.itemParent->transform().localEulerAngles().z; }

@@ -44,8 +44,9 @@ protected:
              {"SDKResConfig.json", "SDKCommonResConfig.json", "SDKExtendsResConfig.json", "SDKConfig_Android.json",
               "SDKServiceConfig.json", "KDLanguages.json", "KDCountry.json"})
             if (std::filesystem::exists(engine::Resources::defaultRoot() / asset)) copyShipped(asset);
-        for (const auto& entry : std::filesystem::directory_iterator(engine::Resources::defaultRoot() / "ui/reward"))
-            copyShipped("ui/reward/" + entry.path().filename().string());
+        for (const char* folder : {"ui/reward", "ui/campaign"})
+            for (const auto& entry : std::filesystem::directory_iterator(engine::Resources::defaultRoot() / folder))
+                copyShipped(std::string(folder) + "/" + entry.path().filename().string());
         for (const auto& entry : std::filesystem::directory_iterator(engine::Resources::defaultRoot() / "sound/reward"))
             copyShipped("sound/reward/" + entry.path().filename().string());
         host = catmerge::SDKGaming::Create(*eng);
