@@ -2,6 +2,7 @@
 #include "backend/game_rules.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "backend/accounts.h"
@@ -143,8 +144,8 @@ void GameRules::createSchema(Store::Session& session) {
 }
 
 void GameRules::registerWith(GameService& games) {
-    games.setHandlers(kLuckyWheel, GameHandlers{wheelStart, wheelFinished});
-    games.setHandlers(kCheckin, GameHandlers{checkinStart, checkinFinished});
+    games.setHandlers(std::string(kLuckyWheelGameCode), GameHandlers{wheelStart, wheelFinished});
+    games.setHandlers(std::string(kCheckinGameCode), GameHandlers{checkinStart, checkinFinished});
 }
 
 Json GameRules::describe(Store::Session& session, std::string_view deviceId, std::int64_t nowMs, int awardLimit) {

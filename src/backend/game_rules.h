@@ -34,9 +34,6 @@ namespace backend {
 
 class GameRules {
 public:
-    static constexpr const char* kLuckyWheel = "LuckyWheel";
-    static constexpr const char* kCheckin = "Checkin";
-
     static void createSchema(Store::Session& session);
     static void registerWith(GameService& games);
 

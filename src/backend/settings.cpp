@@ -284,9 +284,6 @@ Status parseAchievementBoxes(const Json& value, const std::string& where, const 
     return Done{};
 }
 
-// The codes whose `awards` list is drawn from (the wheel) or taken day by day (the sign-in).
-constexpr const char* kLuckyWheelGameCode = "LuckyWheel";
-constexpr const char* kCheckinGameCode = "Checkin";
 // The sign-in has one award per day of its cycle.
 constexpr std::size_t kCheckinDays = 7;
 

@@ -82,9 +82,11 @@ struct GameAward {
 
 // The activity code of the achievement boxes, whose settings add `scores` and `awards`.
 inline constexpr std::string_view kAchievementGameCode = "Achievement";
+// The codes whose settings add an `awards` list, drawn from by weight (the
+// wheel) or taken day by day (the sign-in).
+inline constexpr std::string_view kLuckyWheelGameCode = "LuckyWheel";
+inline constexpr std::string_view kCheckinGameCode = "Checkin";
 
-// The settings of one activity code ("games.<gameCode>"). `document` keeps the
-// whole object for the handlers of codes with rules of their own.
 // One award of a list (the wheel's sectors, the sign-in's days) with its
 // chance of being drawn: `weight` over the sum of the list's weights.
 struct WeightedAward {
@@ -92,6 +94,8 @@ struct WeightedAward {
     std::int64_t weight = 1;
 };
 
+// The settings of one activity code ("games.<gameCode>"). `document` keeps the
+// whole object for the handlers of codes with rules of their own.
 struct GameSettings {
     GameAds ads;
     std::optional<GameAward> award;
