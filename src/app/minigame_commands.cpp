@@ -301,91 +301,130 @@ void collectEntrances(engine::GameObject& object, Json& out) {
 }  // namespace
 
 void addMinigameCommands(Driver& driver, Session& session) {
-    driver.add("slot open", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        catmerge::SlotModel::Instance().Show(nullptr);
-        return slotState();
-    });
-    driver.add("slot spin", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return tapOn(session.app(), SceneType::Slot, &catmerge::QZSlotView::playBtn, "slot machine", "spin button");
-    });
-    driver.add("slot state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return slotState();
-    });
+    driver.add("slot open", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   catmerge::SlotModel::Instance().Show(nullptr);
+                   return slotState();
+               },
+               {CommandGroup::Dialogs, "open the slot machine through its model, as its icon does", "slot open"});
+    driver.add("slot spin", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return tapOn(session.app(), SceneType::Slot, &catmerge::QZSlotView::playBtn, "slot machine",
+                                "spin button");
+               },
+               {CommandGroup::Play, "press the slot machine's spin button as a finger would", "slot spin"});
+    driver.add("slot state", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return slotState();
+               },
+               {CommandGroup::Inspect, "the slot machine: switch, gate, award and each reel's travel", "slot state"});
 
-    driver.add("scratch open", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        catmerge::ScratchCardModel::Instance().Show(nullptr);
-        return scratchState();
-    });
-    driver.add("scratch unlock", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return tapOn(session.app(), SceneType::ScratchCard, &catmerge::QZScratcherView::videoBtn, "scratch card",
-                     "unlock button");
-    });
+    driver.add("scratch open", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   catmerge::ScratchCardModel::Instance().Show(nullptr);
+                   return scratchState();
+               },
+               {CommandGroup::Dialogs, "open the scratch card through its model, as its icon does", "scratch open"});
+    driver.add("scratch unlock", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return tapOn(session.app(), SceneType::ScratchCard, &catmerge::QZScratcherView::videoBtn,
+                                "scratch card", "unlock button");
+               },
+               {CommandGroup::Play, "press the scratch card's unlock button (a rewarded ad) as a finger would",
+                "scratch unlock"});
     driver.add("scratch rub", "X,Y [X,Y...] (texels of the cover from its centre)",
-               [&session](const Args& a) { return rub(session.app(), a); });
-    driver.add("scratch state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return scratchState();
-    });
+               [&session](const Args& a) { return rub(session.app(), a); },
+               {CommandGroup::Play, "rub the scratch card's cover with a finger through points",
+                "scratch rub -150,-150 150,-150"});
+    driver.add(
+        "scratch state", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            session.app();
+            return scratchState();
+        },
+        {CommandGroup::Inspect, "the scratch card: cleared share, cells, locks and the finger guide", "scratch state"});
 
-    driver.add("wheel open", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        catmerge::TurntableModel::Instance().Show(nullptr);
-        return wheelState(app);
-    });
-    driver.add("wheel spin", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return tapOn(session.app(), SceneType::Turntable, &catmerge::QZTurntableView::playBtn, "lucky wheel",
-                     "spin button");
-    });
-    driver.add("wheel state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return wheelState(session.app());
-    });
-    driver.add("wheel close", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return tapOn(session.app(), SceneType::Turntable, &catmerge::QZTurntableView::backBtn, "lucky wheel",
-                     "back button");
-    });
+    driver.add("wheel open", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   catmerge::TurntableModel::Instance().Show(nullptr);
+                   return wheelState(app);
+               },
+               {CommandGroup::Dialogs, "open the lucky wheel through its model, as its icon does", "wheel open"});
+    driver.add("wheel spin", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return tapOn(session.app(), SceneType::Turntable, &catmerge::QZTurntableView::playBtn, "lucky wheel",
+                                "spin button");
+               },
+               {CommandGroup::Play, "press the lucky wheel's spin button as a finger would", "wheel spin"});
+    driver.add("wheel state", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return wheelState(session.app());
+               },
+               {CommandGroup::Inspect, "the lucky wheel: sectors, gate, award, angle and pointer", "wheel state"});
+    driver.add("wheel close", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return tapOn(session.app(), SceneType::Turntable, &catmerge::QZTurntableView::backBtn, "lucky wheel",
+                                "back button");
+               },
+               {CommandGroup::Play, "press the lucky wheel's back button as a finger would", "wheel close"});
 
-    driver.add("signin open", "[quiet]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        App& app = session.app();
-        if (a.size() == 1 && a.text(0, "quiet") != "quiet") a.fail("the only option is quiet");
-        // Quiet: as the login's automatic opening (nothing when there is nothing to claim).
-        catmerge::SignInModel::Instance().Show(a.size() == 1, nullptr);
-        return signState(app);
-    });
-    driver.add("signin claim", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return tapOn(session.app(), SceneType::SignIn, &catmerge::QZSignInView::getBtn, "sign-in", "claim button");
-    });
-    driver.add("signin state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return signState(session.app());
-    });
-    driver.add("signin close", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return tapOn(session.app(), SceneType::SignIn, &catmerge::QZSignInView::closeBtn, "sign-in", "close button");
-    });
+    driver.add("signin open", "[quiet]",
+               [&session](const Args& a) {
+                   a.expectCount(0, 1);
+                   App& app = session.app();
+                   if (a.size() == 1 && a.text(0, "quiet") != "quiet") a.fail("the only option is quiet");
+                   // Quiet: as the login's automatic opening (nothing when there is nothing to claim).
+                   catmerge::SignInModel::Instance().Show(a.size() == 1, nullptr);
+                   return signState(app);
+               },
+               {CommandGroup::Dialogs, "open the seven-day sign-in; quiet only when today can be claimed",
+                "signin open quiet"});
+    driver.add("signin claim", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return tapOn(session.app(), SceneType::SignIn, &catmerge::QZSignInView::getBtn, "sign-in",
+                                "claim button");
+               },
+               {CommandGroup::Play, "press the sign-in's claim button as a finger would", "signin claim"});
+    driver.add(
+        "signin state", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            return signState(session.app());
+        },
+        {CommandGroup::Inspect, "the seven-day sign-in: progress, slots and the back end's record", "signin state"});
+    driver.add("signin close", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return tapOn(session.app(), SceneType::SignIn, &catmerge::QZSignInView::closeBtn, "sign-in",
+                                "close button");
+               },
+               {CommandGroup::Play, "press the sign-in's close button as a finger would", "signin close"});
 
-    driver.add("entrances", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        Json list = Json::array();
-        if (engine::Scene* scene = app.engine().activeScene())
-            for (const auto& root : scene->rootObjects()) collectEntrances(*root, list);
-        return Json{{"entrances", std::move(list)}};
-    });
+    driver.add("entrances", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   Json list = Json::array();
+                   if (engine::Scene* scene = app.engine().activeScene())
+                       for (const auto& root : scene->rootObjects()) collectEntrances(*root, list);
+                   return Json{{"entrances", std::move(list)}};
+               },
+               {CommandGroup::Inspect, "the mini-games' entrance icons on the main screen", "entrances"});
 }
 
 }  // namespace app
