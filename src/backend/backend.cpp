@@ -26,6 +26,7 @@
 #include "backend/games.h"
 #include "backend/http_server.h"
 #include "backend/partner.h"
+#include "backend/points_mall.h"
 #include "backend/rating.h"
 #include "backend/store.h"
 #include "backend/withdraw.h"
@@ -160,6 +161,7 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    PointsMallService pointsMall;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -185,7 +187,13 @@ struct Backend::Impl {
           games(*store),
           achievement(games),
           adRebate(*store),
-          withdraw(*store) {}
+          withdraw(*store),
+          pointsMall(*store) {
+        withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
+        campaignRows.add("pointsMall", [](Store::Session& session, const Account& account) {
+            return PointsMallService::rows(session, account);
+        });
+    }
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -297,6 +305,7 @@ Backend::Backend(BackendConfig config) {
         GameService::createSchema(session);
         GameRules::createSchema(session);
         AdRebateService::createSchema(session);
+        PointsMallService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -315,6 +324,7 @@ Backend::Backend(BackendConfig config) {
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
+    m->pointsMall.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }
