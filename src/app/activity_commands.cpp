@@ -6,6 +6,7 @@
 
 #include "app/platform.h"
 #include "app/ui_commands.h"
+#include "app/view_probe.h"
 #include "backend/backend.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/selectable.h"
@@ -50,23 +51,6 @@ catmerge::MiniGameModel* modelOf(SceneType key, bool make) {
         return make ? &catmerge::OfflineBoxModel::Instance() : catmerge::OfflineBoxModel::Peek();
     default: return nullptr;
     }
-}
-
-template <class View>
-View* liveView(SceneType key) {
-    engine::GameObject* object = catmerge::SDKUIManager::Instance().GetView(key);
-    return object && !object->isDestroying() ? object->GetComponent<View>() : nullptr;
-}
-
-double rounded(double v) { return std::round(v * 1000) / 1000; }
-
-Json xy(engine::Vec3 p) { return Json::array({rounded(p.x), rounded(p.y)}); }
-
-Json textRow(const engine::Ref<engine::GameObject>& row, const engine::Ref<engine::ugui::Text>& text) {
-    Json out = Json::object();
-    out["shown"] = row && row->activeSelf();
-    out["text"] = text ? Json(text->text()) : Json();
-    return out;
 }
 
 Json boxState(SceneType key) {
@@ -133,12 +117,6 @@ Json boxesResult() {
     for (const Kind& k : kKinds) out[k.name] = boxState(k.key);
     out["offlineSeconds"] = catmerge::SDKConfig::Instance().sceneCfg.autoPopOfflineBoxInternalSeconds;
     return out;
-}
-
-template <class Button>
-engine::GameObject* objectOf(const engine::Ref<Button>& button) {
-    Button* b = button.get();
-    return b ? &b->gameObject() : nullptr;
 }
 
 Json tapBox(App& app, const Args& a) {

@@ -32,6 +32,7 @@
 #include "app/guideview_commands.h"
 #include "app/main_commands.h"
 #include "app/mall_commands.h"
+#include "app/minigame_commands.h"
 #include "app/net_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
@@ -146,6 +147,7 @@ void addCommands(Driver& driver, Session& session) {
     addNetCommands(driver, session);
     addViewCommands(driver, session);
     addActivityCommands(driver, session);
+    addMinigameCommands(driver, session);
     addBoardCommands(driver, session);
     addGameCommands(driver, session);
     addMainCommands(driver, session);

@@ -23,6 +23,7 @@
 #include "game/guide/guide.h"
 #include "game/main/main_scene.h"
 #include "platform/glue/sdk_dialog.h"
+#include "reward/view/qz_entrance.h"
 #include "reward_ext/frame/friend_reward_guide.h"
 #include "reward_ext/frame/qz_entrance_base.h"
 
@@ -167,10 +168,13 @@ std::string guiDialogTitle(const catmerge::GDialog& dialog, const ScreenDialog& 
     return ui ? ui->name() : std::string("dialog");
 }
 
-// The main screen's campaign icons lie on a canvas of their own: part of the
-// screen under any dialog, not a dialog.
+// The main screen's campaign icons and its mini-games' icons lie on canvases
+// of their own: part of the screen under any dialog, not dialogs.
+bool holdsGameIcons(engine::GameObject& canvas) {
+    return !canvas.GetComponentsInChildren<catmerge::QZEntrance>(true).empty();
+}
 bool holdsIcons(engine::GameObject& canvas) {
-    return !canvas.GetComponentsInChildren<catmerge::QZEntranceBase>(true).empty();
+    return !canvas.GetComponentsInChildren<catmerge::QZEntranceBase>(true).empty() || holdsGameIcons(canvas);
 }
 
 std::optional<ScreenDialog> uguiDialog(const UiScreen& screen) {
@@ -213,11 +217,13 @@ std::optional<ScreenDialog> guiDialog(const UiScreen& screen) {
     return std::nullopt;
 }
 
-// The shown campaign icons, as buttons `press` takes when no dialog is up.
-std::vector<ScreenButton> iconButtons(const UiScreen& screen) {
+// The shown campaign icons and mini-games' icons (`games`: only the latter),
+// as buttons `press` takes when no dialog is up.
+std::vector<ScreenButton> iconButtons(const UiScreen& screen, std::optional<bool> games = std::nullopt) {
     std::vector<ScreenButton> out;
     for (engine::GameObject* go : screen.rootCanvases()) {
         if (!go->activeInHierarchy() || !holdsIcons(*go)) continue;
+        if (games && holdsGameIcons(*go) != *games) continue;
         ScreenDialog icons;
         PlacedTexts texts;
         collectUgui(screen, *go, icons, texts, 0);
@@ -404,11 +410,15 @@ std::string playScreenText(App& app) {
         hudLine(board, lines);
         if (board != nullptr && board->cellCount() > 0) boardLines(*board, lines);
     }
-    const std::vector<ScreenButton> icons = iconButtons(UiScreen(app.engine()));
-    if (!icons.empty()) {
-        std::string line = "  campaigns:";
-        for (const ScreenButton& b : icons) line += (&b == &icons.front() ? " [" : "  [") + b.key + "] " + b.label;
-        lines.push_back(line);
+    const UiScreen screen(app.engine());
+    const std::vector<ScreenButton> icons = iconButtons(screen);
+    for (const auto& [games, title] : {std::pair{false, "  campaigns:"}, std::pair{true, "  games:"}}) {
+        // Named as `press` names them among all the icons.
+        std::string line = title;
+        for (const ScreenButton& b : iconButtons(screen, games))
+            for (const ScreenButton& named : icons)
+                if (named.node == b.node) line += (line == title ? " [" : "  [") + named.key + "] " + named.label;
+        if (line != title) lines.push_back(line);
     }
     if (std::string hand = guideHandLine(icons); !hand.empty()) lines.push_back(hand);
     if (catmerge::Guide* guide = catmerge::Guide::Current()) {
@@ -456,7 +466,7 @@ void addPlayScreenCommands(Driver& driver, Session& session) {
             App& app = session.app();
             std::optional<ScreenDialog> d = topDialog(app);
             if (!d) {
-                // With no dialog up, the campaign icons are what there is to press.
+                // With no dialog up, the icons are what there is to press.
                 d.emplace();
                 d->buttons = iconButtons(UiScreen(app.engine()));
                 if (d->buttons.empty()) throw CommandError("no dialog is open; nothing to press");

@@ -267,6 +267,32 @@ void addUiCommands(Driver& driver, Session& session) {
         {CommandGroup::Inspect, "draw the screen (or one object) into a PNG file", "screenshot /tmp/screen.png"});
 }
 
+Json strokeUgui(App& app, const std::vector<engine::Vec2>& uguiPoints) {
+    if (uguiPoints.empty()) throw CommandError("a stroke needs at least one point");
+    if (uguiPoints.size() > engine::render::InputRouter::kMaxStrokePoints)
+        throw CommandError("a stroke takes at most " + std::to_string(engine::render::InputRouter::kMaxStrokePoints) +
+                           " points");
+    const UiScreen screen = screenOf(app);
+    std::vector<engine::Vec2> points;
+    Json shown = Json::array();
+    for (engine::Vec2 p : uguiPoints) {
+        const engine::Vec2 at = screen.fromUgui(p);
+        if (!(at.x >= 0 && at.y >= 0 && at.x < static_cast<float>(screen.width()) &&
+              at.y < static_cast<float>(screen.height())))
+            throw CommandError("the stroke leaves the screen at " + point(at).dump());
+        points.push_back(at);
+        shown.push_back(point(at));
+    }
+    const UiNode hit = screen.hitTest(points.front());
+    const double seconds = static_cast<double>(points.size()) / 60.0;
+    app.input().stroke(std::move(points));
+    Json out = Json::object();
+    out["points"] = std::move(shown);
+    out["target"] = targetJson(screen, hit);
+    out["frames"] = settle(app, seconds);
+    return out;
+}
+
 Json tapUguiObject(App& app, engine::GameObject* object, std::string_view what) {
     if (object == nullptr || object->isDestroying()) throw CommandError(std::string(what) + " is not there");
     return tapNamed(app, UiNode::ugui(object), what);

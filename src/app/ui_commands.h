@@ -6,9 +6,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/session.h"
+#include "engine/math.h"
 #include "engine/object.h"
 #include "engine/render/screen.h"
 
@@ -48,5 +50,12 @@ Json tapUguiObject(App& app, engine::GameObject* object, std::string_view what);
 
 // The same for a retained-mode object; a disabled (grayed) one fails too.
 Json tapGuiObject(App& app, engine::gui::GObject* obj, std::string_view what);
+
+// A finger's stroke through component-UI screen points (pixels, origin at the
+// bottom-left): down at the first, one move per frame, up at the last; runs
+// the frames it needs. Fails, delivering nothing, when a point is off the
+// screen. Result: {"points","target","frames"}, `target` what the finger went
+// down on.
+Json strokeUgui(App& app, const std::vector<engine::Vec2>& uguiPoints);
 
 }  // namespace app

@@ -23,6 +23,7 @@
 #include "backend/coin_wall.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
+#include "backend/game_rules.h"
 #include "backend/games.h"
 #include "backend/http_server.h"
 #include "backend/partner.h"
@@ -207,13 +208,16 @@ struct Backend::Impl {
         return settings;
     }
 
+    // The server's time: the clock moved by the settings' offset.
+    std::int64_t now(const Settings& s) const { return clock() + s.server.clockOffsetSeconds * 1000; }
+
     void serve(const Router& routes, const httplib::Request& req, httplib::Response& res) {
         ApiRequest request;
         request.method = req.method;
         request.path = req.path;
-        request.nowMs = clock();
         request.settings = snapshot();
         const Settings& s = *request.settings;
+        request.nowMs = now(s);
 
         // A fault set for the endpoint answers in its place, as a broken server would.
         if (auto fault = s.faults.find(req.path); fault != s.faults.end()) {
@@ -307,6 +311,7 @@ Backend::Backend(BackendConfig config) {
         CoinService::createSchema(session);
         WithdrawService::createSchema(session);
         GameService::createSchema(session);
+        GameRules::createSchema(session);
         AdRebateService::createSchema(session);
         PointsMallService::createSchema(session);
         CoinWallService::createSchema(session);
@@ -323,6 +328,7 @@ Backend::Backend(BackendConfig config) {
     m->gameConfig.registerRoutes(m->router);
     m->partner.registerRoutes(m->partnerRouter);
     m->games.registerRoutes(m->router);
+    GameRules::registerWith(m->games);
     m->achievement.registerRoutes(m->router);
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
@@ -507,11 +513,18 @@ Result<nlohmann::ordered_json> Backend::withdrawAccounts(std::string_view device
 }
 
 Status Backend::setTransferStatus(std::int64_t applicationId, int status) {
-    return m->withdraw.setTransferStatus(applicationId, status, m->clock());
+    return m->withdraw.setTransferStatus(applicationId, status, m->now(*m->snapshot()));
 }
 
 nlohmann::ordered_json Backend::adRebateState(std::string_view deviceId) const {
-    return m->adRebate.describe(deviceId, *m->snapshot(), m->clock());
+    auto settings = m->snapshot();
+    return m->adRebate.describe(deviceId, *settings, m->now(*settings));
+}
+
+nlohmann::ordered_json Backend::gameState(std::string_view deviceId) const {
+    auto settings = m->snapshot();
+    Store::Session session = m->store->session();
+    return GameRules::describe(session, deviceId, m->now(*settings));
 }
 
 Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const {

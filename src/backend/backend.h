@@ -90,6 +90,9 @@ public:
     // For the host: a device's ad-rebate ledger, balance and today's bonus
     // (AdRebateService::describe); null when the device has no account.
     nlohmann::ordered_json adRebateState(std::string_view deviceId) const;
+    // For the host: a device's game rounds of the server day, its sign-in
+    // progress and latest awards (GameRules::describe); null without an account.
+    nlohmann::ordered_json gameState(std::string_view deviceId) const;
     // One request answered as the server answers it, without the transport (tests
     // and fuzzing): `target` is the path with its query; the reply's HTTP status and
     // body. Works whether or not the server is running.

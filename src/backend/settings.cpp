@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 // Everything but the secrets. Kept in step with docs/backend.md.
 constexpr const char* kDefaults = R"json({
   "auth": { "signingKey": "", "maxClockSkewSeconds": 0 },
-  "server": { "threads": 8, "maxThreads": 256, "logRequests": false },
+  "server": { "threads": 8, "maxThreads": 256, "logRequests": false, "clockOffsetSeconds": 0 },
   "login": {
     "countryCode": "ID",
     "activityChannel": "organic",
@@ -79,6 +79,31 @@ constexpr const char* kDefaults = R"json({
                        "countdown": 0, "lockInterval": 0 } },
     "LuckyScratch": { "ads": { "levelMax": 1, "levelMaxPerRound": 3, "video": 1, "interstitial": 0,
                                "countdown": 0, "lockInterval": 0 } },
+    "LuckyWheel": {
+      "ads": { "levelMax": 5, "levelMaxPerRound": 3, "video": 1, "interstitial": 0, "countdown": 0, "lockInterval": 0 },
+      "awards": [
+        { "id": "1", "sysCode": "item_2", "sysName": "Cash", "amount": 0.5, "weight": 30, "doubles": 1 },
+        { "id": "2", "sysCode": "item_2", "sysName": "Cash", "amount": 1, "weight": 25, "doubles": 1 },
+        { "id": "3", "sysCode": "item_2", "sysName": "Cash", "amount": 2, "weight": 15, "doubles": 1 },
+        { "id": "4", "sysCode": "item_2", "sysName": "Cash", "amount": 0, "weight": 10, "doubles": 0 },
+        { "id": "5", "sysCode": "item_2", "sysName": "Cash", "amount": 5, "weight": 8, "doubles": 1 },
+        { "id": "6", "sysCode": "item_2", "sysName": "Cash", "amount": 0.2, "weight": 7, "doubles": 1 },
+        { "id": "7", "sysCode": "item_2", "sysName": "Cash", "amount": 10, "weight": 2, "doubles": 1 },
+        { "id": "8", "sysCode": "item_2", "sysName": "Cash", "amount": 3, "weight": 3, "doubles": 1 }
+      ]
+    },
+    "Checkin": {
+      "ads": { "levelMax": 1, "levelMaxPerRound": 1, "video": 0, "interstitial": 0, "countdown": 0, "lockInterval": 0 },
+      "awards": [
+        { "id": "1", "sysCode": "item_2", "sysName": "Cash", "amount": 0.1 },
+        { "id": "2", "sysCode": "item_2", "sysName": "Cash", "amount": 0.2 },
+        { "id": "3", "sysCode": "item_2", "sysName": "Cash", "amount": 0.3 },
+        { "id": "4", "sysCode": "item_2", "sysName": "Cash", "amount": 0.5 },
+        { "id": "5", "sysCode": "item_2", "sysName": "Cash", "amount": 0.8 },
+        { "id": "6", "sysCode": "item_2", "sysName": "Cash", "amount": 1 },
+        { "id": "7", "sysCode": "item_2", "sysName": "Cash", "amount": 2 }
+      ]
+    },
     "Achievement": { "ads": { "levelMax": 20, "levelMaxPerRound": 1, "video": 1, "interstitial": 0,
                               "countdown": 0, "lockInterval": 0 },
                      "scores": [1000, 5000, 20000, 100000],
@@ -279,12 +304,45 @@ Status parseAchievementBoxes(const Json& value, const std::string& where, const 
     return Done{};
 }
 
+// The sign-in has one award per day of its cycle.
+constexpr std::size_t kCheckinDays = 7;
+
+// The `awards` of the wheel or the sign-in: awards with an optional `weight`
+// (a whole number from 0, default 1), not all 0 when there are any.
+Status parseWeightedAwards(const Json& value, const std::string& where, const Settings& s, GameSettings& game) {
+    auto awards = value.find("awards");
+    if (awards == value.end()) return Done{};
+    const std::string at = where + ".awards";
+    if (!awards->is_array()) return invalid(at, "must be a list");
+    std::int64_t totalWeight = 0;
+    for (std::size_t i = 0; i < awards->size(); ++i) {
+        const std::string item = at + "." + std::to_string(i);
+        Json award = (*awards)[i];
+        WeightedAward w;
+        if (award.is_object() && award.contains("weight")) {
+            auto weight = integerAt(award, "weight", item + ".weight", 0, 1000000000LL);
+            if (!weight) return weight.error();
+            w.weight = *weight;
+            award.erase("weight");
+        }
+        auto a = parseAward(award, item, s);
+        if (!a) return a.error();
+        w.award = std::move(a).value();
+        totalWeight += w.weight;
+        game.awards.push_back(std::move(w));
+    }
+    if (!game.awards.empty() && totalWeight == 0) return invalid(at, "the weights must not all be 0");
+    return Done{};
+}
+
 Result<GameSettings> parseGame(const std::string& code, const Json& value, const std::string& where,
                                const Settings& s) {
     if (!value.is_object()) return invalid(where, "must be an object");
     // Codes with rules of their own add their members here.
     const bool achievement = code == kAchievementGameCode;
+    const bool weighted = code == kLuckyWheelGameCode || code == kCheckinGameCode;
     if (auto st = achievement ? onlyMembers(value, where, {"ads", "award", "scores", "awards"})
+                  : weighted  ? onlyMembers(value, where, {"ads", "award", "awards"})
                               : onlyMembers(value, where, {"ads", "award"});
         !st) {
         return st.error();
@@ -315,6 +373,10 @@ Result<GameSettings> parseGame(const std::string& code, const Json& value, const
     }
     if (achievement)
         if (auto st = parseAchievementBoxes(value, where, s, game); !st) return st.error();
+    if (weighted)
+        if (auto st = parseWeightedAwards(value, where, s, game); !st) return st.error();
+    if (code == kCheckinGameCode && game.awards.size() != kCheckinDays)
+        return invalid(where + ".awards", "the sign-in needs " + std::to_string(kCheckinDays) + " awards, one a day");
     game.document = value;
     return game;
 }
@@ -431,7 +493,8 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     s->auth.maxClockSkewSeconds = skew;
 
     CM_TRY(server, objectAt(doc, "server", "server"));
-    if (auto st = onlyMembers(*server, "server", {"threads", "maxThreads", "logRequests"}); !st) return st.error();
+    if (auto st = onlyMembers(*server, "server", {"threads", "maxThreads", "logRequests", "clockOffsetSeconds"}); !st)
+        return st.error();
     CM_TRY(threads, integerAt(*server, "threads", "server.threads", 1, 256));
     s->server.threads = static_cast<int>(threads);
     CM_TRY(maxThreads, integerAt(*server, "maxThreads", "server.maxThreads", 1, 1024));
@@ -439,6 +502,9 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     s->server.maxThreads = static_cast<int>(maxThreads);
     CM_TRY(logRequests, flagAt(*server, "logRequests", "server.logRequests"));
     s->server.logRequests = logRequests;
+    CM_TRY(clockOffset, integerAt(*server, "clockOffsetSeconds", "server.clockOffsetSeconds", -10LL * 365 * 86400,
+                                  10LL * 365 * 86400));
+    s->server.clockOffsetSeconds = clockOffset;
 
     CM_TRY(login, objectAt(doc, "login", "login"));
     if (auto st = onlyMembers(

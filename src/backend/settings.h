@@ -85,6 +85,17 @@ struct GameAward {
 
 // The activity code of the achievement boxes, whose settings add `scores` and `awards`.
 inline constexpr std::string_view kAchievementGameCode = "Achievement";
+// The codes whose settings add an `awards` list, drawn from by weight (the
+// wheel) or taken day by day (the sign-in).
+inline constexpr std::string_view kLuckyWheelGameCode = "LuckyWheel";
+inline constexpr std::string_view kCheckinGameCode = "Checkin";
+
+// One award of a list (the wheel's sectors, the sign-in's days) with its
+// chance of being drawn: `weight` over the sum of the list's weights.
+struct WeightedAward {
+    GameAward award;
+    std::int64_t weight = 1;
+};
 
 // The settings of one activity code ("games.<gameCode>"). `document` keeps the
 // whole object for the handlers of codes with rules of their own.
@@ -95,6 +106,9 @@ struct GameSettings {
     // (as many of one as of the other); empty for the other codes.
     std::vector<std::int64_t> scores;
     std::vector<GameAward> boxAwards;
+    // The lucky wheel's sectors (sector 0 first) and the sign-in's seven days
+    // (day 1 first); empty for the other codes.
+    std::vector<WeightedAward> awards;
     nlohmann::ordered_json document;
 };
 
@@ -138,6 +152,8 @@ struct Settings {
         int threads = 8;       // workers kept
         int maxThreads = 256;  // workers at most, while every one is busy
         bool logRequests = false;
+        // Added to the clock: the server's time (its day, its stamps) runs this far ahead.
+        std::int64_t clockOffsetSeconds = 0;
     } server;
 
     struct Login {

@@ -114,4 +114,17 @@ std::string randomHex(std::size_t bytes) {
     return toHex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), kLowerHex);
 }
 
+std::uint64_t randomBelow(std::uint64_t bound) {
+    if (bound == 0) return 0;
+    // Rejection keeps every value equally likely: draws at or above the largest
+    // multiple of `bound` are thrown away.
+    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
+    std::uint64_t value = 0;
+    do {
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1)
+            throw std::runtime_error("random source failed");
+    } while (value >= limit);
+    return value % bound;
+}
+
 }  // namespace backend

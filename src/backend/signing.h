@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,5 +41,8 @@ bool constantTimeEquals(std::string_view a, std::string_view b);
 
 // Cryptographically random bytes as lower-case hexadecimal (2 digits per byte).
 std::string randomHex(std::size_t bytes);
+
+// A uniform random number in [0, bound) from the same source (0 for a bound of 0).
+std::uint64_t randomBelow(std::uint64_t bound);
 
 }  // namespace backend

@@ -121,6 +121,10 @@ TEST(PlayOnATerminal, TheFirstMinutesAsAPersonPlaysThem) {
     {
         PlayTerminal term(dir.path() / "data");
         ASSERT_TRUE(term.waitFor("starting up [")) << term.recent();
+        // The seven-day sign-in pops at the login, over the tutorial; a person closes it.
+        ASSERT_TRUE(term.waitFor("7-day check-in")) << term.recent();
+        ASSERT_TRUE(term.waitFor("[x] ×")) << term.recent();
+        term.type("press x");
         // The tutorial asks for a merge of the two cats it placed.
         ASSERT_TRUE(term.waitFor("-> drag seat 0 seat 1")) << term.recent();
         term.type("drag seat 0 seat 1");

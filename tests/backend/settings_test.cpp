@@ -59,6 +59,19 @@ TEST(Settings, RefusesUnknownOrMistypedSettings) {
          "coins.1.sysCode"},
         {"threads", {{"server", {{"threads", 0}}}}, "server.threads"},
         {"targets", {{"partner", {{"targets", "11040000832475"}}}}, "partner.targets"},
+        {"clock offset", {{"server", {{"clockOffsetSeconds", 1.5}}}}, "server.clockOffsetSeconds"},
+        {"sign-in days",
+         {{"games", {{"Checkin", {{"awards", Json::array({{{"sysCode", "item_2"}, {"amount", 1}}})}}}}}},
+         "games.Checkin.awards"},
+        {"all weights 0",
+         {{"games", {{"LuckyWheel", {{"awards", {{{"sysCode", "item_2"}, {"amount", 1}, {"weight", 0}}}}}}}}},
+         "games.LuckyWheel.awards"},
+        {"sector member",
+         {{"games", {{"LuckyWheel", {{"awards", {{{"sysCode", "item_2"}, {"amount", 1}, {"wieght", 2}}}}}}}}},
+         "games.LuckyWheel.awards.0.wieght"},
+        {"sector coin",
+         {{"games", {{"LuckyWheel", {{"awards", {{{"sysCode", "item_9"}, {"amount", 1}}}}}}}}},
+         "games.LuckyWheel.awards.0.sysCode"},
     };
     for (const auto& c : cases) {
         auto r = Settings::fromJson(withSecrets(c.overrides));

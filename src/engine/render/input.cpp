@@ -63,6 +63,24 @@ bool InputRouter::drag(Vec2 from, Vec2 to, float seconds) {
     return true;
 }
 
+bool InputRouter::stroke(std::vector<Vec2> points) {
+    if (points.empty() || points.size() > kMaxStrokePoints) {
+        Log::error("input: a stroke needs 1 to " + std::to_string(kMaxStrokePoints) + " points; ignored");
+        return false;
+    }
+    for (Vec2 p : points)
+        if (!finite(p)) {
+            Log::error("input: a stroke through a point that is not finite; ignored");
+            return false;
+        }
+    Gesture g;
+    g.from = g.last = points.front();
+    g.to = points.back();
+    g.path = std::move(points);
+    m_queue.push_back(std::move(g));
+    return true;
+}
+
 void InputRouter::cancel() {
     if (!m_queue.empty() && m_queue.front().begun) end(m_queue.front().last);
     m_queue.clear();
@@ -76,6 +94,19 @@ void InputRouter::onFrame(Engine&) {
 }
 
 bool InputRouter::step(Gesture& g) {
+    if (!g.path.empty()) {
+        if (!g.begun) {
+            g.begun = true;
+            begin(g.path.front());
+            g.next = 1;
+        } else {
+            g.last = g.path[g.next++];
+            move(g.last);
+        }
+        if (g.next < g.path.size()) return false;
+        end(g.path.back());
+        return true;
+    }
     if (!g.begun) {
         g.begun = true;
         g.startTime = m_engine.time().unscaledTime;

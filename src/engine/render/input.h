@@ -7,7 +7,9 @@
 // frame. A drag begins at its start point, moves along the straight line once
 // per frame in proportion to the (unscaled) time gone, and ends at its end
 // point when its seconds are over; a drag of 0 s begins, moves in a few steps
-// and ends in one frame.
+// and ends in one frame. A stroke follows a finger's path: it begins at its
+// first point, moves to each next point one frame after the other and ends at
+// the last (a stroke of one point is a tap).
 //
 // Routing follows the stacking of UiScreen: a touch begin goes to the component
 // UI when its raycast hits something there (the reward views lie on top);
@@ -24,6 +26,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/math.h"
@@ -49,6 +52,9 @@ public:
     // `seconds` below 0 counts as 0; more than kMaxDragSeconds is cut to it.
     bool drag(Vec2 from, Vec2 to, float seconds);
     static constexpr float kMaxDragSeconds = 60;
+    // Refused (false, logged) when empty, longer than kMaxStrokePoints or not finite.
+    bool stroke(std::vector<Vec2> points);
+    static constexpr std::size_t kMaxStrokePoints = 3600;
 
     // No gesture waits or runs.
     bool idle() const { return m_queue.empty(); }
@@ -68,6 +74,9 @@ private:
         float seconds = 0;
         bool isTap = false;
         bool begun = false;
+        // A stroke's points and the next one to move to.
+        std::vector<Vec2> path;
+        std::size_t next = 0;
         double startTime = 0;
         Vec2 last;
     };

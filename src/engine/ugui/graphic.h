@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     // Must hold width * height colours; otherwise an error is logged and nothing changes.
     void SetPixels(const std::vector<Color>& pixels);
     void Fill(Color c);
+    // The pixels in place (row by row from the bottom), for code that reads or
+    // writes many at once; values written must lie in 0..1 (and suit the
+    // format). Apply() after writing, as after SetPixel.
+    std::span<Color> rawPixels() { return m_pixels; }
     void Apply() { ++m_version; }
     std::uint64_t version() const { return m_version; }
 

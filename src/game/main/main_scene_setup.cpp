@@ -2,8 +2,9 @@
 // The composition of the scene "Main". The screen's components share the
 // scene object "MainScene" and are added in one batch, the screen first: each
 // node's inited then runs in this order, so the panel that MainScene attaches
-// exists when the board binds to it. The campaign entrance icons are on a
-// canvas of their own, a second root object, which the reward glue is given.
+// exists when the board binds to it. The campaign entrance icons and the
+// mini-games' entrance icons are on canvases of their own, root objects, which
+// the reward glue is given.
 #include "engine/engine.h"
 #include "engine/gui/panel.h"
 #include "engine/object.h"
@@ -23,6 +24,7 @@ void buildMainScene(engine::Engine& engine, engine::Scene&) {
     (void)guide;
     mainScene->_gameModule = engine::Ref<GameModule>(board);
     glue->entranceCanvas = engine::Ref<engine::GameObject>(SdkGameModule::CreateEntranceCanvas());
+    glue->gameEntranceCanvas = engine::Ref<engine::GameObject>(SdkGameModule::CreateGameEntranceCanvas());
     Card::registerExtension();
 }
 

@@ -2,6 +2,7 @@
 #include "platform/glue/sdk_game_module.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/gui/gcomponent.h"
 #include "engine/log.h"
@@ -49,18 +50,20 @@ bool SdkGameModule::GameScreenCovers() {
 }
 
 void SdkGameModule::Update() {
-    engine::GameObject* canvasObject = entranceCanvas.get();
-    auto* canvas = canvasObject ? canvasObject->GetComponent<engine::ugui::Canvas>() : nullptr;
-    if (canvas == nullptr) return;
-    const bool shown = !GameScreenCovers();
-    if (canvas->enabled() != shown) canvas->setEnabled(shown);
+    std::optional<bool> shown;
+    for (engine::GameObject* canvasObject : {entranceCanvas.get(), gameEntranceCanvas.get()}) {
+        auto* canvas = canvasObject ? canvasObject->GetComponent<engine::ugui::Canvas>() : nullptr;
+        if (canvas == nullptr) continue;
+        if (!shown) shown = !GameScreenCovers();
+        if (canvas->enabled() != *shown) canvas->setEnabled(*shown);
+    }
 }
 
-engine::GameObject* SdkGameModule::CreateEntranceCanvas() {
+engine::GameObject* SdkGameModule::CreateCanvas(const char* resource) {
     ensureRewardViewComponents(engine::ComponentRegistry::global());
-    engine::GameObject* canvas = engine::InstantiateResource(kEntranceCanvas);
+    engine::GameObject* canvas = engine::InstantiateResource(resource);
     if (canvas == nullptr) {
-        engine::Log::error(std::string("SdkGameModule: no entrance canvas (") + kEntranceCanvas + ")");
+        engine::Log::error(std::string("SdkGameModule: no entrance canvas (") + resource + ")");
         return nullptr;
     }
     std::string name = canvas->name();
@@ -68,6 +71,10 @@ engine::GameObject* SdkGameModule::CreateEntranceCanvas() {
     canvas->setName(std::move(name));
     return canvas;
 }
+
+engine::GameObject* SdkGameModule::CreateEntranceCanvas() { return CreateCanvas(kEntranceCanvas); }
+
+engine::GameObject* SdkGameModule::CreateGameEntranceCanvas() { return CreateCanvas(kGameEntranceCanvas); }
 
 void SdkGameModule::bindEntrances() {
     engine::GameObject* canvas = entranceCanvas.get();

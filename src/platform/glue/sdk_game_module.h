@@ -65,9 +65,15 @@ public:
     // or broken.
     static constexpr const char* kEntranceCanvas = "ui/campaign/EntranceCanvas";
     static engine::GameObject* CreateEntranceCanvas();
+    // The same for the reward canvas of the mini-games' icons (QZEntrance),
+    // which open their games by themselves.
+    static constexpr const char* kGameEntranceCanvas = "Prefabs/SdkEntrances";
+    static engine::GameObject* CreateGameEntranceCanvas();
 
     // Set by the scene; the icons are found on it when the module starts.
     engine::Ref<engine::GameObject> entranceCanvas;
+    // Set by the scene; hidden with the entrance canvas while the game's screen is covered.
+    engine::Ref<engine::GameObject> gameEntranceCanvas;
     engine::Ref<QZEntranceBase> _oldFriendEntrance;
     engine::Ref<QZEntranceBase> _integralWallEntrance;
     engine::Ref<QZEntranceBase> _pointsMallEntrance;
@@ -85,6 +91,7 @@ public:
     static constexpr const char* kNoviceChestKey = "noviceChestHasShown";
 
 private:
+    static engine::GameObject* CreateCanvas(const char* resource);
     void bindEntrances();
 };
 

@@ -16,6 +16,7 @@
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_res_config.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/view/view_helpers.h"
 
 namespace catmerge {
 
@@ -26,26 +27,11 @@ namespace {
 constexpr const char* kClear = "FFFFFF00";
 constexpr const char* kOpaque = "FFFFFFFF";
 
-template <class View>
-void bind(engine::ugui::Button* button, View* view, void (View::*action)()) {
-    if (!button) return;
-    engine::Ref<View> self(view);
-    button->onClick.AddListener([self, action] {
-        if (View* v = self.get()) (v->*action)();
-    });
-}
-
 // The image a button shows: its target graphic when that is an image, else the image on its object.
 engine::ugui::Image* imageOf(engine::ugui::Button* button) {
     if (!button) return nullptr;
     if (auto* target = dynamic_cast<engine::ugui::Image*>(button->targetGraphic())) return target;
     return button->gameObject().GetComponent<engine::ugui::Image>();
-}
-
-tween::Tween colorTo(engine::ugui::Graphic& graphic, engine::Color to, float seconds) {
-    engine::ugui::Graphic* g = &graphic;
-    return tween::to([g] { return g->color(); }, [g](engine::Color c) { g->setColor(c); }, to, seconds)
-        .setTarget(g, graphic);
 }
 
 }  // namespace
@@ -55,7 +41,7 @@ tween::Tween colorTo(engine::ugui::Graphic& graphic, engine::Color to, float sec
 void QZFloatBoxView::Start() { StartCoroutine(begin()); }
 
 engine::Routine QZFloatBoxView::begin() {
-    bind(boxBtn.get(), this, &QZFloatBoxView::OpenBox);
+    BindClick(boxBtn.get(), this, &QZFloatBoxView::OpenBox);
     if (engine::GameObject* b = boxRoot.get()) b->SetActive(false);
     co_await engine::EndOfFrame{};
     Fly();
@@ -104,7 +90,7 @@ void QZFloatBoxView::CloseView() { Destroy(); }
 void QZBubbleBoxView::Start() { StartCoroutine(begin()); }
 
 engine::Routine QZBubbleBoxView::begin() {
-    bind(bubbleBtn.get(), this, &QZBubbleBoxView::OpenBox);
+    BindClick(bubbleBtn.get(), this, &QZBubbleBoxView::OpenBox);
     if (engine::GameObject* r = root.get()) r->SetActive(false);
     if (engine::GameObject* l = lizi.get()) l->SetActive(false);
     co_await engine::EndOfFrame{};
@@ -121,7 +107,7 @@ void QZBubbleBoxView::PlayAppear() {
     if (image) image->setColor(SDKTool::HexToColor(kClear));
     engine::Ref<QZBubbleBoxView> self(this);
     m_appear = tween::sequence();
-    if (image) m_appear.append(colorTo(*image, SDKTool::HexToColor(kOpaque), 0.5f).setEase(tween::Ease::Linear));
+    if (image) m_appear.append(tweenColor(*image, SDKTool::HexToColor(kOpaque), 0.5f).setEase(tween::Ease::Linear));
     if (engine::GameObject* b = box.get()) {
         engine::Transform& t = b->transform();
         t.setLocalScale(engine::Vec3{0.9f, 0.9f, 0.9f});
@@ -149,8 +135,8 @@ void QZBubbleBoxView::OpenBox() {
 // ---- popup box ----
 
 void QZPopupBoxView::Start() {
-    bind(boxBtn.get(), this, &QZPopupBoxView::OpenBox);
-    bind(boxTextBtn.get(), this, &QZPopupBoxView::OpenBox);
+    BindClick(boxBtn.get(), this, &QZPopupBoxView::OpenBox);
+    BindClick(boxTextBtn.get(), this, &QZPopupBoxView::OpenBox);
     if (auto* b = noThanksBtn.get()) {
         engine::Ref<QZPopupBoxView> self(this);
         b->onClick.AddListener([self] {
@@ -212,7 +198,7 @@ void GiftItem::Init(int itemIndex, std::function<void(int)> action) {
     callback = std::move(action);
 }
 
-void GiftItem::Start() { bind(close.get(), this, &GiftItem::OpenGift); }
+void GiftItem::Start() { BindClick(close.get(), this, &GiftItem::OpenGift); }
 
 void GiftItem::OpenGift() {
     if (callback) callback(index);
@@ -295,7 +281,7 @@ void QZNoThanksFade::Start() {
     if (!target) return;
     image = engine::Ref<engine::ugui::Image>(target);
     target->setColor(SDKTool::HexToColor(kClear));
-    m_fade = colorTo(*target, SDKTool::HexToColor(kOpaque), 0.5f).setDelay(static_cast<float>(noThankDelayTime));
+    m_fade = tweenColor(*target, SDKTool::HexToColor(kOpaque), 0.5f).setDelay(static_cast<float>(noThankDelayTime));
 }
 
 void QZNoThanksFade::OnDisable() {

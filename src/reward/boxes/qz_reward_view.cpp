@@ -16,6 +16,7 @@
 #include "reward/core/sdk_report.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/view/view_helpers.h"
 
 namespace catmerge {
 
@@ -26,6 +27,7 @@ struct State {
     double rewardBonus = 0;
     std::optional<QZWithdrawInfo> withdrawInfo;
     engine::Ref<QZRewardView> live;
+    Multicast<> closeCallback;
 };
 
 State& state() {
@@ -55,20 +57,11 @@ void stampRewardedBox(const std::string& placement) {
 // after it was watched to the end, and nothing runs for an ad closed early or
 // one that never showed.
 void playRewardedAd(const std::string& placement, std::function<void()> watched) {
-    auto isReward = std::make_shared<bool>(false);
-    auto callbacks = std::make_shared<AdCallbacks>();
-    (*callbacks)[adCallbackType::loadShow] = [] {};
-    (*callbacks)[adCallbackType::loadFail] = [] {};
-    (*callbacks)[adCallbackType::willShowFail] = [] {};
-    (*callbacks)[adCallbackType::playFinish] = [isReward] { *isReward = true; };
-    (*callbacks)[adCallbackType::rewardFinish] = [isReward] { *isReward = true; };
-    (*callbacks)[adCallbackType::close] = [isReward, watched = std::move(watched)] {
-        if (!*isReward) return;
-        // A second close of the same play must not settle again.
-        *isReward = false;
-        if (watched) watched();
+    RewardedAdHandlers handlers;
+    handlers.close = [watched = std::move(watched)](bool earned) {
+        if (earned && watched) watched();
     };
-    AdModel::Play(placement, AdType::reward, BannerType::size_smart, callbacks, true);
+    AdModel::PlayRewarded(placement, std::move(handlers));
 }
 
 }  // namespace
@@ -77,6 +70,7 @@ double QZRewardView::rewardCoins() { return state().rewardCoins; }
 double QZRewardView::rewardBonus() { return state().rewardBonus; }
 const std::optional<QZWithdrawInfo>& QZRewardView::withdrawInfo() { return state().withdrawInfo; }
 QZRewardView* QZRewardView::Live() { return state().live.get(); }
+Multicast<>& QZRewardView::closeCallback() { return state().closeCallback; }
 
 void QZRewardView::ResetForTests() {
     State& s = state();
@@ -84,6 +78,7 @@ void QZRewardView::ResetForTests() {
     s.rewardBonus = 0;
     s.withdrawInfo.reset();
     s.live.reset();
+    s.closeCallback.clear();
 }
 
 void QZRewardView::open() { SDKUIManager::Instance().ShowView(SceneCommonType::RewardView, nullptr); }
@@ -187,28 +182,10 @@ void QZRewardView::CloseView() {
     s.rewardCoins = 0;
     s.rewardBonus = 0;
     s.withdrawInfo.reset();
+    s.closeCallback();
     if (payout) OpenWithdrawPageForPayout(*payout);
 }
 
-void QZRewardView::OpenDebug() {
-    const DateTime now = DateTime::LocalNow();
-    if (now.seconds - lastClickTime.seconds > kDebugTapGap) {
-        click = 1;
-        lastClickTime = now;
-        return;
-    }
-    if (++click < kDebugTaps) {
-        lastClickTime = now;
-        return;
-    }
-    click = 0;
-    engine::Prefs::current().SetInt(SDKGaming::kLogOpenKey, 1);
-    // The registry opens the log view only while the developer switch of the
-    // resource asset allows it (off when shipped).
-    if (SDKGaming* host = SDKGaming::instance)
-        host->ShowLogView();
-    else
-        SDKUIManager::Instance().ShowView(SceneType::Log, nullptr);
-}
+void QZRewardView::OpenDebug() { TapHiddenLogSwitch(click, lastClickTime); }
 
 }  // namespace catmerge

@@ -24,6 +24,7 @@
 
 #include "engine/object.h"
 #include "reward/boxes/ad_rebate.h"
+#include "reward/core/multicast.h"
 #include "reward/core/time_mgr.h"
 #include "reward/view/qz_view.h"
 #include "reward/withdraw/withdraw_records.h"
@@ -37,9 +38,6 @@ namespace catmerge {
 
 class QZRewardView : public QZCommonView {
 public:
-    static constexpr int kDebugTaps = 8;
-    static constexpr double kDebugTapGap = 0.25;
-
     static double rewardCoins();
     static double rewardBonus();
     static const std::optional<QZWithdrawInfo>& withdrawInfo();
@@ -52,6 +50,8 @@ public:
 
     // The live popup; null when none is open.
     static QZRewardView* Live();
+    // Runs when the player closes the popup (after it went, before a payout's withdraw page).
+    static Multicast<>& closeCallback();
     static void ResetForTests();
 
     engine::Ref<engine::ugui::Button> closeBtn;

@@ -68,6 +68,25 @@ void AdModel::Play(const std::string& adPlacement, AdType adType, BannerType ban
                                        });
 }
 
+void AdModel::PlayRewarded(const std::string& adPlacement, RewardedAdHandlers handlers) {
+    auto shared = std::make_shared<RewardedAdHandlers>(std::move(handlers));
+    auto earned = std::make_shared<bool>(false);
+    auto callbacks = std::make_shared<AdCallbacks>();
+    (*callbacks)[adCallbackType::loadShow] = [] {};
+    (*callbacks)[adCallbackType::loadFail] = [shared] {
+        if (shared->loadFail) shared->loadFail();
+    };
+    (*callbacks)[adCallbackType::willShowFail] = [shared] {
+        if (shared->showFail) shared->showFail();
+    };
+    (*callbacks)[adCallbackType::playFinish] = [earned] { *earned = true; };
+    (*callbacks)[adCallbackType::rewardFinish] = [earned] { *earned = true; };
+    (*callbacks)[adCallbackType::close] = [shared, earned] {
+        if (shared->close) shared->close(*earned);
+    };
+    Play(adPlacement, AdType::reward, BannerType::size_smart, std::move(callbacks), true);
+}
+
 void AdModel::HandleAdEvent(const std::string& eventText, const std::shared_ptr<AdCallbacks>& callbacks,
                             bool sdkInvoke) {
     if (sdkInvoke) SDKUIManager::Instance().HideView(SceneType::AdLoad);

@@ -48,6 +48,15 @@ std::optional<adCallbackType> adCallbackTypeFromName(std::string_view name);
 // A play's actions by event; shared with the caller and consumed by the play.
 using AdCallbacks = std::map<adCallbackType, std::function<void()>>;
 
+// What a reward view tells apart of a rewarded ad: it did not load, it did not
+// show, or it closed, earned when a play-finished or reward-finished event
+// came before the close. Each runs at most once per play; an empty one is skipped.
+struct RewardedAdHandlers {
+    std::function<void()> loadFail;
+    std::function<void()> showFail;
+    std::function<void(bool earned)> close;
+};
+
 class AdModel {
 public:
     static inline bool isReward = false;
@@ -56,6 +65,8 @@ public:
 
     static void Play(const std::string& adPlacement, AdType adType, BannerType bannerType,
                      std::shared_ptr<AdCallbacks> callbacks, bool sdkInvoke);
+    // A rewarded ad of a reward view: smart banner size, the ad-loading overlay.
+    static void PlayRewarded(const std::string& adPlacement, RewardedAdHandlers handlers);
     // What the bridge's answer handler of one play does with one event text.
     static void HandleAdEvent(const std::string& eventText, const std::shared_ptr<AdCallbacks>& callbacks,
                               bool sdkInvoke);

@@ -187,6 +187,31 @@ void LanguagesTool::loadSheets() {
 
 void LanguagesTool::setCode(ECountryCode code) { _eCountryCode = code; }
 
+std::string LanguagesTool::Format(std::string_view pattern, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '{') {
+            const std::size_t close = pattern.find('}', i + 1);
+            if (close != std::string_view::npos && close > i + 1 && close - i <= 4) {
+                std::size_t n = 0;
+                bool digits = true;
+                for (std::size_t k = i + 1; k < close; ++k) {
+                    if (pattern[k] < '0' || pattern[k] > '9') digits = false;
+                    n = n * 10 + static_cast<std::size_t>(pattern[k] - '0');
+                }
+                if (digits && n < args.size()) {
+                    out += args[n];
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out.push_back(pattern[i]);
+    }
+    return out;
+}
+
 std::string LanguagesTool::GetTextByKey(std::string_view key) const {
     if (!_initSuccess) return {};
     auto it = locations.find(key);

@@ -105,6 +105,8 @@ public:
     static void ResetForTests();
 
     std::string GetTextByKey(std::string_view key) const;
+    // `pattern` with every "{N}" replaced by args[N]; places without an argument stay.
+    static std::string Format(std::string_view pattern, const std::vector<std::string>& args);
     void ChangeLanguages(SystemLanguage language, bool isSave);
     void ChangeLanguages(int index);
     ECountryCode GetCountryCode() const { return _eCountryCode; }

@@ -16,6 +16,7 @@
 #include "reward/core/sdk_config.h"
 #include "reward/core/sdk_report.h"
 #include "reward/core/time_mgr.h"
+#include "reward/games/sign_in.h"
 
 namespace catmerge {
 
@@ -113,6 +114,9 @@ void ZOZIV::HandleLoginAnswer(const std::string& answer, double callTime, const 
         CanPopOfflineBox())
         OfflineBoxModel::Instance().AutoShow(nullptr);
 
+    if (SceneEntrance(SceneType::SignIn) && SDKConfig::Instance().sceneCfg.isAutoPopSignIn)
+        SignInModel::Instance().AutoShow(nullptr);
+
     if (on(FrameConst::loginInfo->configDto.gameScenesMap.client_json)) ConfigManager::Instance().GetConfig();
 
     // The reply handed on is the one kept, so a success callback that
@@ -164,6 +168,9 @@ bool ZOZIV::SceneEntrance(SceneType type) {
     case SceneType::OfflineBox: return on(s.Openbox__offline);
     case SceneType::Slot: return on(s.Slot);
     case SceneType::ScratchCard: return on(s.LuckyScratch);
+    // The wheel and the sign-in follow their own switches, as the other views do.
+    case SceneType::Turntable: return on(s.LuckyWheel);
+    case SceneType::SignIn: return on(s.Checkin);
     case SceneType::Achievement: return on(s.Achievement);
     // 2 shows the balance button disabled; only 1 lets the balance features open.
     case SceneType::Balance: return on(s.Balance);

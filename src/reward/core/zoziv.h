@@ -4,7 +4,8 @@
 // SDKInit logs the player in through the Java layer once per call and keeps
 // the login reply and the signed header (FrameConst) for the rest of the run;
 // SceneEntrance answers from the reply's feature switches whether a core
-// activity is on; GetOfflineTime and CanPopOfflineBox tell how long the app
+// activity is on (each view by its own switch: the wheel by `LuckyWheel`, the
+// sign-in by `Checkin`); GetOfflineTime and CanPopOfflineBox tell how long the app
 // was away.
 //
 // Login answers are "0" (failure) or "1|login JSON" optionally followed by

@@ -31,6 +31,12 @@ void QZView::Destroy() {
     SDKUIManager::Instance().DestroyView(sceneType);
 }
 
+void QZView::QuitView() {
+    if (isLockView) return;
+    Destroy();
+    ReportEvent_pageQuitClick();
+}
+
 void QZView::ReportEvent_pageQuitClick() { reportPageEvent("page_quit_click", sceneType); }
 
 void QZView::ReportEvent_buttomClickCancel() { reportPageEvent("buttom_click_cancel", sceneType); }

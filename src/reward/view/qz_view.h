@@ -39,6 +39,8 @@ public:
     void Hide();
     // Clears the lock first.
     void Destroy();
+    // The player's close: nothing while locked; else Destroy and "page_quit_click".
+    void QuitView();
     // Analytics with {"page_name": the key's page name}; a key without a page
     // name is a caller's error (logged, nothing sent).
     void ReportEvent_pageQuitClick();

@@ -7,14 +7,39 @@
 #include "framework/ui/screen_fit.h"
 #include "reward/boxes/registration.h"
 #include "reward/core/qz_log.h"
+#include "reward/games/registration.h"
 #include "reward/guides/qz_rate_view.h"
 #include "reward/guides/registration.h"
 #include "reward/view/audio_manager.h"
 #include "reward/view/overlays.h"
+#include "reward/view/qz_entrance.h"
 #include "reward/view/qz_view.h"
 #include "reward/withdraw/registration.h"
 
 namespace engine {
+template <>
+struct TemplateEnum<catmerge::SceneType> {
+    static constexpr std::pair<catmerge::SceneType, const char*> values[] = {
+        {catmerge::SceneType::None, "None"},
+        {catmerge::SceneType::FloatBox, "FloatBox"},
+        {catmerge::SceneType::BubbleBox, "BubbleBox"},
+        {catmerge::SceneType::PopupBox, "PopupBox"},
+        {catmerge::SceneType::OfflineBox, "OfflineBox"},
+        {catmerge::SceneType::SignIn, "SignIn"},
+        {catmerge::SceneType::Slot, "Slot"},
+        {catmerge::SceneType::Turntable, "Turntable"},
+        {catmerge::SceneType::ScratchCard, "ScratchCard"},
+        {catmerge::SceneType::Loading, "Loading"},
+        {catmerge::SceneType::Toast, "Toast"},
+        {catmerge::SceneType::Settlement, "Settlement"},
+        {catmerge::SceneType::Balance, "Balance"},
+        {catmerge::SceneType::Log, "Log"},
+        {catmerge::SceneType::AdLoad, "AdLoad"},
+        {catmerge::SceneType::Achievement, "Achievement"},
+        {catmerge::SceneType::Empty, "Empty"},
+    };
+};
+
 template <>
 struct TemplateEnum<catmerge::ViewAniType> {
     static constexpr std::pair<catmerge::ViewAniType, const char*> values[] = {
@@ -73,8 +98,10 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
                          field("contentText", &QZRateView::contentText))
         .extends("QZCommonView");
     registry.add<AudioManager>("AudioManager", field("soundEnabled", &AudioManager::soundEnabled));
+    registry.add<QZEntrance>("QZEntrance", field("sceneType", &QZEntrance::sceneType));
     registerWithdrawViewComponents(registry);
     registerRewardActivityComponents(registry);
+    registerRewardGameComponents(registry);
     registerGuideViewComponents(registry);
     for (ViewComponentKit kit : kits()) kit(registry);
 }

@@ -230,18 +230,14 @@ void QZSettlementView::GetAward() {
     }
     isLockView = true;
     engine::Ref<QZSettlementView> self(this);
-    auto rewarded = std::make_shared<bool>(false);
     auto unlock = [self] {
         if (QZSettlementView* v = self.get()) v->isLockView = false;
     };
-    auto callbacks = std::make_shared<AdCallbacks>();
-    (*callbacks)[adCallbackType::loadShow] = [] {};
-    (*callbacks)[adCallbackType::loadFail] = unlock;
-    (*callbacks)[adCallbackType::willShowFail] = unlock;
-    (*callbacks)[adCallbackType::playFinish] = [rewarded] { *rewarded = true; };
-    (*callbacks)[adCallbackType::rewardFinish] = [rewarded] { *rewarded = true; };
-    (*callbacks)[adCallbackType::close] = [self, rewarded, unlock] {
-        if (!*rewarded) return unlock();
+    RewardedAdHandlers handlers;
+    handlers.loadFail = unlock;
+    handlers.showFail = unlock;
+    handlers.close = [self, unlock](bool earned) {
+        if (!earned) return unlock();
         const double closedAt = DateTime::LocalNow().seconds;
         SettlementModel::ReqDouble(
             [self, closedAt] {
@@ -263,8 +259,7 @@ void QZSettlementView::GetAward() {
                 v->isLockView = false;
             });
     };
-    AdModel::Play(std::string(toString(SettlementModel::sceneType())), AdType::reward, BannerType::size_smart,
-                  callbacks, true);
+    AdModel::PlayRewarded(std::string(toString(SettlementModel::sceneType())), std::move(handlers));
 }
 
 void QZSettlementView::CloseView() {

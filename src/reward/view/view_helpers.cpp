@@ -2,9 +2,12 @@
 #include "reward/view/view_helpers.h"
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/ugui/event_system.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/scroll_rect.h"
+#include "platform/bridge/sdk_gaming.h"
+#include "reward/view/sdk_ui_manager.h"
 
 namespace catmerge {
 
@@ -17,6 +20,31 @@ bool isInside(const engine::GameObject* object, const engine::GameObject* root) 
 }
 
 }  // namespace
+
+engine::tween::Tween tweenColor(engine::ugui::Graphic& graphic, engine::Color to, float seconds) {
+    engine::ugui::Graphic* g = &graphic;
+    return engine::tween::to([g] { return g->color(); }, [g](engine::Color c) { g->setColor(c); }, to, seconds)
+        .setTarget(g, graphic);
+}
+
+void TapHiddenLogSwitch(int& click, DateTime& lastClickTime) {
+    const DateTime now = DateTime::LocalNow();
+    if (now.seconds - lastClickTime.seconds > kHiddenLogTapGap) {
+        click = 1;
+        lastClickTime = now;
+        return;
+    }
+    if (++click < kHiddenLogTaps) {
+        lastClickTime = now;
+        return;
+    }
+    click = 0;
+    engine::Prefs::current().SetInt(SDKGaming::kLogOpenKey, 1);
+    if (SDKGaming* host = SDKGaming::instance)
+        host->ShowLogView();
+    else
+        SDKUIManager::Instance().ShowView(SceneType::Log, nullptr);
+}
 
 void QZPassClickButton::OnPointerClick(engine::ugui::PointerEventData& data) {
     // A click handed on comes back to a pass-through button that is passing it

@@ -6,23 +6,51 @@
 //   QZScrollRectControl  tells its owner when a drag ends at the bottom of
 //                        the scroll view on the same object;
 //   UGUISpriteAnimation  shows a list of sprites frame by frame on the image
-//                        of its object, forward or backward, once or looped.
+//                        of its object, forward or backward, once or looped;
+// and two helpers of the views: a colour tween, and the hidden switch of the
+// developer log that several views carry on a tap area.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/math.h"
 #include "engine/object.h"
+#include "engine/tween.h"
 #include "engine/ugui/events.h"
+#include "engine/ugui/selectable.h"
+#include "reward/core/time_mgr.h"
 
 namespace engine::ugui {
+class Graphic;
 class Image;
 class ScrollRect;
 struct Sprite;
 }  // namespace engine::ugui
 
 namespace catmerge {
+
+// Clicks on `button` call `action` on `view` while the view lives; nothing without a button.
+template <class View>
+void BindClick(engine::ugui::Button* button, View* view, void (View::*action)()) {
+    if (!button) return;
+    engine::Ref<View> self(view);
+    button->onClick.AddListener([self, action] {
+        if (View* v = self.get()) (v->*action)();
+    });
+}
+
+// The graphic's colour to `to` in `seconds`; the tween ends with the graphic.
+engine::tween::Tween tweenColor(engine::ugui::Graphic& graphic, engine::Color to, float seconds);
+
+// One tap on the hidden log switch: a tap more than 250 ms after the previous
+// counted one restarts the count at 1, a quicker one adds 1; the eighth sets
+// "kd_log_open" and opens the developer log through the view registry, whose
+// developer switch keeps it closed in a shipped build.
+inline constexpr int kHiddenLogTaps = 8;
+inline constexpr double kHiddenLogTapGap = 0.25;
+void TapHiddenLogSwitch(int& click, DateTime& lastClickTime);
 
 class QZPassClickButton : public engine::Component, public engine::ugui::IPointerClickHandler {
 public:

@@ -138,6 +138,22 @@ int MiniGameModel::GetSpinStatus() const {
     return 1;
 }
 
+MiniGameModel::GameRequest MiniGameModel::FinishedRequest() {
+    GameRequest request;
+    request.path = kFinishedPath;
+    request.showLoading = false;
+    request.tellListener = false;
+    request.showView = false;
+    return request;
+}
+
+void MiniGameModel::ShowIfAdmitted(SceneType key, ViewListener newListener) {
+    if (ViewIsShow(key) || !ZOZIV::SceneEntrance(key)) return;
+    listener = std::move(newListener);
+    sceneType = key;
+    ReqStar({}, {});
+}
+
 void MiniGameModel::SendGameRequest(GameRequest request, Action success, Action fail) {
     SetReqCallBack(std::move(success), std::move(fail));
     if (request.body.empty()) request.body = GetReqParam();

@@ -114,6 +114,16 @@ public:
     };
     // Keeps `success` and `fail` (SetReqCallBack), then runs the request.
     void SendGameRequest(GameRequest request, Action success, Action fail);
+    // A finished request as the mini-games send it: no loading overlay, no
+    // listener told, no view opened.
+    static GameRequest FinishedRequest();
+    // Reads a reply's data as Record and keeps its common part; the record for the rest.
+    template <class Record>
+    engine::Result<Record> KeepReply(const Json& data, const char* what) {
+        auto record = parseRecord<Record>(data, what);
+        if (record) SetCommonData(record.value().ads, record.value().award, record.value().userCoin);
+        return record;
+    }
 
 protected:
     MiniGameModel();
@@ -121,6 +131,10 @@ protected:
     // The show gate's answer for a model at its play limit: true shows the
     // view all the same (the mini-games), false holds it back (the boxes).
     virtual bool ShowAtLimit() { return true; }
+
+    // The mini-games' Show: nothing while the view is up or the key's switch is
+    // off; else keeps the listener and the key and runs ReqStar.
+    void ShowIfAdmitted(SceneType key, ViewListener newListener);
 
     // A handle that reads as null once this model is gone.
     std::weak_ptr<MiniGameModel*> Weak() const { return m_token; }

@@ -20,6 +20,7 @@
 #include "platform/glue/sdk_game_module.h"
 #include "platform/glue/sdk_view_canvas.h"
 #include "reward/core/frame_const.h"
+#include "reward/view/qz_entrance.h"
 #include "reward/view/registration.h"
 #include "reward/view/scene_common_type.h"
 #include "reward/view/sdk_res_config.h"
@@ -40,9 +41,9 @@ using Milestones = std::vector<std::string>;
 class GlueTest : public guidetest::GuideTest {
 protected:
     GlueTest() {
-        for (const char* asset :
-             {"common/img/Common.json", "SDKResConfig.json", "SDKCommonResConfig.json", "ui/reward/Empty.json",
-              "ui/reward/RateView.json", "ui/campaign/EntranceCanvas.json", "ui/campaign/FriendRewardGuide.json"})
+        for (const char* asset : {"common/img/Common.json", "SDKResConfig.json", "SDKCommonResConfig.json",
+                                  "ui/reward/Empty.json", "ui/reward/RateView.json", "ui/campaign/EntranceCanvas.json",
+                                  "ui/campaign/FriendRewardGuide.json", "Prefabs/SdkEntrances.json"})
             writeResource(asset, guidetest::sourceResource(asset));
         catmerge::ensureRewardViewComponents(engine::ComponentRegistry::global());
         buildRoot();
@@ -176,7 +177,27 @@ TEST_F(GlueTest, TheEntranceIconsAreFoundByKeyGuidedAndGiveWayToTheTutorial) {
     engine::GameObject* canvas = SdkGameModule::CreateEntranceCanvas();
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->name(), "EntranceCanvas");
+    engine::GameObject* gameCanvas = SdkGameModule::CreateGameEntranceCanvas();
+    ASSERT_NE(gameCanvas, nullptr);
+    EXPECT_EQ(gameCanvas->name(), "SdkEntrances");
     makeMain(canvas);
+    glue->gameEntranceCanvas = engine::Ref<engine::GameObject>(gameCanvas);
+
+    // The campaign icons and the mini-games' icons share the screen's edge: none covers another.
+    std::vector<engine::GameObject*> icons;
+    for (auto* icon : canvas->GetComponentsInChildren<catmerge::QZEntranceBase>(true))
+        icons.push_back(&icon->gameObject());
+    for (auto* icon : gameCanvas->GetComponentsInChildren<catmerge::QZEntrance>(true))
+        icons.push_back(&icon->gameObject());
+    ASSERT_EQ(icons.size(), 5u);
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        for (std::size_t j = i + 1; j < icons.size(); ++j) {
+            const engine::Rect a = icons[i]->GetComponent<engine::ugui::RectTransform>()->screenRect();
+            const engine::Rect b = icons[j]->GetComponent<engine::ugui::RectTransform>()->screenRect();
+            const bool apart =
+                a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << icons[i]->name() << " and " << icons[j]->name() << " overlap";
+        }
     ASSERT_NE(glue->_pointsMallEntrance.get(), nullptr);
     ASSERT_NE(glue->_integralWallEntrance.get(), nullptr);
     EXPECT_EQ(glue->_pointsMallEntrance->gameObject().name(), "PointsMallEntrance");
@@ -204,14 +225,18 @@ TEST_F(GlueTest, TheEntranceIconsAreFoundByKeyGuidedAndGiveWayToTheTutorial) {
     EXPECT_EQ(glue->milestones, (Milestones{"EntranceGuide:OldInvited", "EntranceGuide:PointsMall"}));
 
     auto* uguiCanvas = canvas->GetComponent<engine::ugui::Canvas>();
+    auto* gameUguiCanvas = gameCanvas->GetComponent<engine::ugui::Canvas>();
     EXPECT_TRUE(uguiCanvas->enabled());
+    EXPECT_TRUE(gameUguiCanvas->enabled());
     auto* panel = Player::getInstance()->CurScene->m_panel.get();
     catmerge::GNode::OpenGuide(panel, "guide1", catmerge::GuideParam{});
     eng->tick(0.01f);
     EXPECT_FALSE(uguiCanvas->enabled()) << "the tutorial's overlay lies under the component UI";
+    EXPECT_FALSE(gameUguiCanvas->enabled());
     catmerge::GNode::pushEv(EventType::EV_GUIDE_CLICK);
     eng->tick(0.01f);
     EXPECT_TRUE(uguiCanvas->enabled());
+    EXPECT_TRUE(gameUguiCanvas->enabled());
 }
 
 TEST_F(GlueTest, TheMoneyButtonReportsAndAsksThePointsMallModel) {

@@ -204,7 +204,7 @@ TEST_F(LoginTest, SceneEntranceForEveryKey) {
 
     FrameConst::loginInfo = std::make_shared<LoginInfo>();
     auto& s = FrameConst::loginInfo->configDto.gameScenesMap;
-    // Every switch on: only the eight keys with a switch pass.
+    // Every switch on: only the keys with a switch pass.
     for (auto name : catmerge::GameScenesMap::names()) s.set(name, 1);
     const std::map<SceneType, const char*> switched = {
         {SceneType::FloatBox, "Openbox__float"},
@@ -213,6 +213,8 @@ TEST_F(LoginTest, SceneEntranceForEveryKey) {
         {SceneType::OfflineBox, "Openbox__offline"},
         {SceneType::Slot, "Slot"},
         {SceneType::ScratchCard, "LuckyScratch"},
+        {SceneType::Turntable, "LuckyWheel"},
+        {SceneType::SignIn, "Checkin"},
         {SceneType::Achievement, "Achievement"},
         {SceneType::Balance, "Balance"},
     };

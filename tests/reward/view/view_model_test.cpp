@@ -46,7 +46,7 @@ TEST_F(ViewModelTest, TheRequestBodyNamesTheActivityCodeWithOneBlankAfterEachCol
 }
 
 TEST_F(ViewModelTest, AtThePlayLimitOnlyTheBoxesAreHeldBack) {
-    // A mini-game at its limit still goes to the registry (which has no wheel view here).
+    // A mini-game at its limit still goes to the registry, which opens the wheel.
     auto& game = TestModel::Instance();
     auto listener = std::make_shared<RecordingListener>();
     game.Show(listener);
@@ -54,7 +54,7 @@ TEST_F(ViewModelTest, AtThePlayLimitOnlyTheBoxesAreHeldBack) {
     EXPECT_TRUE(game.IsUpLimit());
     EXPECT_EQ(game.GetSpinStatus(), 3);
     game.ShowView();
-    EXPECT_EQ(listener->events, (std::vector<std::string>{"OnFail:config is null"}));
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"OnShow", "OnOpen"}));
     ASSERT_EQ(reported("page_show").size(), 1u);
     EXPECT_EQ(reported("page_show")[0].at("page_name"), "spin");
 
