@@ -29,6 +29,7 @@
 #include "app/game_commands.h"
 #include "app/guide_commands.h"
 #include "app/guideview_commands.h"
+#include "app/lucky_draw_commands.h"
 #include "app/main_commands.h"
 #include "app/net_commands.h"
 #include "app/platform.h"
@@ -153,6 +154,7 @@ void addCommands(Driver& driver, Session& session) {
     addAchievementCommands(driver, session);
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
+    addLuckyDrawCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

@@ -24,6 +24,7 @@
 #include "backend/game_config.h"
 #include "backend/games.h"
 #include "backend/http_server.h"
+#include "backend/lucky_draw.h"
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
@@ -159,6 +160,7 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    LuckyDrawService luckyDraw;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -184,7 +186,8 @@ struct Backend::Impl {
           games(*store),
           achievement(games),
           adRebate(*store),
-          withdraw(*store) {}
+          withdraw(*store),
+          luckyDraw(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -292,6 +295,7 @@ Backend::Backend(BackendConfig config) {
         WithdrawService::createSchema(session);
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
+        LuckyDrawService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -309,6 +313,11 @@ Backend::Backend(BackendConfig config) {
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
+    m->luckyDraw.registerRoutes(m->router);
+    m->luckyDraw.registerPartnerRoutes(m->partnerRouter);
+    m->campaignRows.add("luckyDraw", [](Store::Session& session, const Account& account) {
+        return Json{{"partnerCompletions", LuckyDrawService::rows(session, account)}};
+    });
 }
 
 Backend::~Backend() { stop(); }
@@ -499,6 +508,14 @@ Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const 
     auto account = AccountService::findByUserId(session, userId);
     if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
     return m->campaignRows.of(session, *account);
+}
+
+Status Backend::recordPartnerCompletion(std::int64_t userId) {
+    Store::Session session = m->store->session();
+    auto account = AccountService::findByUserId(session, userId);
+    if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
+    m->luckyDraw.recordCompletion(session, *account, m->clock());
+    return Done{};
 }
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {

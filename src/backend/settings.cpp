@@ -120,6 +120,22 @@ constexpr const char* kDefaults = R"json({
     "dailyTotal": 2000000,
     "maxAccounts": 5
   },
+  "campaigns": {
+    "luckyDraw": {
+      "title": "Seven-day lucky draw", "phoneTitle": "Nova X5 phone", "phoneIcon": "",
+      "lazadaTitle": "Partner shop voucher", "lazadaIcon": "", "showLazada": 1,
+      "lotteryProbabilities": [
+        { "Id": 1, "Icon": "", "Des": "Key x1", "RewardType": 0, "RewardCount": 1, "Chance": 30 },
+        { "Id": 2, "Icon": "", "Des": "Phone piece", "RewardType": 1, "RewardCount": 1, "Chance": 10 },
+        { "Id": 3, "Icon": "", "Des": "Thanks", "RewardType": 3, "RewardCount": 0, "Chance": 20 },
+        { "Id": 4, "Icon": "", "Des": "Voucher x2", "RewardType": 2, "RewardCount": 2, "Chance": 10 },
+        { "Id": 5, "Icon": "", "Des": "Key x2", "RewardType": 0, "RewardCount": 2, "Chance": 10 },
+        { "Id": 6, "Icon": "", "Des": "Phone piece", "RewardType": 1, "RewardCount": 1, "Chance": 5 },
+        { "Id": 7, "Icon": "", "Des": "Thanks", "RewardType": 3, "RewardCount": 0, "Chance": 10 },
+        { "Id": 8, "Icon": "", "Des": "Voucher x1", "RewardType": 2, "RewardCount": 1, "Chance": 5 }
+      ]
+    }
+  },
   "faults": {}
 })json";
 
@@ -359,6 +375,14 @@ Status parseWithdraw(const Json& doc, Settings& s) {
     return Done{};
 }
 
+// The campaign pages' settings: each campaign's service reads its own member.
+Status parseCampaigns(const Json& doc) {
+    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
+    if (auto it = campaigns->find("luckyDraw"); it != campaigns->end() && !it->is_object())
+        return invalid("campaigns.luckyDraw", "must be an object");
+    return Done{};
+}
+
 Status parseFaults(const Json& doc, Settings& s) {
     CM_TRY(faults, objectAt(doc, "faults", "faults"));
     for (const auto& [path, value] : faults->items()) {
@@ -381,7 +405,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (!doc.is_object()) return invalid("(root)", "must be an object");
     if (auto st = onlyMembers(doc, "",
                               {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "adRebate",
-                               "games", "partner", "okspin", "rating", "withdraw", "faults"});
+                               "games", "partner", "okspin", "rating", "withdraw", "campaigns", "faults"});
         !st) {
         return st.error();
     }
@@ -566,6 +590,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     }
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
+    if (auto st = parseCampaigns(doc); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
