@@ -63,7 +63,6 @@ void useRunBackendForRewards(const AppConfig& config) {
     if (!platform->partnerUrl().empty()) usePartnerStandIns(platform->partnerUrl(), platform->backend());
 }
 
-
 // Sits between the preferences store and its file. The store writes whatever is
 // pending when it is destroyed; a killed process would not, so on a kill the
 // link is cut first and those last writes go nowhere.

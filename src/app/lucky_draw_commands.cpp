@@ -41,13 +41,6 @@ std::string textOf(const engine::Ref<engine::ugui::Text>& ref) {
 
 bool activeSelf(engine::GameObject* object) { return object != nullptr && object->activeInHierarchy(); }
 
-QZLuckyDrawPhoneView& openPage() {
-    QZLuckyDrawPhoneView* page = QZLuckyDrawPhoneView::Instance();
-    if (page == nullptr || page->isDestroying())
-        throw CommandError("the lucky draw is not open (campaign open LuckyDrawPhone)");
-    return *page;
-}
-
 // Runs frames until `done` holds (checked after each frame), with the web
 // transfers waited for; false when the wait ran out.
 bool runUntil(App& app, const std::function<bool()>& done, double seconds = kSettleSeconds) {
@@ -171,18 +164,28 @@ Json ruleJson() {
                 {"rule3", textOf(rule->rule3)}};
 }
 
+// The open page, started (its buttons bound) and with its requests ended.
+QZLuckyDrawPhoneView& openPage(App& app) {
+    settle(app);
+    QZLuckyDrawPhoneView* page = QZLuckyDrawPhoneView::Instance();
+    if (page == nullptr || page->isDestroying())
+        throw CommandError("the lucky draw is not open (campaign open LuckyDrawPhone)");
+    return *page;
+}
+
 }  // namespace
 
 void addLuckyDrawCommands(Driver& driver, Session& session) {
     driver.add("draw", "", [&session](const Args& a) {
         a.expectCount(0);
-        session.app();
+        // A page opening from its icon is still loading: its requests end first.
+        settle(session.app());
         return stateJson();
     });
     driver.add("draw spin", "", [&session](const Args& a) {
         a.expectCount(0);
         App& app = session.app();
-        QZLuckyDrawPhoneView& page = openPage();
+        QZLuckyDrawPhoneView& page = openPage(app);
         const int spinsBefore = QZLuckyDrawPhoneModel::Instance().EveryDayDrawCount();
         page.drawIndex = -1;
         press(page.drawBtn.get(), "draw button");
@@ -194,8 +197,7 @@ void addLuckyDrawCommands(Driver& driver, Session& session) {
     });
     driver.add("draw pick", "R", [&session](const Args& a) {
         a.expectCount(1);
-        session.app();
-        QZLuckyDrawPhoneView& page = openPage();
+        QZLuckyDrawPhoneView& page = openPage(session.app());
         const std::int64_t r = a.integer(0, "R");
         const std::int64_t total = page.PickTotal();
         if (r < 0 || (total > 0 && r >= total) || (total == 0 && r != 0))
@@ -205,7 +207,7 @@ void addLuckyDrawCommands(Driver& driver, Session& session) {
     driver.add("draw task", "N", [&session](const Args& a) {
         a.expectCount(1);
         App& app = session.app();
-        QZLuckyDrawPhoneView& page = openPage();
+        QZLuckyDrawPhoneView& page = openPage(app);
         const std::int64_t n = a.integer(0, "N");
         if (n < 0 || n >= static_cast<std::int64_t>(page.luckyDrawTasks.size()))
             a.fail("N must name a task row from 0 to " + std::to_string(page.luckyDrawTasks.size()) + " (exclusive)");
@@ -218,7 +220,7 @@ void addLuckyDrawCommands(Driver& driver, Session& session) {
         a.expectCount(1);
         if (a.text(0, "next") != "next") a.fail("the guide only goes on: draw guide next");
         App& app = session.app();
-        QZLuckyDrawPhoneView& page = openPage();
+        QZLuckyDrawPhoneView& page = openPage(app);
         if (!page.isGuideing) throw CommandError("the guide is not running");
         press(page.guideTaget.get(), "guide target " + buttonName(page, page.guideTaget.get()));
         settle(app);
@@ -236,7 +238,7 @@ void addLuckyDrawCommands(Driver& driver, Session& session) {
         a.expectCount(0);
         App& app = session.app();
         if (!catmerge::SDKUIManager::Instance().IsShow(catmerge::ExtendsSceneType::LuckyDrawPhoneRule)) {
-            press(openPage().peraturanBtn.get(), "rule button");
+            press(openPage(app).peraturanBtn.get(), "rule button");
             app.engine().runFrames(2);
         }
         return ruleJson();

@@ -334,6 +334,7 @@ bool QZLuckyDrawPhoneView::PassGuide(engine::ugui::Button* button) {
 void QZLuckyDrawPhoneView::CloseView() {
     if (!PassGuide(close.get())) return;
     if (lockView || isLockView) return;
+    ReportEvent_pageQuitClick();
     Destroy();
 }
 
