@@ -24,6 +24,7 @@
 #include "reward/core/frame_const.h"
 #include "reward/core/languages_tool.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/withdraw/form_parts.h"
 #include "reward_ext/frame/sdk_extends_report.h"
 #include "reward_ext/lucky_draw/qz_lucky_draw_phone_model.h"
 #include "reward_ext/lucky_draw/rotary_table_panel.h"
@@ -32,6 +33,9 @@ namespace catmerge {
 
 namespace {
 
+using form_parts::bindButton;
+using form_parts::setActive;
+using form_parts::shown;
 using lucky_draw::LocalDate;
 
 QZLuckyDrawPhoneModel& model() { return QZLuckyDrawPhoneModel::Instance(); }
@@ -59,15 +63,6 @@ void setText(const engine::Ref<engine::ugui::Text>& ref, const std::string& valu
     if (engine::ugui::Text* t = ref.get()) t->setText(value);
 }
 
-void setActive(const engine::Ref<engine::GameObject>& ref, bool on) {
-    if (engine::GameObject* o = ref.get()) o->SetActive(on);
-}
-
-bool shown(const engine::Ref<engine::GameObject>& ref) {
-    engine::GameObject* o = ref.get();
-    return o && o->activeInHierarchy();
-}
-
 engine::GameObject* childOf(engine::Component* component, std::string_view name) {
     if (!component) return nullptr;
     engine::Transform* found = component->transform().find(name);
@@ -93,16 +88,6 @@ void setImage(const engine::Ref<engine::ugui::Image>& ref, const std::string& ur
 std::string randomNumber() { return std::to_string(Utils::RandomRange(0, 9999)); }
 
 std::string stars(int count) { return std::string(static_cast<std::size_t>(std::max(0, count)), '*'); }
-
-template <class View>
-void bind(const engine::Ref<engine::ugui::Button>& button, View* view, void (View::*handler)()) {
-    engine::ugui::Button* b = button.get();
-    if (!b) return;
-    engine::Ref<View> self(view);
-    b->onClick.AddListener([self, handler] {
-        if (View* v = self.get()) (v->*handler)();
-    });
-}
 
 }  // namespace
 
@@ -154,10 +139,10 @@ void QZLuckyDrawPhoneView::Start() {
     model().StartRunIfNew(luckyDrawPhone.title, lucky_draw::today());
     SignUpdate();
 
-    bind(close, this, &QZLuckyDrawPhoneView::CloseView);
-    bind(TipsOk, this, &QZLuckyDrawPhoneView::TipsOkEvent);
-    bind(peraturanBtn, this, &QZLuckyDrawPhoneView::PeraturanBtnClick);
-    bind(drawBtn, this, &QZLuckyDrawPhoneView::DrawBtnClick);
+    bindButton(close, this, &QZLuckyDrawPhoneView::CloseView);
+    bindButton(TipsOk, this, &QZLuckyDrawPhoneView::TipsOkEvent);
+    bindButton(peraturanBtn, this, &QZLuckyDrawPhoneView::PeraturanBtnClick);
+    bindButton(drawBtn, this, &QZLuckyDrawPhoneView::DrawBtnClick);
     if (engine::ugui::Button* bubble = guideButton.get()) {
         engine::Ref<QZLuckyDrawPhoneView> self(this);
         bubble->onClick.AddListener([self] {

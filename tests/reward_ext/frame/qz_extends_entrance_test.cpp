@@ -16,6 +16,7 @@
 #include "frame_fixture.h"
 #include "reward/core/time_mgr.h"
 #include "reward/core/zoziv.h"
+#include "reward_ext/frame/zoziv_extends.h"
 
 namespace rewardtest {
 namespace {
@@ -136,7 +137,9 @@ TEST_F(EntranceTest, EachKeyReportsItsRowsEventsAndOpensThroughItsModel) {
         }
 
         tap(entrance);
-        const int opened = logIndex("no page model for " + name);
+        // A key with a model of this build starts its load (the loading overlay); one without logs its absence.
+        const int opened =
+            catmerge::ZOZIVExtends::HasPage(c.key) ? logIndex("Loading OnShow") : logIndex("no page model for " + name);
         if (c.key == T::ChristmasTask) {
             EXPECT_EQ(opened, -1) << "a key without a row opens nothing";
             EXPECT_EQ(bridge->callsOf("ReportEvent").size(), 0u);
