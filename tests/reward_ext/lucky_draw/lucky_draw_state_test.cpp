@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "engine/object.h"
@@ -8,6 +10,7 @@
 #include "engine/ugui/selectable.h"
 #include "reward_ext/frame/frame_fixture.h"
 #include "reward_ext/lucky_draw/qz_lucky_draw_phone_model.h"
+#include "reward_ext/lucky_draw/qz_lucky_draw_phone_view.h"
 #include "reward_ext/lucky_draw/rotary_table_panel.h"
 
 namespace rewardtest {
@@ -167,6 +170,36 @@ TEST_F(RotaryTableTest, ATapWhileSpinningAndATargetOffTheTableStartNothing) {
     runToStop(1.0);
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
     EXPECT_TRUE(panel->rewardCellArr[4]->SelectShown());
+}
+
+TEST_F(RotaryTableTest, TheThreeTargetSpinStopsOnEachTargetInTurn) {
+    useJump();
+    std::vector<bool> three;
+    panel->SetPlayingAction({}, [&three](bool playing) { three.push_back(playing); });
+    panel->OnClickDrawFunThree();
+    EXPECT_TRUE(panel->isThreeDraw);
+    runToStop(3.0);
+    EXPECT_EQ(three, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(panel->isThreeDraw);
+    EXPECT_TRUE(panel->indexList.empty());
+    for (int target : {3, 5, 7}) EXPECT_TRUE(panel->rewardCellArr[target]->SelectShown()) << target;
+    EXPECT_FALSE(panel->rewardCellArr[4]->SelectShown());
+}
+
+TEST_F(LuckyDrawStateTest, MarqueeIdsAreMaskedByCurrency) {
+    auto* page = engine::GameObject::create("Page")->AddComponent<catmerge::QZLuckyDrawPhoneView>();
+    const std::vector<std::pair<std::string, std::regex>> cases{
+        {"IDR", std::regex(R"(62 08\*{5,10}\d{1,4})")},
+        {"RUB", std::regex(R"(\d{1,4}\*{7,15}\d{1,4})")},
+        {"NGN", std::regex(R"(234\*{9}\d{1,4})")},
+        {"THB", std::regex(R"(0\*{6}\d{1,4})")},
+        {"USD", std::regex(R"([a-z]{4}\*{5,7}@gmail\.com)")},
+    };
+    for (const auto& [currency, pattern] : cases)
+        for (int i = 0; i < 50; ++i) {
+            const std::string id = page->MaskedId(currency);
+            ASSERT_TRUE(std::regex_match(id, pattern)) << currency << ": " << id;
+        }
 }
 
 }  // namespace
