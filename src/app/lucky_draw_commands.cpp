@@ -176,85 +176,104 @@ QZLuckyDrawPhoneView& openPage(App& app) {
 }  // namespace
 
 void addLuckyDrawCommands(Driver& driver, Session& session) {
-    driver.add("draw", "", [&session](const Args& a) {
-        a.expectCount(0);
-        // A page opening from its icon is still loading: its requests end first.
-        settle(session.app());
-        return stateJson();
-    });
-    driver.add("draw spin", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        QZLuckyDrawPhoneView& page = openPage(app);
-        const int spinsBefore = QZLuckyDrawPhoneModel::Instance().EveryDayDrawCount();
-        page.drawIndex = -1;
-        press(page.drawBtn.get(), "draw button");
-        const bool settled = settle(app);
-        Json out = stateJson();
-        out["spun"] = QZLuckyDrawPhoneModel::Instance().EveryDayDrawCount() != spinsBefore;
-        out["settled"] = settled;
-        return out;
-    });
-    driver.add("draw pick", "R", [&session](const Args& a) {
-        a.expectCount(1);
-        QZLuckyDrawPhoneView& page = openPage(session.app());
-        const std::int64_t r = a.integer(0, "R");
-        const std::int64_t total = page.PickTotal();
-        if (r < 0 || (total > 0 && r >= total) || (total == 0 && r != 0))
-            a.fail("R must be in [0, " + std::to_string(total) + ") (0 when every weight is 0)");
-        return Json{{"r", r}, {"total", total}, {"cell", page.PickFor(r)}};
-    });
-    driver.add("draw task", "N", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        QZLuckyDrawPhoneView& page = openPage(app);
-        const std::int64_t n = a.integer(0, "N");
-        if (n < 0 || n >= static_cast<std::int64_t>(page.luckyDrawTasks.size()))
-            a.fail("N must name a task row from 0 to " + std::to_string(page.luckyDrawTasks.size()) + " (exclusive)");
-        LuckyDrawTaskItem* row = page.luckyDrawTaskItems[static_cast<std::size_t>(n)].get();
-        press(row ? row->redeemButton.get() : nullptr, "task row " + std::to_string(n) + "'s button");
-        settle(app);
-        return stateJson();
-    });
-    driver.add("draw guide", "next", [&session](const Args& a) {
-        a.expectCount(1);
-        if (a.text(0, "next") != "next") a.fail("the guide only goes on: draw guide next");
-        App& app = session.app();
-        QZLuckyDrawPhoneView& page = openPage(app);
-        if (!page.isGuideing) throw CommandError("the guide is not running");
-        press(page.guideTaget.get(), "guide target " + buttonName(page, page.guideTaget.get()));
-        settle(app);
-        return stateJson();
-    });
-    driver.add("draw focus", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        app.engine().sendFocus(false);
-        app.engine().sendFocus(true);
-        settle(app);
-        return stateJson();
-    });
-    driver.add("draw rule", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        if (!catmerge::SDKUIManager::Instance().IsShow(catmerge::ExtendsSceneType::LuckyDrawPhoneRule)) {
-            press(openPage(app).peraturanBtn.get(), "rule button");
-            app.engine().runFrames(2);
-        }
-        return ruleJson();
-    });
-    driver.add("backend partner", "done", [&session](const Args& a) {
-        a.expectCount(1);
-        if (a.text(0, "done") != "done") a.fail("the partner stand-in only records completions: backend partner done");
-        auto* platform = session.app().config().platform.get();
-        if (!platform || !platform->backend())
-            throw CommandError("the back end does not run in this process; record it where it runs");
-        const auto& login = catmerge::FrameConst::loginInfo;
-        if (!login) throw CommandError("no login yet: the completion is the logged-in player's");
-        if (auto done = platform->backend()->recordPartnerCompletion(login->accountDto.userId); !done)
-            throw CommandError(done.error().message);
-        return Json{{"recorded", true}};
-    });
+    driver.add("draw", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   // A page opening from its icon is still loading: its requests end first.
+                   settle(session.app());
+                   return stateJson();
+               },
+               {CommandGroup::Inspect, "the lucky draw's keys, spins, run dates and the open page", "draw"});
+    driver.add("draw spin", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   QZLuckyDrawPhoneView& page = openPage(app);
+                   const int spinsBefore = QZLuckyDrawPhoneModel::Instance().EveryDayDrawCount();
+                   page.drawIndex = -1;
+                   press(page.drawBtn.get(), "draw button");
+                   const bool settled = settle(app);
+                   Json out = stateJson();
+                   out["spun"] = QZLuckyDrawPhoneModel::Instance().EveryDayDrawCount() != spinsBefore;
+                   out["settled"] = settled;
+                   return out;
+               },
+               {CommandGroup::Play, "press the lucky draw's draw button and wait for the spin", "draw spin"});
+    driver.add("draw pick", "R",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   QZLuckyDrawPhoneView& page = openPage(session.app());
+                   const std::int64_t r = a.integer(0, "R");
+                   const std::int64_t total = page.PickTotal();
+                   if (r < 0 || (total > 0 && r >= total) || (total == 0 && r != 0))
+                       a.fail("R must be in [0, " + std::to_string(total) + ") (0 when every weight is 0)");
+                   return Json{{"r", r}, {"total", total}, {"cell", page.PickFor(r)}};
+               },
+               {CommandGroup::Test, "the cell the lucky draw's pick takes for r, nothing spent", "draw pick 5"});
+    driver.add("draw task", "N",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   QZLuckyDrawPhoneView& page = openPage(app);
+                   const std::int64_t n = a.integer(0, "N");
+                   if (n < 0 || n >= static_cast<std::int64_t>(page.luckyDrawTasks.size()))
+                       a.fail("N must name a task row from 0 to " + std::to_string(page.luckyDrawTasks.size()) +
+                              " (exclusive)");
+                   LuckyDrawTaskItem* row = page.luckyDrawTaskItems[static_cast<std::size_t>(n)].get();
+                   press(row ? row->redeemButton.get() : nullptr, "task row " + std::to_string(n) + "'s button");
+                   settle(app);
+                   return stateJson();
+               },
+               {CommandGroup::Play, "press the button of the lucky draw's task row N", "draw task 0"});
+    driver.add("draw guide", "next",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   if (a.text(0, "next") != "next") a.fail("the guide only goes on: draw guide next");
+                   App& app = session.app();
+                   QZLuckyDrawPhoneView& page = openPage(app);
+                   if (!page.isGuideing) throw CommandError("the guide is not running");
+                   press(page.guideTaget.get(), "guide target " + buttonName(page, page.guideTaget.get()));
+                   settle(app);
+                   return stateJson();
+               },
+               {CommandGroup::Play, "press what the lucky draw's first-visit guide waits for", "draw guide next"});
+    driver.add("draw focus", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   app.engine().sendFocus(false);
+                   app.engine().sendFocus(true);
+                   settle(app);
+                   return stateJson();
+               },
+               {CommandGroup::Test, "leave and regain the foreground, as after the partner's app", "draw focus"});
+    driver.add("draw rule", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   if (!catmerge::SDKUIManager::Instance().IsShow(catmerge::ExtendsSceneType::LuckyDrawPhoneRule)) {
+                       press(openPage(app).peraturanBtn.get(), "rule button");
+                       app.engine().runFrames(2);
+                   }
+                   return ruleJson();
+               },
+               {CommandGroup::Play, "open the lucky draw's rule page and read its texts", "draw rule"});
+    driver.add("backend partner", "done",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   if (a.text(0, "done") != "done")
+                       a.fail("the partner stand-in only records completions: backend partner done");
+                   auto* platform = session.app().config().platform.get();
+                   if (!platform || !platform->backend())
+                       throw CommandError("the back end does not run in this process; record it where it runs");
+                   const auto& login = catmerge::FrameConst::loginInfo;
+                   if (!login) throw CommandError("no login yet: the completion is the logged-in player's");
+                   if (auto done = platform->backend()->recordPartnerCompletion(login->accountDto.userId); !done)
+                       throw CommandError(done.error().message);
+                   return Json{{"recorded", true}};
+               },
+               {CommandGroup::Test, "record a partner-task completion for the player, as the partner's tracker does",
+                "backend partner done"});
 }
 
 }  // namespace app
