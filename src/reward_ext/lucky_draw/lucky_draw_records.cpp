@@ -9,6 +9,7 @@
 
 #include "common/json_fields.h"
 #include "common/wall_time.h"
+#include "reward_ext/frame/campaign_records.h"
 
 namespace catmerge {
 
@@ -23,37 +24,32 @@ void fromJson(const Json& json, LotteryProbability& out) {
     read(json, "Chance", out.Chance);
 }
 
-engine::Result<LuckyDrawData> readLuckyDrawData(const Json& data) {
-    if (!data.is_object()) return engine::Error{"the reply's data is not an object"};
-    LuckyDrawData out;
-    try {
-        read(data, "config", out.config);
-        read(data, "gameCode", out.gameCode);
-        read(data, "id", out.id);
-        read(data, "prdId", out.prdId);
-        read(data, "showLazada", out.showLazada);
-    } catch (const json_fields::JsonFieldError& e) {
-        return engine::Error{e.what()};
-    }
-    return out;
+void fromJson(const Json& json, LuckyDrawData& out) {
+    read(json, "config", out.config);
+    read(json, "gameCode", out.gameCode);
+    read(json, "id", out.id);
+    read(json, "prdId", out.prdId);
+    read(json, "showLazada", out.showLazada);
 }
+
+void fromJson(const Json& json, LuckyDrawPhone& out) {
+    read(json, "title", out.title);
+    read(json, "phoneTitle", out.phoneTitle);
+    read(json, "phoneIcon", out.phoneIcon);
+    read(json, "lazadaTitle", out.lazadaTitle);
+    read(json, "lazadaIcon", out.lazadaIcon);
+    read(json, "lotteryProbabilities", out.lotteryProbabilities);
+}
+
+engine::Result<LuckyDrawData> readLuckyDrawData(const Json& data) { return readCampaignRecord<LuckyDrawData>(data); }
 
 engine::Result<LuckyDrawPhone> readLuckyDrawPhone(const std::string& config) {
     const Json json = Json::parse(config, nullptr, false);
     if (json.is_discarded() || !json.is_object()) return engine::Error{"the campaign's config is not a JSON object"};
-    LuckyDrawPhone out;
-    try {
-        read(json, "title", out.title);
-        read(json, "phoneTitle", out.phoneTitle);
-        read(json, "phoneIcon", out.phoneIcon);
-        read(json, "lazadaTitle", out.lazadaTitle);
-        read(json, "lazadaIcon", out.lazadaIcon);
-        read(json, "lotteryProbabilities", out.lotteryProbabilities);
-    } catch (const json_fields::JsonFieldError& e) {
-        return engine::Error{e.what()};
-    }
-    if (out.lotteryProbabilities.empty()) return engine::Error{"the campaign has no turntable cells"};
-    return out;
+    auto campaign = readCampaignRecord<LuckyDrawPhone>(json);
+    if (campaign && campaign.value().lotteryProbabilities.empty())
+        return engine::Error{"the campaign has no turntable cells"};
+    return campaign;
 }
 
 bool luckyDrawAsksPartner(const std::string& config) {

@@ -71,8 +71,10 @@ struct LuckyDrawTask {
 
 using Json = nlohmann::ordered_json;
 
-// Throws json_fields::JsonFieldError on a member of the wrong type.
+// Throw json_fields::JsonFieldError on a member of the wrong type.
 void fromJson(const Json& json, LotteryProbability& out);
+void fromJson(const Json& json, LuckyDrawData& out);
+void fromJson(const Json& json, LuckyDrawPhone& out);
 
 engine::Result<LuckyDrawData> readLuckyDrawData(const Json& data);
 engine::Result<LuckyDrawPhone> readLuckyDrawPhone(const std::string& config);
