@@ -32,6 +32,7 @@
 #include "app/guideview_commands.h"
 #include "app/lucky_draw_commands.h"
 #include "app/main_commands.h"
+#include "app/mall_commands.h"
 #include "app/net_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
@@ -158,6 +159,7 @@ void addCommands(Driver& driver, Session& session) {
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
     addLuckyDrawCommands(driver, session);
+    addMallCommands(driver, session);
     addPlayScreenCommands(driver, session);
 }
 

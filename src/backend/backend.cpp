@@ -26,6 +26,7 @@
 #include "backend/http_server.h"
 #include "backend/lucky_draw.h"
 #include "backend/partner.h"
+#include "backend/points_mall.h"
 #include "backend/rating.h"
 #include "backend/store.h"
 #include "backend/withdraw.h"
@@ -161,6 +162,7 @@ struct Backend::Impl {
     RatingService rating;
     WithdrawService withdraw;
     LuckyDrawService luckyDraw;
+    PointsMallService pointsMall;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -187,7 +189,13 @@ struct Backend::Impl {
           achievement(games),
           adRebate(*store),
           withdraw(*store),
-          luckyDraw(*store) {}
+          luckyDraw(*store),
+          pointsMall(*store) {
+        withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
+        campaignRows.add("pointsMall", [](Store::Session& session, const Account& account) {
+            return PointsMallService::rows(session, account);
+        });
+    }
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -296,6 +304,7 @@ Backend::Backend(BackendConfig config) {
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
         LuckyDrawService::createSchema(session);
+        PointsMallService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -318,6 +327,7 @@ Backend::Backend(BackendConfig config) {
     m->campaignRows.add("luckyDraw", [](Store::Session& session, const Account& account) {
         return Json{{"partnerCompletions", LuckyDrawService::rows(session, account)}};
     });
+    m->pointsMall.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }

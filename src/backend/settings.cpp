@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "backend/amount.h"
+#include "backend/points_mall.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -133,6 +134,21 @@ constexpr const char* kDefaults = R"json({
         { "Id": 6, "Icon": "", "Des": "Phone piece", "RewardType": 1, "RewardCount": 1, "Chance": 5 },
         { "Id": 7, "Icon": "", "Des": "Thanks", "RewardType": 3, "RewardCount": 0, "Chance": 10 },
         { "Id": 8, "Icon": "", "Des": "Voucher x1", "RewardType": 2, "RewardCount": 1, "Chance": 5 }
+      ]
+    },
+    "pointsMall": {
+      "rate": 100,
+      "offers": [
+        { "id": 1, "type": 1, "amount": 1, "maxWithdrawTimes": 1,
+          "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
+        { "id": 2, "type": 1, "amount": 5, "maxWithdrawTimes": 3,
+          "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 3 },
+                     { "gameCode": "level", "title": "Reach level", "levels": 5 } ] },
+        { "id": 3, "type": 1, "amount": 0.5, "maxWithdrawTimes": 1, "resetType": 3, "unCheck": 1 },
+        { "id": 11, "type": 2, "amount": 2, "maxWithdrawTimes": 2, "image": "points_mall_giftcard.png",
+          "title": "Gift card", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
+        { "id": 21, "type": 3, "amount": 3, "maxWithdrawTimes": 1, "image": "points_mall_plush.png",
+          "title": "Cat plush", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] }
       ]
     }
   },
@@ -592,6 +608,9 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseCampaigns(doc); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
+    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
+    s->campaigns = *campaigns;
+    if (auto mall = PointsMallSettings::read(s->campaigns); !mall) return mall.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));

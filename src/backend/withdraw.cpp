@@ -175,6 +175,10 @@ void WithdrawService::registerRoutes(Router& router) {
                [this](const ApiRequest& r) { return bindEmail(r); });
 }
 
+void WithdrawService::setHandler(std::string businessCode, WithdrawHandler handler) {
+    m_handlers[std::move(businessCode)] = std::move(handler);
+}
+
 ApiReply WithdrawService::list(const ApiRequest& request) {
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
@@ -258,6 +262,10 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
     std::int64_t total = 0;
     if (!addAmounts(today, *units, total) || total > settings.withdraw.dailyTotal)
         return ApiReply::failure(fail(kTotalLimit, "the day's total would be above the limit"));
+    if (auto handler = m_handlers.find(*code); handler != m_handlers.end()) {
+        WithdrawCall call{session, request, *account, stepId, *units};
+        if (auto st = handler->second(call); !st) return ApiReply::failure(st.error());
+    }
 
     auto insert = session.query(
         "INSERT INTO withdraw_applications (account_id, business_code, step_id, amount, withdraw_type, currency, "

@@ -31,14 +31,30 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backend/accounts.h"
 #include "backend/api.h"
 #include "backend/store.h"
 
 namespace backend {
+
+// One application of a business code with rules of its own, inside the
+// service's transaction, after the common checks and before it is recorded.
+struct WithdrawCall {
+    Store::Session& session;
+    const ApiRequest& request;
+    const Account& account;
+    std::int64_t stepId = 0;
+    std::int64_t amount = 0;  // amount units
+};
+
+// Refuses the application (nothing is recorded) or does what it pays for.
+using WithdrawHandler = std::function<Status(WithdrawCall&)>;
 
 class WithdrawService {
 public:
@@ -51,6 +67,9 @@ public:
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
+
+    // The checks and effects of one business code's applications.
+    void setHandler(std::string businessCode, WithdrawHandler handler);
 
     // For the host (back office), not served over HTTP. The caller's
     // applications newest first, of the given business codes (none: all), with
@@ -70,6 +89,7 @@ private:
     ApiReply bindEmail(const ApiRequest& request);
 
     Store& m_store;
+    std::map<std::string, WithdrawHandler, std::less<>> m_handlers;
 };
 
 }  // namespace backend
