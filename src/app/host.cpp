@@ -44,6 +44,7 @@
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
 #include "app/view_commands.h"
+#include "app/wall_commands.h"
 #include "app/withdraw_commands.h"
 #include "engine/log.h"
 
@@ -160,6 +161,7 @@ void addCommands(Driver& driver, Session& session) {
     addCampaignCommands(driver, session);
     addLuckyDrawCommands(driver, session);
     addMallCommands(driver, session);
+    addWallCommands(driver, session);
     addPlayScreenCommands(driver, session);
 }
 

@@ -20,6 +20,7 @@
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/campaign_rows.h"
+#include "backend/coin_wall.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
 #include "backend/games.h"
@@ -163,6 +164,7 @@ struct Backend::Impl {
     WithdrawService withdraw;
     LuckyDrawService luckyDraw;
     PointsMallService pointsMall;
+    CoinWallService coinWall;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -190,11 +192,17 @@ struct Backend::Impl {
           adRebate(*store),
           withdraw(*store),
           luckyDraw(*store),
-          pointsMall(*store) {
+          pointsMall(*store),
+          coinWall(*store) {
         withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
+        withdraw.setHandler(std::string(CoinWallService::kBusinessCode), [](WithdrawCall& call) {
+            return CoinWallService::applyCheck(call.session, call.account, *call.request.settings, call.stepId,
+                                               call.amount);
+        });
         campaignRows.add("pointsMall", [](Store::Session& session, const Account& account) {
             return PointsMallService::rows(session, account);
         });
+        campaignRows.add("coin_wall", &CoinWallService::rows);
     }
 
     std::shared_ptr<const Settings> snapshot() const {
@@ -305,6 +313,7 @@ Backend::Backend(BackendConfig config) {
         AdRebateService::createSchema(session);
         LuckyDrawService::createSchema(session);
         PointsMallService::createSchema(session);
+        CoinWallService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -328,6 +337,7 @@ Backend::Backend(BackendConfig config) {
         return Json{{"partnerCompletions", LuckyDrawService::rows(session, account)}};
     });
     m->pointsMall.registerRoutes(m->router);
+    m->coinWall.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }
@@ -526,6 +536,11 @@ Status Backend::recordPartnerCompletion(std::int64_t userId) {
     if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
     m->luckyDraw.recordCompletion(session, *account, m->clock());
     return Done{};
+}
+
+Result<nlohmann::ordered_json> Backend::coinWallProgress(std::int64_t userId, std::string_view prdId,
+                                                         std::int64_t taskId, std::int64_t level) {
+    return m->coinWall.setProgress(userId, *settings(), prdId, taskId, level);
 }
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {

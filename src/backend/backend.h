@@ -106,6 +106,10 @@ public:
     // A completion of the lucky draw's partner task for the account of
     // `userId`, as the partner's click tracker records one.
     Status recordPartnerCompletion(std::int64_t userId);
+    // The offer wall's partner attribution: sets the progress of task `taskId`
+    // of offer `prdId` for the account of `userId` (CoinWallService::setProgress).
+    Result<nlohmann::ordered_json> coinWallProgress(std::int64_t userId, std::string_view prdId, std::int64_t taskId,
+                                                    std::int64_t level);
 
 private:
     struct Impl;

@@ -7,6 +7,7 @@
 
 #include "backend/amount.h"
 #include "backend/points_mall.h"
+#include "backend/coin_wall.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -150,7 +151,8 @@ constexpr const char* kDefaults = R"json({
         { "id": 21, "type": 3, "amount": 3, "maxWithdrawTimes": 1, "image": "points_mall_plush.png",
           "title": "Cat plush", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] }
       ]
-    }
+    },
+    "coinWall": {}
   },
   "faults": {}
 })json";
@@ -391,11 +393,21 @@ Status parseWithdraw(const Json& doc, Settings& s) {
     return Done{};
 }
 
-// The campaign pages' settings: each campaign's service reads its own member.
-Status parseCampaigns(const Json& doc) {
-    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
-    if (auto it = campaigns->find("luckyDraw"); it != campaigns->end() && !it->is_object())
+// "campaigns": each campaign service's own settings, read by that service.
+Status parseCampaigns(const Json& doc, Settings& s) {
+    auto it = doc.find("campaigns");
+    if (it == doc.end()) return Done{};
+    if (!it->is_object()) return invalid("campaigns", "must be an object");
+    if (auto st = onlyMembers(*it, "campaigns", {"coinWall", "luckyDraw", "pointsMall"}); !st) return st.error();
+    s.campaigns = *it;
+    if (auto draw = it->find("luckyDraw"); draw != it->end() && !draw->is_object())
         return invalid("campaigns.luckyDraw", "must be an object");
+    if (auto mall = PointsMallSettings::read(s.campaigns); !mall) return mall.error();
+    if (auto wall = it->find("coinWall"); wall != it->end()) {
+        auto parsed = parseCoinWallSettings(*wall, s);
+        if (!parsed) return parsed.error();
+        s.coinWall = std::move(parsed).value();
+    }
     return Done{};
 }
 
@@ -606,11 +618,8 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     }
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
-    if (auto st = parseCampaigns(doc); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
-    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
-    s->campaigns = *campaigns;
-    if (auto mall = PointsMallSettings::read(s->campaigns); !mall) return mall.error();
+    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));
@@ -753,6 +762,13 @@ Switches Settings::switchesFor(std::string_view deviceId) const {
         for (auto [index, value] : d->switches) out[index] = value;
     }
     return out;
+}
+
+Error invalidSetting(const std::string& where, const std::string& why) { return invalid(where, why); }
+
+Status onlySettingMembers(const Json& object, const std::string& where,
+                          std::initializer_list<std::string_view> allowed) {
+    return onlyMembers(object, where, allowed);
 }
 
 }  // namespace backend

@@ -20,6 +20,7 @@
 #include "reward_ext/frame/sdk_extends_res_config.h"
 #include "reward_ext/lucky_draw/registration.h"
 #include "reward_ext/points_mall/registration.h"
+#include "reward_ext/wall/registration.h"
 
 namespace engine {
 // Every key by its member name.
@@ -61,6 +62,7 @@ void addPageComponents(engine::ComponentRegistry& registry) {
         .extends("QZGuideBaseView");
     addLuckyDrawComponents(registry);
     addPointsMallComponents(registry);
+    addIntegralWallComponents(registry);
 }
 
 std::string shareLinkId() { return SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android; }
