@@ -25,6 +25,7 @@
 #include "backend/games.h"
 #include "backend/http_server.h"
 #include "backend/partner.h"
+#include "backend/prize_campaigns.h"
 #include "backend/rating.h"
 #include "backend/store.h"
 #include "backend/withdraw.h"
@@ -159,6 +160,7 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    PrizeCampaignService prizes;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -184,7 +186,8 @@ struct Backend::Impl {
           games(*store),
           achievement(games),
           adRebate(*store),
-          withdraw(*store) {}
+          withdraw(*store),
+          prizes(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -292,6 +295,7 @@ Backend::Backend(BackendConfig config) {
         WithdrawService::createSchema(session);
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
+        PrizeCampaignService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -309,6 +313,8 @@ Backend::Backend(BackendConfig config) {
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
+    m->prizes.registerRoutes(m->router);
+    m->prizes.connect(m->adRebate, m->withdraw, m->campaignRows);
 }
 
 Backend::~Backend() { stop(); }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "backend/amount.h"
+#include "backend/prize_campaigns.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -44,6 +45,14 @@ constexpr const char* kDefaults = R"json({
     { "sysCode": "item_2", "configName": "Cash", "icon": "", "withdrawAble": 1, "convertCoin": 10000 }
   ],
   "gameConfigs": {
+    "christmas": {
+      "config": {
+        "Trees": [ { "unlockLevel": 0, "video": 0 }, { "unlockLevel": 3, "video": 1 },
+                   { "unlockLevel": 8, "video": 1 } ],
+        "level": 3,
+        "title": "Pass {0} more levels to earn a shake"
+      }
+    },
     "client_json": {
       "Velinth": {
         "images": ["velinth_banner_1.png", "velinth_banner_2.png"],
@@ -119,6 +128,20 @@ constexpr const char* kDefaults = R"json({
     "maxAmount": 1000000,
     "dailyTotal": 2000000,
     "maxAccounts": 5
+  },
+  "campaigns": {
+    "newUserEnvelope": { "rewardType": 1, "cash": 1.5, "coin": 500, "sysCode": "item_2", "video": 1,
+                         "withdrawType": "", "withdrawTypeIcon": "" },
+    "newLuckyWheel": { "id": 1, "sysCode": "item_2", "dailyLimit": 20, "slices": [
+        { "id": 1, "title": "coins", "rate": 1, "type": 1, "weight": 30, "coin": 100, "cash": 0 },
+        { "id": 2, "title": "coins", "rate": 1.5, "type": 1, "weight": 25, "coin": 150, "cash": 0 },
+        { "id": 3, "title": "cash", "rate": 2, "type": 2, "weight": 10, "coin": 0, "cash": 0.5 },
+        { "id": 4, "title": "coins", "rate": 2, "type": 1, "weight": 15, "coin": 200, "cash": 0 },
+        { "id": 5, "title": "coins", "rate": 3, "type": 1, "weight": 10, "coin": 300, "cash": 0 },
+        { "id": 6, "title": "cash", "rate": 5, "type": 2, "weight": 4, "coin": 0, "cash": 1 },
+        { "id": 7, "title": "coins", "rate": 5, "type": 1, "weight": 5, "coin": 500, "cash": 0 },
+        { "id": 8, "title": "cash", "rate": 10, "type": 2, "weight": 1, "coin": 0, "cash": 5 } ] },
+    "christmas": { "sysCode": "item_2", "addCoin": 20, "dailyLimit": 50 }
   },
   "faults": {}
 })json";
@@ -381,7 +404,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (!doc.is_object()) return invalid("(root)", "must be an object");
     if (auto st = onlyMembers(doc, "",
                               {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "adRebate",
-                               "games", "partner", "okspin", "rating", "withdraw", "faults"});
+                               "games", "partner", "okspin", "rating", "withdraw", "campaigns", "faults"});
         !st) {
         return st.error();
     }
@@ -567,6 +590,10 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
+
+    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
+    if (auto prizes = readPrizeSettings(*campaigns); !prizes) return prizes.error();
+    s->campaigns = *campaigns;
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));

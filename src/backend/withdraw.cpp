@@ -259,6 +259,11 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
     if (!addAmounts(today, *units, total) || total > settings.withdraw.dailyTotal)
         return ApiReply::failure(fail(kTotalLimit, "the day's total would be above the limit"));
 
+    if (auto claim = m_claims.find(*code); claim != m_claims.end()) {
+        if (auto owed = claim->second(session, *account, *units, request.nowMs); !owed)
+            return ApiReply::failure(owed.error());
+    }
+
     auto insert = session.query(
         "INSERT INTO withdraw_applications (account_id, business_code, step_id, amount, withdraw_type, currency, "
         "created_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -280,6 +285,10 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
     }
     tx.commit();
     return ApiReply::success({{"id", applicationId}, {"transferStatus", 0}});
+}
+
+void WithdrawService::setPayoutClaim(std::string businessCode, PayoutClaim claim) {
+    m_claims[std::move(businessCode)] = std::move(claim);
 }
 
 ApiReply WithdrawService::accountList(const ApiRequest& request) {

@@ -31,10 +31,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backend/accounts.h"
 #include "backend/api.h"
 #include "backend/store.h"
 
@@ -51,6 +54,12 @@ public:
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
+
+    // A business whose payouts another service owes: its claim checks the
+    // amount asked (units) against what the account is owed and marks it paid,
+    // inside the application's transaction (a refusal rolls everything back).
+    using PayoutClaim = std::function<Status(Store::Session&, const Account&, std::int64_t units, std::int64_t nowMs)>;
+    void setPayoutClaim(std::string businessCode, PayoutClaim claim);
 
     // For the host (back office), not served over HTTP. The caller's
     // applications newest first, of the given business codes (none: all), with
@@ -70,6 +79,7 @@ private:
     ApiReply bindEmail(const ApiRequest& request);
 
     Store& m_store;
+    std::map<std::string, PayoutClaim, std::less<>> m_claims;
 };
 
 }  // namespace backend

@@ -18,6 +18,9 @@
 #include "reward_ext/frame/qz_extends_entrance.h"
 #include "reward_ext/frame/qz_extends_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
+#include "reward_ext/christmas/christmas_views.h"
+#include "reward_ext/new_wheel/new_wheel_views.h"
+#include "reward_ext/novice/novice_task_views.h"
 
 namespace engine {
 // Every key by its member name.
@@ -57,6 +60,9 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideText", &FriendRewardGuide::guideText),
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
         .extends("QZGuideBaseView");
+    registerNovicePageComponents(registry);
+    registerChristmasPageComponents(registry);
+    registerNewWheelPageComponents(registry);
 }
 
 std::string shareLinkId() { return SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android; }
