@@ -34,6 +34,7 @@
 #include "app/platform.h"
 #include "app/platform_commands.h"
 #include "app/popup_commands.h"
+#include "app/prize_commands.h"
 #include "app/reward_commands.h"
 #include "app/startup_commands.h"
 #include "app/state_commands.h"
@@ -153,6 +154,7 @@ void addCommands(Driver& driver, Session& session) {
     addAchievementCommands(driver, session);
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
+    addPrizeCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

@@ -70,6 +70,8 @@ void QZChristmasTaskEntrance::Start() {
             if (auto* e = self.get()) e->onClick();
         });
     }
+    // The glow is lit by available shakes only.
+    if (auto* l = light.get()) l->setEnabled(false);
     FlushUI();
 }
 
