@@ -17,12 +17,13 @@
 // An application is checked in this order, each check with its code: the body
 // (400: amount not a positive finite JSON number, unknown business code, id
 // not a 32-bit integer, wallet not a text); the wallet (1: not bound; the empty
-// wallet needs the account's e-mail, "CreditCard" a USD account); the ladder
+// wallet and "Paypal" need the account's e-mail, "CreditCard" a USD account); the ladder
 // step when the business has a ladder (105: no such step, or not withdrawable,
 // which an applied step no longer is; 103: not the step's amount); the single
 // limit `withdraw.maxAmount` (103); the day's total `withdraw.dailyTotal` over
-// the account's applications of the UTC day that have not failed (104). It is
-// then recorded (transfer status 0, under review) and its step becomes 2
+// the account's applications of the UTC day that have not failed (104); the
+// claim of a business whose payouts a campaign owes (setPayoutClaim: 105
+// nothing owed, 103 not the amount owed). It is then recorded (transfer status 0, under review) and its step becomes 2
 // (withdrawn), in one transaction, so two applications for one step cannot
 // both pass. The back office moves a transfer on with setTransferStatus.
 //
