@@ -124,12 +124,15 @@ void QZNoviceTaskRewardView::Withdraw() {
 
 void QZNoviceTaskRewardView::CloseView() {
     if (isLockView) return;
+    m_closing = true;
     Destroy();
 }
 
 void QZNoviceTaskRewardView::OnNoThanksBtnClick() {
-    // One report per close: a locked page does not close, so it reports nothing.
-    if (isLockView) return;
+    // One report per close: a locked page does not close, and a page already
+    // closing (its object goes at the end of the frame) closes no second time.
+    if (isLockView || m_closing) return;
+    m_closing = true;
     SDKExtendsReport::Report(SDKExtendsReportEvent::novice_task_withdraw_close);
     Destroy();
 }

@@ -55,6 +55,7 @@ public:
 
 private:
     void Withdraw();
+    bool m_closing = false;
 };
 
 class QZNoviceTaskView : public QZExtendsView {
