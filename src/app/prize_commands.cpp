@@ -57,8 +57,7 @@ void settleRequests(App& app) {
     while (idle < 3 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kWaitSeconds) {
         if (web.inFlight() > 0) web.waitForActivity(5);
         app.engine().tick(1.0f / 60);
-        const bool busy =
-            web.inFlight() > 0 || catmerge::SDKUIManager::Instance().IsShow(catmerge::SceneType::Loading);
+        const bool busy = web.inFlight() > 0 || catmerge::SDKUIManager::Instance().IsShow(catmerge::SceneType::Loading);
         idle = busy ? 0 : idle + 1;
     }
 }
@@ -105,7 +104,8 @@ Json treeResult() {
     Json trees = nullptr;
     if (model && model->Config) {
         trees = Json::array();
-        for (const auto& t : model->Config->Trees) trees.push_back({{"unlockLevel", t.unlockLevel}, {"video", t.video}});
+        for (const auto& t : model->Config->Trees)
+            trees.push_back({{"unlockLevel", t.unlockLevel}, {"video", t.video}});
     }
     out["trees"] = std::move(trees);
     Json page = nullptr;
@@ -210,7 +210,8 @@ void addPrizeCommands(Driver& driver, Session& session) {
         App& app = session.app();
         const std::int64_t n = a.integer(0, "N");
         auto& view = requirePage<catmerge::QZChristmasTaskView>(ExtendsSceneType::ChristmasTask);
-        if (n < 1 || n > view.TreeCount()) a.fail("N is a tree the page shows, 1 to " + std::to_string(view.TreeCount()));
+        if (n < 1 || n > view.TreeCount())
+            a.fail("N is a tree the page shows, 1 to " + std::to_string(view.TreeCount()));
         // Browse to the tree as the player would, then its unlock button.
         while (view.currentIndex + 1 < n) tapButton(app, view.nextBtn, "nextBtn");
         while (view.currentIndex + 1 > n) tapButton(app, view.lastBtn, "lastBtn");

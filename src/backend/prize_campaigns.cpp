@@ -4,6 +4,8 @@
 #include <openssl/rand.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "backend/accounts.h"
@@ -16,18 +18,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Error invalid(const std::string& where, const std::string& why) {
-    return fail(codes::kBadRequest, "setting campaigns." + where + ": " + why);
-}
-
-Status onlyMembers(const Json& object, const std::string& where, std::initializer_list<std::string_view> allowed) {
-    for (const auto& [name, value] : object.items()) {
-        bool known = false;
-        for (auto a : allowed) known = known || a == name;
-        if (!known) return invalid(where + "." + name, "unknown setting");
-    }
-    return Done{};
-}
+Error invalid(const std::string& where, const std::string& why) { return invalidSetting("campaigns." + where, why); }
 
 // Readers of one member, each naming it on a refusal.
 struct Section {
@@ -73,7 +64,7 @@ Result<const Json*> sectionOf(const Json& campaigns, const char* name) {
 
 Result<PrizeSettings::Envelope> readEnvelope(const Json& campaigns) {
     PRIZE_TRY(object, sectionOf(campaigns, "newUserEnvelope"));
-    if (auto st = onlyMembers(*object, "newUserEnvelope",
+    if (auto st = onlyMembers(*object, "campaigns.newUserEnvelope",
                               {"rewardType", "cash", "coin", "sysCode", "video", "withdrawType", "withdrawTypeIcon"});
         !st)
         return st.error();
@@ -98,7 +89,7 @@ Result<PrizeSettings::Envelope> readEnvelope(const Json& campaigns) {
 
 Result<PrizeSettings::Wheel> readWheel(const Json& campaigns) {
     PRIZE_TRY(object, sectionOf(campaigns, "newLuckyWheel"));
-    if (auto st = onlyMembers(*object, "newLuckyWheel", {"id", "sysCode", "dailyLimit", "slices"}); !st)
+    if (auto st = onlyMembers(*object, "campaigns.newLuckyWheel", {"id", "sysCode", "dailyLimit", "slices"}); !st)
         return st.error();
     Section s{*object, "newLuckyWheel"};
     PrizeSettings::Wheel w;
@@ -114,7 +105,8 @@ Result<PrizeSettings::Wheel> readWheel(const Json& campaigns) {
         const Json& row = (*slices)[i];
         const std::string where = "newLuckyWheel.slices." + std::to_string(i);
         if (!row.is_object()) return invalid(where, "must be an object");
-        if (auto st = onlyMembers(row, where, {"id", "title", "rate", "type", "weight", "coin", "cash"}); !st)
+        if (auto st = onlyMembers(row, "campaigns." + where, {"id", "title", "rate", "type", "weight", "coin", "cash"});
+            !st)
             return st.error();
         Section r{row, where};
         PrizeSettings::Slice slice;
@@ -141,7 +133,8 @@ Result<PrizeSettings::Wheel> readWheel(const Json& campaigns) {
 
 Result<PrizeSettings::Christmas> readChristmas(const Json& campaigns) {
     PRIZE_TRY(object, sectionOf(campaigns, "christmas"));
-    if (auto st = onlyMembers(*object, "christmas", {"sysCode", "addCoin", "dailyLimit"}); !st) return st.error();
+    if (auto st = onlyMembers(*object, "campaigns.christmas", {"sysCode", "addCoin", "dailyLimit"}); !st)
+        return st.error();
     Section s{*object, "christmas"};
     PrizeSettings::Christmas c;
     PRIZE_TRY(sysCode, s.text("sysCode"));
@@ -214,7 +207,8 @@ EnvelopeRow envelopeOf(Store::Session& session, const Account& account, const Pr
 
 std::int64_t settlesToday(Store::Session& session, std::int64_t accountId, std::string_view gameCode,
                           std::int64_t day) {
-    auto q = session.query("SELECT COUNT(*) FROM ad_rebate_ledger WHERE account_id = ?1 AND game_code = ?2 AND day = ?3");
+    auto q =
+        session.query("SELECT COUNT(*) FROM ad_rebate_ledger WHERE account_id = ?1 AND game_code = ?2 AND day = ?3");
     q.bind(1, accountId).bind(2, gameCode).bind(3, day);
     return q.step() ? q.int64(0) : 0;
 }
@@ -227,8 +221,8 @@ std::int64_t dayBonus(Store::Session& session, std::int64_t accountId, std::int6
 
 Result<std::int64_t> credit(AdRebateCall& call, const std::string& sysCode, std::int64_t amount, const char* why) {
     if (amount > 0) {
-        auto credited = CoinService::change(call.session, call.account.id, sysCode, call.gameCode, why, amount,
-                                            call.request.nowMs);
+        auto credited =
+            CoinService::change(call.session, call.account.id, sysCode, call.gameCode, why, amount, call.request.nowMs);
         if (!credited) return credited.error();
     }
     return CoinService::balance(call.session, call.account.id, sysCode).coin;
@@ -386,8 +380,7 @@ void PrizeCampaignService::connect(AdRebateService& adRebate, WithdrawService& w
         return out;
     });
     rows.add(kWheelCode, [](Store::Session& session, const Account& account) -> Json {
-        auto q = session.query(
-            "SELECT slice_id, cash, paid FROM new_wheel_wins WHERE account_id = ?1 ORDER BY id");
+        auto q = session.query("SELECT slice_id, cash, paid FROM new_wheel_wins WHERE account_id = ?1 ORDER BY id");
         q.bind(1, account.id);
         Json wins = Json::array();
         while (q.step()) {
@@ -403,47 +396,66 @@ void PrizeCampaignService::connect(AdRebateService& adRebate, WithdrawService& w
     });
 }
 
+namespace {
+
+// The caller's envelope, made at its first request, with the rules it was made by.
+struct EnvelopeCall {
+    Store::Session session;
+    Store::Transaction tx;
+    PrizeSettings prizes;
+    std::optional<Account> account;
+    EnvelopeRow row;
+
+    explicit EnvelopeCall(Store& store) : session(store.session()), tx(session) {}
+};
+
+Result<std::unique_ptr<EnvelopeCall>> openEnvelope(Store& store, const ApiRequest& request) {
+    auto call = std::make_unique<EnvelopeCall>(store);
+    prizesOf(request, call->prizes);
+    auto account = AccountService::require(call->session, request.caller.deviceId);
+    if (!account) return account.error();
+    call->account = std::move(account).value();
+    call->row = envelopeOf(call->session, *call->account, call->prizes.envelope, request.nowMs);
+    return call;
+}
+
+}  // namespace
+
 ApiReply PrizeCampaignService::envelope(const ApiRequest& request) {
-    PrizeSettings storage;
-    const PrizeSettings::Envelope& rules = prizesOf(request, storage).envelope;
-    Store::Session session = m_store.session();
-    Store::Transaction tx(session);
-    auto account = AccountService::require(session, request.caller.deviceId);
-    if (!account) return ApiReply::failure(account.error());
-    const EnvelopeRow row = envelopeOf(session, *account, rules, request.nowMs);
-    tx.commit();
-    const auto currency = AccountService::currencyOf(*request.settings, *account);
+    auto call = openEnvelope(m_store, request);
+    if (!call) return ApiReply::failure(call.error());
+    EnvelopeCall& c = **call;
+    c.tx.commit();
+    const PrizeSettings::Envelope& rules = c.prizes.envelope;
+    const auto currency = AccountService::currencyOf(*request.settings, *c.account);
     Json data;
     // The exact decimal text: the client reads a number in either form.
-    data["cash"] = formatAmount(row.rewardType == 1 ? row.cash : row.coin);
+    data["cash"] = formatAmount(c.row.rewardType == 1 ? c.row.cash : c.row.coin);
     data["currency"] = currency.first;
     data["withdrawType"] = rules.withdrawType;
     data["withdrawTypeIcon"] = rules.withdrawTypeIcon;
-    data["video"] = row.video;
-    data["rewardType"] = row.rewardType;
+    data["video"] = c.row.video;
+    data["rewardType"] = c.row.rewardType;
     return ApiReply::success(std::move(data));
 }
 
 ApiReply PrizeCampaignService::takeCoin(const ApiRequest& request) {
-    PrizeSettings storage;
-    const PrizeSettings::Envelope& rules = prizesOf(request, storage).envelope;
-    Store::Session session = m_store.session();
-    Store::Transaction tx(session);
-    auto account = AccountService::require(session, request.caller.deviceId);
-    if (!account) return ApiReply::failure(account.error());
-    const EnvelopeRow row = envelopeOf(session, *account, rules, request.nowMs);
+    auto call = openEnvelope(m_store, request);
+    if (!call) return ApiReply::failure(call.error());
+    EnvelopeCall& c = **call;
+    const std::string& sysCode = c.prizes.envelope.sysCode;
     std::int64_t addCoin = 0;
-    if (row.rewardType != 1 && !row.coinTaken && row.coin > 0) {
-        auto credited = CoinService::change(session, account->id, rules.sysCode, kEnvelopeCode, "new-user envelope",
-                                            row.coin, request.nowMs);
+    if (c.row.rewardType != 1 && !c.row.coinTaken && c.row.coin > 0) {
+        auto credited = CoinService::change(c.session, c.account->id, sysCode, kEnvelopeCode, "new-user envelope",
+                                            c.row.coin, request.nowMs);
         if (!credited) return ApiReply::failure(credited.error());
-        auto mark = session.query("UPDATE new_user_envelopes SET coin_taken = 1 WHERE account_id = ?1");
-        mark.bind(1, account->id);
+        auto mark = c.session.query("UPDATE new_user_envelopes SET coin_taken = 1 WHERE account_id = ?1");
+        mark.bind(1, c.account->id);
         mark.run();
-        addCoin = row.coin;
+        addCoin = c.row.coin;
     }
-    const std::int64_t coin = CoinService::balance(session, account->id, rules.sysCode).coin;
-    tx.commit();
+    const std::int64_t coin = CoinService::balance(c.session, c.account->id, sysCode).coin;
+    c.tx.commit();
     Json data;
     data["addCoin"] = amountJson(addCoin);
     data["coin"] = amountJson(coin);

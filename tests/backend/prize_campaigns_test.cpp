@@ -17,8 +17,8 @@ constexpr char kBindEmail[] = "/overseas_account_service/api/account/bindEmail";
 using Json = nlohmann::ordered_json;
 
 Json slice(int id, int weight, double coin, double cash) {
-    return {{"id", id}, {"title", "s"}, {"rate", 1.5}, {"type", cash > 0 ? 2 : 1}, {"weight", weight},
-            {"coin", coin}, {"cash", cash}};
+    return {{"id", id},         {"title", "s"}, {"rate", 1.5}, {"type", cash > 0 ? 2 : 1},
+            {"weight", weight}, {"coin", coin}, {"cash", cash}};
 }
 
 class PrizeCampaignTest : public BackendTest {
@@ -142,10 +142,10 @@ TEST(PrizeSettings, BadSectionsAreRefusedNamingTheSetting) {
         Json value;
         const char* named;
     };
-    for (const Case& c : {Case{"campaigns.newLuckyWheel.slices", Json::array({{{"weight", -1}}}),
-                               "campaigns.newLuckyWheel.slices.0"},
-                          Case{"campaigns.newUserEnvelope.cash", "lots", "campaigns.newUserEnvelope.cash"},
-                          Case{"campaigns.christmas.extra", 1, "campaigns.christmas.extra"}}) {
+    for (const Case& c :
+         {Case{"campaigns.newLuckyWheel.slices", Json::array({{{"weight", -1}}}), "campaigns.newLuckyWheel.slices.0"},
+          Case{"campaigns.newUserEnvelope.cash", "lots", "campaigns.newUserEnvelope.cash"},
+          Case{"campaigns.christmas.extra", 1, "campaigns.christmas.extra"}}) {
         auto doc = Settings::withValue((*defaults)->document, c.key, c.value);
         ASSERT_TRUE(doc) << c.key;
         auto parsed = Settings::fromJson(*doc);

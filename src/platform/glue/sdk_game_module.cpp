@@ -182,10 +182,11 @@ void SdkGameModule::OpenNoviceChest() {
     if (engine::Prefs::current().GetInt(kNoviceChestKey, 0) != 0) return;
     milestones.emplace_back("NoviceChest");
     // A failure leaves the key unset: the next merge tries again.
-    auto listener = std::make_shared<SDKNoviceLifeListener>("NoviceTask", CallBack2([](const std::any& result) {
+    CallBack2 markShown([](const std::any& result) {
         const auto* text = std::any_cast<std::string>(&result);
         if (text && *text == "success") engine::Prefs::current().SetInt(kNoviceChestKey, 1);
-    }));
+    });
+    auto listener = std::make_shared<SDKNoviceLifeListener>("NoviceTask", std::move(markShown));
     ZOZIVExtends::ShowPage(ExtendsSceneType::NoviceTask, std::move(listener));
 }
 

@@ -7,20 +7,20 @@
 
 #include "engine/log.h"
 #include "engine/template.h"
-#include "engine/ugui/template_values.h"
 #include "engine/tween.h"
 #include "engine/ugui/animation.h"
 #include "engine/ugui/canvas.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/layout.h"
 #include "engine/ugui/selectable.h"
+#include "engine/ugui/template_values.h"
 #include "reward/boxes/qz_reward_view.h"
-#include "reward/core/ad_model.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/languages_tool.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/christmas/christmas_task_model.h"
 #include "reward_ext/frame/campaign_text.h"
+#include "reward_ext/frame/page_controls.h"
 #include "reward_ext/frame/sdk_extends_report.h"
 
 namespace catmerge {
@@ -29,15 +29,6 @@ namespace tween = engine::tween;
 using Ev = SDKExtendsReportEvent;
 
 namespace {
-
-template <class View>
-void bind(engine::ugui::Button* button, View* view, void (View::*action)()) {
-    if (!button) return;
-    engine::Ref<View> self(view);
-    button->onClick.AddListener([self, action] {
-        if (View* v = self.get()) (v->*action)();
-    });
-}
 
 void setShown(engine::ugui::Button* button, bool shown) {
     if (button) button->gameObject().SetActive(shown);
@@ -141,11 +132,11 @@ void QZChristmasTaskView::Start() {
     SDKExtendsReport::Report(Ev::tree_icon_pageshow);
     _amounts = AmountsFor(QZWithdrawView::AccountCurrency());
     if (auto* t = rewardText.get()) t->setText(symbol() + groupedInteger(_amounts[2]));
-    bind(closeBtn.get(), this, &QZChristmasTaskView::CloseView);
-    bind(nextBtn.get(), this, &QZChristmasTaskView::OnNextClick);
-    bind(lastBtn.get(), this, &QZChristmasTaskView::OnLastClick);
-    bind(shakeBtn.get(), this, &QZChristmasTaskView::OnShakeClick);
-    bind(videoBtn.get(), this, &QZChristmasTaskView::OnVideoClick);
+    bindClick(closeBtn.get(), this, &QZChristmasTaskView::CloseView);
+    bindClick(nextBtn.get(), this, &QZChristmasTaskView::OnNextClick);
+    bindClick(lastBtn.get(), this, &QZChristmasTaskView::OnLastClick);
+    bindClick(shakeBtn.get(), this, &QZChristmasTaskView::OnShakeClick);
+    bindClick(videoBtn.get(), this, &QZChristmasTaskView::OnVideoClick);
     const int count = TreeCount();
     for (std::size_t i = 0; i < TreesObj.size(); ++i)
         if (engine::GameObject* tree = TreesObj[i].get()) tree->SetActive(static_cast<int>(i) < count);
@@ -207,9 +198,9 @@ void QZChristmasTaskView::refresh() {
     if (auto* t = tipsText.get()) {
         if (engine::GameObject* holder = t->gameObject().parent()) holder->SetActive(below);
         if (below)
-            t->setText(fillPlaces(text("shake_time"),
-                                  {fillPlaces("<color=\"#4AFB4A\">{0}/{1}</color>",
-                                              {std::to_string(has), std::to_string(tree.unlockLevel)})}));
+            t->setText(
+                fillPlaces(text("shake_time"), {fillPlaces("<color=\"#4AFB4A\">{0}/{1}</color>",
+                                                           {std::to_string(has), std::to_string(tree.unlockLevel)})}));
     }
     setShown(videoBtn.get(), below && tree.video == 1);
     setShown(shakeBtn.get(), currentIndex == unlockIndex);
@@ -218,9 +209,9 @@ void QZChristmasTaskView::refresh() {
         if (!obj) continue;
         if (engine::GameObject* label = childAt(obj, "Tips/Text"))
             if (auto* t = label->GetComponent<engine::ugui::Text>())
-                t->setText(fillPlaces(text("up_to"), {"<color=#FFED36>" + symbol() +
-                                                      groupedInteger(_amounts[static_cast<std::size_t>(i)]) +
-                                                      "!</color>"}));
+                t->setText(
+                    fillPlaces(text("up_to"), {"<color=#FFED36>" + symbol() +
+                                               groupedInteger(_amounts[static_cast<std::size_t>(i)]) + "!</color>"}));
         if (i == 0) continue;
         const bool locked = has < config->Trees[static_cast<std::size_t>(i)].unlockLevel;
         if (engine::GameObject* lock = childAt(obj, "lock")) lock->SetActive(locked);
@@ -258,7 +249,8 @@ void QZChristmasTaskView::OnShakeClick() {
         const int needed = QZChristmasTaskModel::level() - QZChristmasTaskModel::currentLevel();
         ShowToast(fillPlaces(title, {fillPlaces("<color=\"#FFED36\">{0}</color>", {std::to_string(needed)})}), false,
                   2.0f);
-        SDKExtendsReport::Report(Ev::tree_shake_click, TrackValues{{"level", std::to_string(level)}, {"canShake", "0"}});
+        SDKExtendsReport::Report(Ev::tree_shake_click,
+                                 TrackValues{{"level", std::to_string(level)}, {"canShake", "0"}});
         return;
     }
     isLockView = true;
@@ -308,27 +300,20 @@ void QZChristmasTaskView::afterShake() {
 void QZChristmasTaskView::OnVideoClick() {
     SDKExtendsReport::Report(Ev::tree_unlock_click);
     engine::Ref<QZChristmasTaskView> self(this);
-    auto watched = std::make_shared<bool>(false);
     auto unlock = [self] {
         if (auto* v = self.get()) v->isLockView = false;
     };
-    auto callbacks = std::make_shared<AdCallbacks>();
-    (*callbacks)[adCallbackType::loadFail] = unlock;
-    (*callbacks)[adCallbackType::willShowFail] = unlock;
-    (*callbacks)[adCallbackType::playFinish] = [watched] { *watched = true; };
-    (*callbacks)[adCallbackType::rewardFinish] = [watched] { *watched = true; };
-    (*callbacks)[adCallbackType::close] = [self, watched] {
+    playPageAd("tree_unlock", unlock, [self](bool watched) {
         QZChristmasTaskView* v = self.get();
         if (!v) return;
         v->isLockView = false;
-        if (!*watched) return;
+        if (!watched) return;
         const auto& config = QZChristmasTaskModel::Instance().Config;
         if (!config || v->currentIndex >= v->TreeCount()) return;
         QZChristmasTaskModel::SetHasShakeTimes(config->Trees[static_cast<std::size_t>(v->currentIndex)].unlockLevel);
         v->unlockIndex = v->currentIndex;
         v->refresh();
-    };
-    AdModel::Play("tree_unlock", AdType::reward, BannerType::size_smart, callbacks, true);
+    });
 }
 
 void QZChristmasTaskView::ShowToast(const std::string& message, bool flip, float duration) {
@@ -355,8 +340,8 @@ void QZChristmasTaskView::ShowToast(const std::string& message, bool flip, float
 }
 
 engine::Routine QZChristmasTaskView::relayoutText() {
-    auto* layout = contentText ? contentText->gameObject().GetComponentInParent<engine::ugui::VerticalLayoutGroup>()
-                               : nullptr;
+    auto* layout =
+        contentText ? contentText->gameObject().GetComponentInParent<engine::ugui::VerticalLayoutGroup>() : nullptr;
     if (layout) layout->spacing = 0;
     co_await engine::NextFrame{};
     if (layout && contentText) layout->spacing = 1;
@@ -388,7 +373,7 @@ void QZChristmasTaskView::CloseView() {
 // ---- gift box ----
 
 void QZChristmasBoxView::Start() {
-    bind(boxBtn.get(), this, &QZChristmasBoxView::OpenBox);
+    bindClick(boxBtn.get(), this, &QZChristmasBoxView::OpenBox);
     if (auto* b = noThanksBtn.get()) {
         engine::Ref<QZChristmasBoxView> self(this);
         b->onClick.AddListener([self] {
@@ -442,12 +427,7 @@ void QZChristmasBoxView::OpenBox() {
         return;
     }
     engine::Transform& t = box->transform();
-    tween::sequence()
-        .append(tween::scale(t, 1.05f, 0.2f))
-        .append(tween::scale(t, 0.7f, 0.3f))
-        .append(tween::scale(t, 1.2f, 0.3f))
-        .setTarget(&t, box->gameObject())
-        .onComplete(opened);
+    boxOpenSequence(t).setTarget(&t, box->gameObject()).onComplete(opened);
 }
 
 void QZChristmasBoxView::CloseView(bool isClickQuit) {

@@ -72,7 +72,8 @@ public:
     bool isPlay = false;
 
     void ReqConfig(std::function<void(const QZNewWheelConfigs&)> success, std::function<void(const std::string&)> fail);
-    void ReqFinished(std::function<void(const QZNewWheelReward&)> success, std::function<void(const std::string&)> fail);
+    void ReqFinished(std::function<void(const QZNewWheelReward&)> success,
+                     std::function<void(const std::string&)> fail);
     void Show(ViewListener listener) override;
     void ShowDelay(ViewListener listener);
     void Play(ViewListener listener);

@@ -5,18 +5,17 @@
 
 #include "common/number_format.h"
 #include "engine/log.h"
-#include "engine/template.h"
-#include "engine/ugui/template_values.h"
 #include "engine/prefs.h"
+#include "engine/template.h"
 #include "engine/tween.h"
 #include "engine/ugui/animation.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/physics2d.h"
 #include "engine/ugui/selectable.h"
+#include "engine/ugui/template_values.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
 #include "reward/boxes/qz_reward_view.h"
-#include "reward/core/ad_model.h"
 #include "reward/core/languages_tool.h"
 #include "reward/core/sdk_report.h"
 #include "reward/guides/qz_guide_new_wheel.h"
@@ -24,6 +23,7 @@
 #include "reward/view/sdk_res_config.h"
 #include "reward/withdraw/qz_credit_card_view.h"
 #include "reward/withdraw/qz_withdraw_view.h"
+#include "reward_ext/frame/page_controls.h"
 #include "reward_ext/frame/sdk_extends_report.h"
 
 namespace catmerge {
@@ -32,15 +32,6 @@ namespace tween = engine::tween;
 using Ev = SDKExtendsReportEvent;
 
 namespace {
-
-template <class View>
-void bind(engine::ugui::Button* button, View* view, void (View::*action)()) {
-    if (!button) return;
-    engine::Ref<View> self(view);
-    button->onClick.AddListener([self, action] {
-        if (View* v = self.get()) (v->*action)();
-    });
-}
 
 // The record page of a business code is the withdraw record page's; without
 // it in the build the tap is only logged.
@@ -72,7 +63,8 @@ void QZNewWheelItem::Layout(float angle, int sliceIndex, const QZNewWheelInfo& i
     index = sliceIndex;
     if (auto* bg = bgImage.get()) bg->setFillAmount(angle / 360);
     transform().setLocalEulerAngles(engine::Vec3{0, 0, (static_cast<float>(index) + 0.5f) * angle});
-    if (engine::GameObject* c = containerTrans.get()) c->transform().setLocalEulerAngles(engine::Vec3{0, 0, -0.5f * angle});
+    if (engine::GameObject* c = containerTrans.get())
+        c->transform().setLocalEulerAngles(engine::Vec3{0, 0, -0.5f * angle});
     if (angle < 60) {
         const float k = angle / 60;
         if (auto* i = iconImage.get()) i->transform().setLocalScale(engine::Vec3{k, k, 1});
@@ -126,9 +118,9 @@ float QZNewWheelView::SpinAngle(int slices, int index, int jitter) {
 }
 
 void QZNewWheelView::Start() {
-    bind(playBtn.get(), this, &QZNewWheelView::PlayClick);
-    bind(recordBtn.get(), this, &QZNewWheelView::OnRecordClick);
-    bind(debugBtn.get(), this, &QZNewWheelView::OpenDebug);
+    bindClick(playBtn.get(), this, &QZNewWheelView::PlayClick);
+    bindClick(recordBtn.get(), this, &QZNewWheelView::OnRecordClick);
+    bindClick(debugBtn.get(), this, &QZNewWheelView::OpenDebug);
     if (auto* b = backBtn.get()) {
         engine::Ref<QZNewWheelView> self(this);
         b->onClick.AddListener([self] {
@@ -210,26 +202,19 @@ void QZNewWheelView::PlayClick() {
         return;
     }
     engine::Ref<QZNewWheelView> self(this);
-    auto watched = std::make_shared<bool>(false);
-    auto unlock = [self] {
-        if (auto* v = self.get()) v->isLockView = false;
-    };
-    auto callbacks = std::make_shared<AdCallbacks>();
-    (*callbacks)[adCallbackType::loadFail] = unlock;
-    (*callbacks)[adCallbackType::willShowFail] = unlock;
-    (*callbacks)[adCallbackType::playFinish] = [watched] { *watched = true; };
-    (*callbacks)[adCallbackType::rewardFinish] = [watched] { *watched = true; };
-    (*callbacks)[adCallbackType::close] = [self, watched] {
-        QZNewWheelView* v = self.get();
-        if (!v) return;
-        if (!*watched) {
-            v->isLockView = false;
-            return;
-        }
-        *watched = false;
-        v->settle();
-    };
-    AdModel::Play(kAdPlacement, AdType::reward, BannerType::size_smart, callbacks, true);
+    playPageAd(
+        kAdPlacement,
+        [self] {
+            if (auto* v = self.get()) v->isLockView = false;
+        },
+        [self](bool watched) {
+            QZNewWheelView* v = self.get();
+            if (!v) return;
+            if (watched)
+                v->settle();
+            else
+                v->isLockView = false;
+        });
 }
 
 void QZNewWheelView::settle() {
@@ -298,8 +283,7 @@ void QZNewWheelView::spinEnded(QZNewWheelItem* winner, QZNewWheelReward reward) 
     if (engine::GameObject* w = itemParent.get()) tween::killTweensOf(&w->transform());
     QZNewWheelInfo info = winner ? winner->data : QZNewWheelInfo{};
     if (winner) winner->AwardEffect();
-    if (SDKGaming* host = SDKGaming::instance)
-        host->StartCoroutine(endRoutine(info, reward));
+    if (SDKGaming* host = SDKGaming::instance) host->StartCoroutine(endRoutine(info, reward));
     if (auto* l = light.get())
         if (auto* a = l->gameObject().GetComponent<engine::ugui::Animation>()) a->Play("light");
     if (auto* p = pointer.get()) p->setEnabled(false);
@@ -373,19 +357,18 @@ void QZNewWheelView::CloseView(bool isClick) {
 
 void registerNewWheelPageComponents(engine::ComponentRegistry& registry) {
     using engine::field;
-    registry.add<QZNewWheelItem>("QZNewWheelItem", field("bgImage", &QZNewWheelItem::bgImage),
-                                 field("containerTrans", &QZNewWheelItem::containerTrans),
-                                 field("iconImage", &QZNewWheelItem::iconImage),
-                                 field("awardText", &QZNewWheelItem::awardText), field("icons", &QZNewWheelItem::icons));
+    registry.add<QZNewWheelItem>(
+        "QZNewWheelItem", field("bgImage", &QZNewWheelItem::bgImage),
+        field("containerTrans", &QZNewWheelItem::containerTrans), field("iconImage", &QZNewWheelItem::iconImage),
+        field("awardText", &QZNewWheelItem::awardText), field("icons", &QZNewWheelItem::icons));
     registry
-        .add<QZNewWheelView>("QZNewWheelView", field("backBtn", &QZNewWheelView::backBtn),
-                             field("playBtn", &QZNewWheelView::playBtn), field("recordBtn", &QZNewWheelView::recordBtn),
-                             field("debugBtn", &QZNewWheelView::debugBtn), field("itemOri", &QZNewWheelView::itemOri),
-                             field("itemParent", &QZNewWheelView::itemParent),
-                             field("textParent", &QZNewWheelView::textParent),
-                             field("pointer", &QZNewWheelView::pointer), field("light", &QZNewWheelView::light),
-                             field("isAdTips", &QZNewWheelView::isAdTips),
-                             field("currentText", &QZNewWheelView::currentText))
+        .add<QZNewWheelView>(
+            "QZNewWheelView", field("backBtn", &QZNewWheelView::backBtn), field("playBtn", &QZNewWheelView::playBtn),
+            field("recordBtn", &QZNewWheelView::recordBtn), field("debugBtn", &QZNewWheelView::debugBtn),
+            field("itemOri", &QZNewWheelView::itemOri), field("itemParent", &QZNewWheelView::itemParent),
+            field("textParent", &QZNewWheelView::textParent), field("pointer", &QZNewWheelView::pointer),
+            field("light", &QZNewWheelView::light), field("isAdTips", &QZNewWheelView::isAdTips),
+            field("currentText", &QZNewWheelView::currentText))
         .extends("QZExtendsView");
 }
 

@@ -6,11 +6,11 @@
 #include "common/process_state.h"
 #include "engine/log.h"
 #include "engine/template.h"
-#include "engine/ugui/template_values.h"
 #include "engine/tween.h"
 #include "engine/ugui/animation.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/selectable.h"
+#include "engine/ugui/template_values.h"
 #include "reward/core/ad_model.h"
 #include "reward/core/double_extensions.h"
 #include "reward/core/frame_const.h"
@@ -19,6 +19,7 @@
 #include "reward/view/sdk_res_config.h"
 #include "reward/view/sdk_ui_manager.h"
 #include "reward/withdraw/qz_withdraw_view.h"
+#include "reward_ext/frame/page_controls.h"
 #include "reward_ext/frame/sdk_extends_report.h"
 
 namespace catmerge {
@@ -33,15 +34,6 @@ std::optional<QZNewUserAmount>& shownAmount() {
 }
 
 CATMERGE_PROCESS_STATE(QZNoviceTaskRewardView, StateLayer::RewardExt, [] { shownAmount().reset(); });
-
-template <class View>
-void bind(engine::ugui::Button* button, View* view, void (View::*action)()) {
-    if (!button) return;
-    engine::Ref<View> self(view);
-    button->onClick.AddListener([self, action] {
-        if (View* v = self.get()) (v->*action)();
-    });
-}
 
 // Every event of the envelope's ad is ignored.
 void playEnvelopeAd() {
@@ -81,9 +73,9 @@ void QZNoviceTaskRewardView::Start() {
             .setLoops(tween::kEndless, tween::LoopType::Restart)
             .setTarget(&l->transform(), *l);
     }
-    bind(withdrawBtn.get(), this, &QZNoviceTaskRewardView::OnWithdrawClick);
-    bind(noThanksBtn.get(), this, &QZNoviceTaskRewardView::OnNoThanksBtnClick);
-    bind(closeBtn.get(), this, &QZNoviceTaskRewardView::CloseView);
+    bindClick(withdrawBtn.get(), this, &QZNoviceTaskRewardView::OnWithdrawClick);
+    bindClick(noThanksBtn.get(), this, &QZNoviceTaskRewardView::OnNoThanksBtnClick);
+    bindClick(closeBtn.get(), this, &QZNoviceTaskRewardView::CloseView);
     SDKExtendsReport::Report(SDKExtendsReportEvent::novice_task_page_show);
 }
 
@@ -140,7 +132,7 @@ void QZNoviceTaskRewardView::OnNoThanksBtnClick() {
 // ---- gift box ----
 
 void QZNoviceTaskView::Start() {
-    bind(root.get(), this, &QZNoviceTaskView::OpenBox);
+    bindClick(root.get(), this, &QZNoviceTaskView::OpenBox);
     if (auto* t = title.get()) {
         const bool indonesia = LanguagesTool::Ins().GetCountryCode() == ECountryCode::ID;
         t->setSprite(indonesia ? titleImgId : titleImgEn);
@@ -165,11 +157,8 @@ void QZNoviceTaskView::OpenBox() {
         return;
     }
     engine::Transform& t = box->transform();
-    auto seq = tween::sequence();
-    seq.append(tween::scale(t, 1.05f, 0.2f))
-        .append(tween::scale(t, 0.7f, 0.3f))
-        .append(tween::scale(t, 1.2f, 0.3f))
-        .append(tween::scale(t, 0.0f, 0.3f));
+    auto seq = boxOpenSequence(t);
+    seq.append(tween::scale(t, 0.0f, 0.3f));
     if (open) {
         open->transform().setLocalScale(engine::Vec3{0, 0, 0});
         open->SetActive(true);
@@ -201,11 +190,11 @@ void QZNoviceTaskView::CloseView(bool isClickQuit) {
 void registerNovicePageComponents(engine::ComponentRegistry& registry) {
     using engine::field;
     registry
-        .add<QZNoviceTaskRewardView>(
-            "QZNoviceTaskRewardView", field("amountText", &QZNoviceTaskRewardView::amountText),
-            field("light", &QZNoviceTaskRewardView::light), field("noThanksBtn", &QZNoviceTaskRewardView::noThanksBtn),
-            field("withdrawBtn", &QZNoviceTaskRewardView::withdrawBtn),
-            field("closeBtn", &QZNoviceTaskRewardView::closeBtn))
+        .add<QZNoviceTaskRewardView>("QZNoviceTaskRewardView", field("amountText", &QZNoviceTaskRewardView::amountText),
+                                     field("light", &QZNoviceTaskRewardView::light),
+                                     field("noThanksBtn", &QZNoviceTaskRewardView::noThanksBtn),
+                                     field("withdrawBtn", &QZNoviceTaskRewardView::withdrawBtn),
+                                     field("closeBtn", &QZNoviceTaskRewardView::closeBtn))
         .extends("QZExtendsView");
     registry
         .add<QZNoviceTaskView>("QZNoviceTaskView", field("root", &QZNoviceTaskView::root),

@@ -11,11 +11,10 @@ TEST(CampaignText, OnlyPlacesWithAValueAreFilledAndOtherBracesShowAsWritten) {
         std::vector<std::string> values;
         const char* shown;
     };
-    for (const Case& c : {Case{"Pass {0} levels", {"3"}, "Pass 3 levels"},
-                          Case{"{0}/{1} {0}", {"a", "b"}, "a/b a"},
-                          Case{"{1} and {0}", {"x"}, "{1} and x"},
-                          Case{"{name} {0:N0} {} {", {"7"}, "{name} {0:N0} {} {"},
-                          Case{"{00} {99999}", {"z"}, "z {99999}"}})
+    for (const Case& c :
+         {Case{"Pass {0} levels", {"3"}, "Pass 3 levels"}, Case{"{0}/{1} {0}", {"a", "b"}, "a/b a"},
+          Case{"{1} and {0}", {"x"}, "{1} and x"}, Case{"{name} {0:N0} {} {", {"7"}, "{name} {0:N0} {} {"},
+          Case{"{00} {99999}", {"z"}, "z {99999}"}})
         EXPECT_EQ(catmerge::fillPlaces(c.format, c.values), c.shown) << c.format;
 }
 

@@ -16,8 +16,8 @@ using catmerge::ExtendsSceneType;
 using catmerge::QZChristmasTaskModel;
 
 std::string configData(const std::string& trees, int level = 3, const std::string& title = "Need {0} {1} {x}") {
-    nlohmann::ordered_json config{{"config", {{"Trees", nlohmann::ordered_json::parse(trees)}, {"level", level},
-                                              {"title", title}}}};
+    nlohmann::ordered_json config{
+        {"config", {{"Trees", nlohmann::ordered_json::parse(trees)}, {"level", level}, {"title", title}}}};
     return nlohmann::ordered_json{{"gameCode", "christmas"}, {"config", config.dump()}}.dump();
 }
 

@@ -35,7 +35,8 @@ TEST(NewWheelSpin, TheJitterRangeAndTheStopAngleFollowTheSliceAngle) {
 
 TEST(NewWheelReplies, AmountsReadAsNumbersOrTheirTextAndAWheelWithoutSlicesIsRefused) {
     using Json = nlohmann::ordered_json;
-    auto reward = catmerge::readNewWheelReward(Json::parse(R"({"wheelId": 3, "addCoin": "40", "withdrawAmount": 0.5})"));
+    auto reward =
+        catmerge::readNewWheelReward(Json::parse(R"({"wheelId": 3, "addCoin": "40", "withdrawAmount": 0.5})"));
     ASSERT_TRUE(reward.ok()) << reward.error();
     EXPECT_DOUBLE_EQ(reward->addCoin, 40);
     EXPECT_DOUBLE_EQ(reward->withdrawAmount, 0.5);

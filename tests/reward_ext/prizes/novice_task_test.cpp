@@ -19,18 +19,17 @@ TEST(NewUserAmount, TheCashReadsAsANumberOrItsTextAndOtherTextFails) {
         bool ok;
         double cash;
     };
-    for (const Case& c : {Case{R"({"cash": 1.5, "rewardType": 1})", true, 1.5},
-                          Case{R"({"cash": "1.5", "rewardType": 1})", true, 1.5},
-                          Case{R"({"cash": "12", "video": 1})", true, 12},
-                          Case{R"({"rewardType": 2})", true, 0},
-                          Case{R"({"cash": "1,5"})", false, 0},
-                          Case{R"({"cash": "abc"})", false, 0},
-                          Case{R"({"cash": " 1.5"})", false, 0},
-                          Case{R"({"cash": true})", false, 0},
-                          Case{R"({"cash": 1, "video": "1"})", false, 0}}) {
+    for (const Case& c :
+         {Case{R"({"cash": 1.5, "rewardType": 1})", true, 1.5}, Case{R"({"cash": "1.5", "rewardType": 1})", true, 1.5},
+          Case{R"({"cash": "12", "video": 1})", true, 12}, Case{R"({"rewardType": 2})", true, 0},
+          Case{R"({"cash": "1,5"})", false, 0}, Case{R"({"cash": "abc"})", false, 0},
+          Case{R"({"cash": " 1.5"})", false, 0}, Case{R"({"cash": true})", false, 0},
+          Case{R"({"cash": 1, "video": "1"})", false, 0}}) {
         auto read = catmerge::readNewUserAmount(nlohmann::ordered_json::parse(c.data));
         ASSERT_EQ(read.ok(), c.ok) << c.data;
-        if (c.ok) EXPECT_DOUBLE_EQ(read->cash, c.cash) << c.data;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(read->cash, c.cash) << c.data;
+        }
     }
 }
 
@@ -84,8 +83,7 @@ TEST_F(NoviceTaskTest, RefusalsAndBrokenRepliesFailTheFlowWithTheirCodes) {
         nettest::Reply reply;
         const char* code;
     };
-    for (const Case& c : {Case{{200, R"({"code": 5, "msg": "no", "data": null})"}, "5"},
-                          Case{{500, "down"}, "-2"},
+    for (const Case& c : {Case{{200, R"({"code": 5, "msg": "no", "data": null})"}, "5"}, Case{{500, "down"}, "-2"},
                           Case{{200, R"({"code": 0, "msg": "", "data": {"cash": "lots", "rewardType": 1}})"}, "-2"}}) {
         bridge->calls.clear();
         server.answer(std::string(kGame) + NoviceTaskModel::kEnvelopePath, c.reply);
