@@ -170,99 +170,125 @@ Json wheelResult() {
 }  // namespace
 
 void addPrizeCommands(Driver& driver, Session& session) {
-    driver.add("envelope", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return envelopeResult();
-    });
-    driver.add("envelope take", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        auto& view = requirePage<catmerge::QZNoviceTaskRewardView>(ExtendsSceneType::NoviceTaskReward);
-        Json out = Json::object();
-        out["tap"] = tapButton(app, view.withdrawBtn, "withdrawBtn");
-        settleRequests(app);
-        out["envelope"] = envelopeResult();
-        return out;
-    });
+    driver.add("envelope", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return envelopeResult();
+               },
+               {CommandGroup::Inspect, "the new-user envelope the model holds, its gift page and the glue's shown key",
+                "envelope"});
+    driver.add("envelope take", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   auto& view = requirePage<catmerge::QZNoviceTaskRewardView>(ExtendsSceneType::NoviceTaskReward);
+                   Json out = Json::object();
+                   out["tap"] = tapButton(app, view.withdrawBtn, "withdrawBtn");
+                   settleRequests(app);
+                   out["envelope"] = envelopeResult();
+                   return out;
+               },
+               {CommandGroup::Test, "tap the envelope page's take button and wait for its requests", "envelope take"});
 
-    driver.add("tree", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return treeResult();
-    });
-    driver.add("tree level", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        catmerge::QZChristmasTaskModel::Instance().AddChristmasTaskLevel();
-        settleRequests(app);
-        return treeResult();
-    });
-    driver.add("tree shake", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        auto& view = requirePage<catmerge::QZChristmasTaskView>(ExtendsSceneType::ChristmasTask);
-        tapButton(app, view.shakeBtn, "shakeBtn");
-        return treeResult();
-    });
-    driver.add("tree unlock", "N", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        const std::int64_t n = a.integer(0, "N");
-        auto& view = requirePage<catmerge::QZChristmasTaskView>(ExtendsSceneType::ChristmasTask);
-        if (n < 1 || n > view.TreeCount())
-            a.fail("N is a tree the page shows, 1 to " + std::to_string(view.TreeCount()));
-        // Browse to the tree as the player would, then its unlock button.
-        while (view.currentIndex + 1 < n) tapButton(app, view.nextBtn, "nextBtn");
-        while (view.currentIndex + 1 > n) tapButton(app, view.lastBtn, "lastBtn");
-        app.engine().runFrames(30);
-        tapButton(app, view.videoBtn, "videoBtn");
-        return treeResult();
-    });
-    driver.add("tree box", "open|close", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        const std::string& which = a.text(0, "open|close");
-        if (which != "open" && which != "close") a.fail("open or close");
-        auto& box = requirePage<catmerge::QZChristmasBoxView>(ExtendsSceneType::ChristmasReward);
-        if (which == "open")
-            tapButton(app, box.boxBtn, "boxBtn");
-        else
-            tapButton(app, box.noThanksBtn, "noThanksBtn");
-        return treeResult();
-    });
+    driver.add("tree state", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return treeResult();
+               },
+               {CommandGroup::Inspect, "the christmas counters, trees, tree page and gift box", "tree state"});
+    driver.add(
+        "tree level", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            App& app = session.app();
+            catmerge::QZChristmasTaskModel::Instance().AddChristmasTaskLevel();
+            settleRequests(app);
+            return treeResult();
+        },
+        {CommandGroup::Test, "run the christmas level hook as the developer panel's add-level does", "tree level"});
+    driver.add("tree shake", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   auto& view = requirePage<catmerge::QZChristmasTaskView>(ExtendsSceneType::ChristmasTask);
+                   tapButton(app, view.shakeBtn, "shakeBtn");
+                   return treeResult();
+               },
+               {CommandGroup::Test, "tap the tree page's shake button", "tree shake"});
+    driver.add("tree unlock", "N",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   const std::int64_t n = a.integer(0, "N");
+                   auto& view = requirePage<catmerge::QZChristmasTaskView>(ExtendsSceneType::ChristmasTask);
+                   if (n < 1 || n > view.TreeCount())
+                       a.fail("N is a tree the page shows, 1 to " + std::to_string(view.TreeCount()));
+                   // Browse to the tree as the player would, then its unlock button.
+                   while (view.currentIndex + 1 < n) tapButton(app, view.nextBtn, "nextBtn");
+                   while (view.currentIndex + 1 > n) tapButton(app, view.lastBtn, "lastBtn");
+                   app.engine().runFrames(30);
+                   tapButton(app, view.videoBtn, "videoBtn");
+                   return treeResult();
+               },
+               {CommandGroup::Test, "browse to tree N and tap its unlock-by-ad button", "tree unlock 2"});
+    driver.add("tree box", "open|close",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   const std::string& which = a.text(0, "open|close");
+                   if (which != "open" && which != "close") a.fail("open or close");
+                   auto& box = requirePage<catmerge::QZChristmasBoxView>(ExtendsSceneType::ChristmasReward);
+                   if (which == "open")
+                       tapButton(app, box.boxBtn, "boxBtn");
+                   else
+                       tapButton(app, box.noThanksBtn, "noThanksBtn");
+                   return treeResult();
+               },
+               {CommandGroup::Test, "tap the christmas gift box, or its no-thanks control", "tree box open"});
 
-    driver.add("newwheel", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return wheelResult();
-    });
-    driver.add("newwheel delay", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        catmerge::QZNewWheelModel::Instance().ShowDelay(nullptr);
-        settleRequests(app);
-        Json out = wheelResult();
-        out["shown"] = catmerge::SDKUIManager::Instance().IsShow(ExtendsSceneType::NewLuckyWheel);
-        return out;
-    });
-    driver.add("newwheel spin", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        auto& view = requirePage<catmerge::QZNewWheelView>(ExtendsSceneType::NewLuckyWheel);
-        tapButton(app, view.playBtn, "playBtn");
-        return wheelResult();
-    });
-    driver.add("newwheel record", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        auto& view = requirePage<catmerge::QZNewWheelView>(ExtendsSceneType::NewLuckyWheel);
-        Json out = Json::object();
-        out["tap"] = tapButton(app, view.recordBtn, "recordBtn");
-        settleRequests(app);
-        out["wheel"] = wheelResult();
-        return out;
-    });
+    driver.add(
+        "newwheel", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            session.app();
+            return wheelResult();
+        },
+        {CommandGroup::Inspect, "the new lucky wheel: pacing, slices, angle, free spin, plays, lock", "newwheel"});
+    driver.add(
+        "newwheel delay", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            App& app = session.app();
+            catmerge::QZNewWheelModel::Instance().ShowDelay(nullptr);
+            settleRequests(app);
+            Json out = wheelResult();
+            out["shown"] = catmerge::SDKUIManager::Instance().IsShow(ExtendsSceneType::NewLuckyWheel);
+            return out;
+        },
+        {CommandGroup::Test, "open the new lucky wheel in pacing mode and wait for its request", "newwheel delay"});
+    driver.add("newwheel spin", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   auto& view = requirePage<catmerge::QZNewWheelView>(ExtendsSceneType::NewLuckyWheel);
+                   tapButton(app, view.playBtn, "playBtn");
+                   return wheelResult();
+               },
+               {CommandGroup::Test, "tap the new lucky wheel's play button", "newwheel spin"});
+    driver.add("newwheel record", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   auto& view = requirePage<catmerge::QZNewWheelView>(ExtendsSceneType::NewLuckyWheel);
+                   Json out = Json::object();
+                   out["tap"] = tapButton(app, view.recordBtn, "recordBtn");
+                   settleRequests(app);
+                   out["wheel"] = wheelResult();
+                   return out;
+               },
+               {CommandGroup::Test, "tap the new lucky wheel's record button", "newwheel record"});
 }
 
 }  // namespace app
