@@ -38,7 +38,8 @@ struct Section {
     }
     Result<std::int64_t> amount(const char* name) const {
         const Json* v = member(name);
-        if (!v || !v->is_number()) return invalid(where + "." + name, "must be a number");
+        if (!v || !(v->is_number() || v->is_string()))
+            return invalid(where + "." + name, "must be a number or a decimal text");
         auto units = amountFromJson(*v);
         if (!units) return invalid(where + "." + name, units.error().message);
         if (*units < 0) return invalid(where + "." + name, "must not be negative");
@@ -64,8 +65,9 @@ Result<const Json*> sectionOf(const Json& campaigns, const char* name) {
 
 Result<PrizeSettings::Envelope> readEnvelope(const Json& campaigns) {
     PRIZE_TRY(object, sectionOf(campaigns, "newUserEnvelope"));
-    if (auto st = onlyMembers(*object, "campaigns.newUserEnvelope",
-                              {"rewardType", "cash", "coin", "sysCode", "video", "withdrawType", "withdrawTypeIcon"});
+    if (auto st = onlyMembers(
+            *object, "campaigns.newUserEnvelope",
+            {"rewardType", "cash", "cashByCurrency", "coin", "sysCode", "video", "withdrawType", "withdrawTypeIcon"});
         !st)
         return st.error();
     Section s{*object, "newUserEnvelope"};
@@ -74,6 +76,14 @@ Result<PrizeSettings::Envelope> readEnvelope(const Json& campaigns) {
     e.rewardType = static_cast<int>(rewardType);
     PRIZE_TRY(cash, s.amount("cash"));
     e.cash = cash;
+    if (const Json* byCurrency = s.member("cashByCurrency")) {
+        if (!byCurrency->is_object()) return invalid("newUserEnvelope.cashByCurrency", "must be an object");
+        Section currencies{*byCurrency, "newUserEnvelope.cashByCurrency"};
+        for (const auto& [currency, value] : byCurrency->items()) {
+            PRIZE_TRY(amount, currencies.amount(currency.c_str()));
+            e.cashByCurrency.emplace(currency, amount);
+        }
+    }
     PRIZE_TRY(coin, s.amount("coin"));
     e.coin = coin;
     PRIZE_TRY(sysCode, s.text("sysCode"));
@@ -188,16 +198,19 @@ std::optional<EnvelopeRow> findEnvelope(Store::Session& session, std::int64_t ac
     return row;
 }
 
-// The account's envelope, fixed from the settings at its first request.
+// The account's envelope, fixed from the settings at its first request, its
+// cash in the account's currency.
 EnvelopeRow envelopeOf(Store::Session& session, const Account& account, const PrizeSettings::Envelope& rules,
-                       std::int64_t nowMs) {
+                       const std::string& currency, std::int64_t nowMs) {
     if (auto row = findEnvelope(session, account.id)) return *row;
+    auto byCurrency = rules.cashByCurrency.find(currency);
+    const std::int64_t cash = byCurrency != rules.cashByCurrency.end() ? byCurrency->second : rules.cash;
     auto q = session.query(
         "INSERT INTO new_user_envelopes (account_id, reward_type, cash, coin, video, coin_taken, cash_paid, "
         "created_ms) VALUES (?1, ?2, ?3, ?4, ?5, 0, 0, ?6)");
     q.bind(1, account.id)
         .bind(2, static_cast<std::int64_t>(rules.rewardType))
-        .bind(3, rules.cash)
+        .bind(3, cash)
         .bind(4, rules.coin)
         .bind(5, static_cast<std::int64_t>(rules.video))
         .bind(6, nowMs);
@@ -275,8 +288,10 @@ Result<Json> settleChristmas(AdRebateCall& call) {
     return data;
 }
 
-Status claimEnvelope(Store::Session& session, const Account& account, std::int64_t units, std::int64_t nowMs) {
-    (void)nowMs;
+Status claimEnvelope(WithdrawApplyCall& call) {
+    Store::Session& session = call.session;
+    const Account& account = call.account;
+    const std::int64_t units = call.units;
     auto row = findEnvelope(session, account.id);
     if (!row || row->rewardType != 1 || row->cash <= 0)
         return fail(WithdrawService::kStepTaken, "no cash envelope is owed to this account");
@@ -288,7 +303,11 @@ Status claimEnvelope(Store::Session& session, const Account& account, std::int64
     return Done{};
 }
 
-Status claimWheelWin(Store::Session& session, const Account& account, std::int64_t units, std::int64_t nowMs) {
+Status claimWheelWin(WithdrawApplyCall& call) {
+    Store::Session& session = call.session;
+    const Account& account = call.account;
+    const std::int64_t units = call.units;
+    const std::int64_t nowMs = call.request.nowMs;
     auto q = session.query(
         "SELECT id FROM new_wheel_wins WHERE account_id = ?1 AND paid = 0 AND cash = ?2 ORDER BY id LIMIT 1");
     q.bind(1, account.id).bind(2, units);
@@ -365,8 +384,8 @@ void PrizeCampaignService::registerRoutes(Router& router) {
 void PrizeCampaignService::connect(AdRebateService& adRebate, WithdrawService& withdraw, CampaignRows& rows) {
     adRebate.setHandler(kWheelCode, &settleWheel);
     adRebate.setHandler(kChristmasCode, &settleChristmas);
-    withdraw.setPayoutClaim(kEnvelopeCode, &claimEnvelope);
-    withdraw.setPayoutClaim(kWheelCode, &claimWheelWin);
+    withdraw.setApplyRule(kEnvelopeCode, &claimEnvelope);
+    withdraw.setApplyRule(kWheelCode, &claimWheelWin);
     rows.add(kEnvelopeCode, [](Store::Session& session, const Account& account) -> Json {
         auto row = findEnvelope(session, account.id);
         if (!row) return nullptr;
@@ -415,7 +434,8 @@ Result<std::unique_ptr<EnvelopeCall>> openEnvelope(Store& store, const ApiReques
     auto account = AccountService::require(call->session, request.caller.deviceId);
     if (!account) return account.error();
     call->account = std::move(account).value();
-    call->row = envelopeOf(call->session, *call->account, call->prizes.envelope, request.nowMs);
+    const std::string currency = AccountService::currencyOf(*request.settings, *call->account).first;
+    call->row = envelopeOf(call->session, *call->account, call->prizes.envelope, currency, request.nowMs);
     return call;
 }
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct PrizeSettings {
     struct Envelope {
         int rewardType = 1;  // 1 cash, anything else coins
         std::int64_t cash = 0;
+        // Upper-case currency code -> the cash envelope's amount in it; `cash` for the others.
+        std::map<std::string, std::int64_t> cashByCurrency;
         std::int64_t coin = 0;
         std::string sysCode;
         int video = 0;

@@ -15,7 +15,8 @@ Error invalidSetting(const std::string& where, const std::string& why) {
     return fail(codes::kBadRequest, "setting " + where + ": " + why);
 }
 
-Status onlyMembers(const nlohmann::ordered_json& object, const std::string& where, std::initializer_list<std::string_view> allowed) {
+Status onlyMembers(const nlohmann::ordered_json& object, const std::string& where,
+                   std::initializer_list<std::string_view> allowed) {
     for (const auto& [name, value] : object.items()) {
         bool known = false;
         for (auto a : allowed) known = known || a == name;
@@ -146,7 +147,8 @@ constexpr const char* kDefaults = R"json({
     "maxAccounts": 5
   },
   "campaigns": {
-    "newUserEnvelope": { "rewardType": 1, "cash": 1.5, "coin": 500, "sysCode": "item_2", "video": 1,
+    "newUserEnvelope": { "rewardType": 1, "cash": 1.5, "cashByCurrency": { "IDR": 15000 }, "coin": 500,
+                         "sysCode": "item_2", "video": 1,
                          "withdrawType": "", "withdrawTypeIcon": "" },
     "newLuckyWheel": { "id": 1, "sysCode": "item_2", "dailyLimit": 20, "slices": [
         { "id": 1, "title": "coins", "rate": 1, "type": 1, "weight": 30, "coin": 100, "cash": 0 },

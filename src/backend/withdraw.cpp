@@ -175,6 +175,10 @@ void WithdrawService::registerRoutes(Router& router) {
                [this](const ApiRequest& r) { return bindEmail(r); });
 }
 
+void WithdrawService::setApplyRule(std::string businessCode, WithdrawApplyRule rule) {
+    m_applyRules[std::move(businessCode)] = std::move(rule);
+}
+
 ApiReply WithdrawService::list(const ApiRequest& request) {
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
@@ -246,6 +250,10 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
             return ApiReply::failure(fail(kStepTaken, "the step is not withdrawable"));
         if (*units != step->amount) return ApiReply::failure(fail(kLimit, "the amount is not the step's amount"));
     }
+    if (auto rule = m_applyRules.find(*code); rule != m_applyRules.end()) {
+        WithdrawApplyCall call{session, request, *account, *units};
+        if (auto st = rule->second(call); !st) return ApiReply::failure(st.error());
+    }
     if (*units > settings.withdraw.maxAmount)
         return ApiReply::failure(fail(kLimit, "the amount is above the limit of one application"));
 
@@ -258,11 +266,6 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
     std::int64_t total = 0;
     if (!addAmounts(today, *units, total) || total > settings.withdraw.dailyTotal)
         return ApiReply::failure(fail(kTotalLimit, "the day's total would be above the limit"));
-
-    if (auto claim = m_claims.find(*code); claim != m_claims.end()) {
-        if (auto owed = claim->second(session, *account, *units, request.nowMs); !owed)
-            return ApiReply::failure(owed.error());
-    }
 
     auto insert = session.query(
         "INSERT INTO withdraw_applications (account_id, business_code, step_id, amount, withdraw_type, currency, "
@@ -285,10 +288,6 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
     }
     tx.commit();
     return ApiReply::success({{"id", applicationId}, {"transferStatus", 0}});
-}
-
-void WithdrawService::setPayoutClaim(std::string businessCode, PayoutClaim claim) {
-    m_claims[std::move(businessCode)] = std::move(claim);
 }
 
 ApiReply WithdrawService::accountList(const ApiRequest& request) {

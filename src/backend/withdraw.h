@@ -21,9 +21,10 @@
 // step when the business has a ladder (105: no such step, or not withdrawable,
 // which an applied step no longer is; 103: not the step's amount); the single
 // limit `withdraw.maxAmount` (103); the day's total `withdraw.dailyTotal` over
-// the account's applications of the UTC day that have not failed (104); the
-// claim of a business whose payouts a campaign owes (setPayoutClaim: 105
-// nothing owed, 103 not the amount owed). It is then recorded (transfer status 0, under review) and its step becomes 2
+// the account's applications of the UTC day that have not failed (104). A
+// business code with a rule of its own (setApplyRule: a campaign paying what
+// it owes) is checked by it after the ladder and before the limits. It is
+// then recorded (transfer status 0, under review) and its step becomes 2
 // (withdrawn), in one transaction, so two applications for one step cannot
 // both pass. The back office moves a transfer on with setTransferStatus.
 //
@@ -33,9 +34,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/accounts.h"
@@ -43,6 +44,17 @@
 #include "backend/store.h"
 
 namespace backend {
+
+// One application of a business with rules of its own, inside the apply's
+// transaction, after the body, the wallet and the ladder were checked.
+struct WithdrawApplyCall {
+    Store::Session& session;
+    const ApiRequest& request;
+    const Account& account;
+    std::int64_t units = 0;
+};
+// Done lets the application go on to the limits; an error refuses it.
+using WithdrawApplyRule = std::function<Status(WithdrawApplyCall&)>;
 
 class WithdrawService {
 public:
@@ -55,12 +67,8 @@ public:
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
-
-    // A business whose payouts another service owes: its claim checks the
-    // amount asked (units) against what the account is owed and marks it paid,
-    // inside the application's transaction (a refusal rolls everything back).
-    using PayoutClaim = std::function<Status(Store::Session&, const Account&, std::int64_t units, std::int64_t nowMs)>;
-    void setPayoutClaim(std::string businessCode, PayoutClaim claim);
+    // The per-code rules: what a campaign owes the account decides what it may apply for.
+    void setApplyRule(std::string businessCode, WithdrawApplyRule rule);
 
     // For the host (back office), not served over HTTP. The caller's
     // applications newest first, of the given business codes (none: all), with
@@ -80,7 +88,7 @@ private:
     ApiReply bindEmail(const ApiRequest& request);
 
     Store& m_store;
-    std::map<std::string, PayoutClaim, std::less<>> m_claims;
+    std::unordered_map<std::string, WithdrawApplyRule> m_applyRules;
 };
 
 }  // namespace backend

@@ -49,18 +49,22 @@ protected:
 };
 
 TEST_F(PrizeCampaignTest, ACashEnvelopeIsFixedAtItsFirstRequestAndPaidOnceForItsAmount) {
+    // The test account is Indonesian: its envelope is the rupiah amount of the table.
+    start({{"newUserEnvelope", {{"cash", "1.5"}, {"cashByCurrency", {{"IDR", 12000.5}}}}}});
     const auto envelope = data(post(kEnvelope, nullptr));
-    EXPECT_EQ(envelope["cash"], "1.5");
+    EXPECT_EQ(envelope["cash"], "12000.5");
+    EXPECT_EQ(envelope["currency"], "IDR");
     EXPECT_EQ(envelope["rewardType"], 1);
     EXPECT_EQ(envelope["video"], 1);
     // A later change of the settings leaves the account's envelope as it was given.
-    ASSERT_TRUE(backend->setConfig("campaigns.newUserEnvelope.cash", 9));
-    EXPECT_EQ(data(post(kEnvelope, nullptr))["cash"], "1.5");
+    ASSERT_TRUE(backend->setConfig("campaigns.newUserEnvelope.cashByCurrency.IDR", 9));
+    EXPECT_EQ(data(post(kEnvelope, nullptr))["cash"], "12000.5");
     EXPECT_EQ(data(post(kTakeCoin, nullptr))["addCoin"], 0);
 
-    EXPECT_EQ(apply(2, "new_user_envelope"), WithdrawService::kLimit);
-    EXPECT_EQ(apply(1.5, "new_user_envelope"), 0);
-    EXPECT_EQ(apply(1.5, "new_user_envelope"), WithdrawService::kStepTaken);
+    EXPECT_EQ(apply(12001, "new_user_envelope"), WithdrawService::kLimit);
+    EXPECT_EQ(apply(1.5, "new_user_envelope"), WithdrawService::kLimit);
+    EXPECT_EQ(apply(12000.5, "new_user_envelope"), 0);
+    EXPECT_EQ(apply(12000.5, "new_user_envelope"), WithdrawService::kStepTaken);
     auto rows = backend->withdrawApplications("device-1", {"new_user_envelope"});
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->size(), 1u);
