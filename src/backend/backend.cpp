@@ -25,6 +25,7 @@
 #include "backend/games.h"
 #include "backend/http_server.h"
 #include "backend/partner.h"
+#include "backend/points_mall.h"
 #include "backend/prize_campaigns.h"
 #include "backend/rating.h"
 #include "backend/store.h"
@@ -161,6 +162,7 @@ struct Backend::Impl {
     RatingService rating;
     WithdrawService withdraw;
     PrizeCampaignService prizes;
+    PointsMallService pointsMall;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -187,7 +189,13 @@ struct Backend::Impl {
           achievement(games),
           adRebate(*store),
           withdraw(*store),
-          prizes(*store) {}
+          prizes(*store),
+          pointsMall(*store) {
+        withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
+        campaignRows.add("pointsMall", [](Store::Session& session, const Account& account) {
+            return PointsMallService::rows(session, account);
+        });
+    }
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -296,6 +304,7 @@ Backend::Backend(BackendConfig config) {
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
         PrizeCampaignService::createSchema(session);
+        PointsMallService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -315,6 +324,7 @@ Backend::Backend(BackendConfig config) {
     m->withdraw.registerRoutes(m->router);
     m->prizes.registerRoutes(m->router);
     m->prizes.connect(m->adRebate, m->withdraw, m->campaignRows);
+    m->pointsMall.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }

@@ -288,10 +288,10 @@ Result<Json> settleChristmas(AdRebateCall& call) {
     return data;
 }
 
-Status claimEnvelope(WithdrawApplyCall& call) {
+Status claimEnvelope(WithdrawCall& call) {
     Store::Session& session = call.session;
     const Account& account = call.account;
-    const std::int64_t units = call.units;
+    const std::int64_t units = call.amount;
     auto row = findEnvelope(session, account.id);
     if (!row || row->rewardType != 1 || row->cash <= 0)
         return fail(WithdrawService::kStepTaken, "no cash envelope is owed to this account");
@@ -303,10 +303,10 @@ Status claimEnvelope(WithdrawApplyCall& call) {
     return Done{};
 }
 
-Status claimWheelWin(WithdrawApplyCall& call) {
+Status claimWheelWin(WithdrawCall& call) {
     Store::Session& session = call.session;
     const Account& account = call.account;
-    const std::int64_t units = call.units;
+    const std::int64_t units = call.amount;
     const std::int64_t nowMs = call.request.nowMs;
     auto q = session.query(
         "SELECT id FROM new_wheel_wins WHERE account_id = ?1 AND paid = 0 AND cash = ?2 ORDER BY id LIMIT 1");
@@ -384,8 +384,8 @@ void PrizeCampaignService::registerRoutes(Router& router) {
 void PrizeCampaignService::connect(AdRebateService& adRebate, WithdrawService& withdraw, CampaignRows& rows) {
     adRebate.setHandler(kWheelCode, &settleWheel);
     adRebate.setHandler(kChristmasCode, &settleChristmas);
-    withdraw.setApplyRule(kEnvelopeCode, &claimEnvelope);
-    withdraw.setApplyRule(kWheelCode, &claimWheelWin);
+    withdraw.setHandler(kEnvelopeCode, &claimEnvelope);
+    withdraw.setHandler(kWheelCode, &claimWheelWin);
     rows.add(kEnvelopeCode, [](Store::Session& session, const Account& account) -> Json {
         auto row = findEnvelope(session, account.id);
         if (!row) return nullptr;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "backend/amount.h"
+#include "backend/points_mall.h"
 #include "backend/prize_campaigns.h"
 #include "backend/withdraw_rules.h"
 
@@ -147,6 +148,21 @@ constexpr const char* kDefaults = R"json({
     "maxAccounts": 5
   },
   "campaigns": {
+    "pointsMall": {
+      "rate": 100,
+      "offers": [
+        { "id": 1, "type": 1, "amount": 1, "maxWithdrawTimes": 1,
+          "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
+        { "id": 2, "type": 1, "amount": 5, "maxWithdrawTimes": 3,
+          "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 3 },
+                     { "gameCode": "level", "title": "Reach level", "levels": 5 } ] },
+        { "id": 3, "type": 1, "amount": 0.5, "maxWithdrawTimes": 1, "resetType": 3, "unCheck": 1 },
+        { "id": 11, "type": 2, "amount": 2, "maxWithdrawTimes": 2, "image": "points_mall_giftcard.png",
+          "title": "Gift card", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
+        { "id": 21, "type": 3, "amount": 3, "maxWithdrawTimes": 1, "image": "points_mall_plush.png",
+          "title": "Cat plush", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] }
+      ]
+    },
     "newUserEnvelope": { "rewardType": 1, "cash": 1.5, "cashByCurrency": { "IDR": 15000 }, "coin": 500,
                          "sysCode": "item_2", "video": 1,
                          "withdrawType": "", "withdrawTypeIcon": "" },
@@ -594,10 +610,10 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
-
     CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
-    if (auto prizes = readPrizeSettings(*campaigns); !prizes) return prizes.error();
     s->campaigns = *campaigns;
+    if (auto mall = PointsMallSettings::read(s->campaigns); !mall) return mall.error();
+    if (auto prizes = readPrizeSettings(s->campaigns); !prizes) return prizes.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));

@@ -187,8 +187,8 @@ struct Settings {
         int maxAccounts = 0;                  // payout accounts one account may bind
     } withdraw;
 
-    // The campaign services' own settings, each service's section read and
-    // checked by that service (`campaigns.newUserEnvelope`, ...).
+    // The campaign services' settings by campaign ("pointsMall", ...); each
+    // service reads and checks its own member.
     nlohmann::ordered_json campaigns = nlohmann::ordered_json::object();
 
     // Full request path -> the answer it gives instead of its handler's.

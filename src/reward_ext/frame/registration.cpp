@@ -21,6 +21,7 @@
 #include "reward_ext/frame/sdk_extends_res_config.h"
 #include "reward_ext/new_wheel/new_wheel_views.h"
 #include "reward_ext/novice/novice_task_views.h"
+#include "reward_ext/points_mall/registration.h"
 
 namespace engine {
 // Every key by its member name.
@@ -60,6 +61,7 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideText", &FriendRewardGuide::guideText),
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
         .extends("QZGuideBaseView");
+    addPointsMallComponents(registry);
     registerNovicePageComponents(registry);
     registerChristmasPageComponents(registry);
     registerNewWheelPageComponents(registry);

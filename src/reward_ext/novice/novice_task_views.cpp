@@ -28,12 +28,8 @@ namespace tween = engine::tween;
 
 namespace {
 
-std::optional<QZNewUserAmount>& shownAmount() {
-    static std::optional<QZNewUserAmount> amount;
-    return amount;
-}
-
-CATMERGE_PROCESS_STATE(QZNoviceTaskRewardView, StateLayer::RewardExt, [] { shownAmount().reset(); });
+CATMERGE_PROCESS_STATE(QZNoviceTaskRewardView, StateLayer::RewardExt,
+                       [] { QZNoviceTaskRewardView::withdrawAmount.reset(); });
 
 // Every event of the envelope's ad is ignored.
 void playEnvelopeAd() {
@@ -43,21 +39,19 @@ void playEnvelopeAd() {
 
 }  // namespace
 
-std::optional<QZNewUserAmount>& QZNoviceTaskRewardView::withdrawAmount() { return shownAmount(); }
-
 void QZNoviceTaskRewardView::Show(const QZNewUserAmount& amount) {
-    withdrawAmount() = amount;
+    withdrawAmount = amount;
     SDKUIManager::Instance().ShowView(ExtendsSceneType::NoviceTaskReward, nullptr);
 }
 
 void QZNoviceTaskRewardView::Start() {
     NoviceTaskModel& model = NoviceTaskModel::Instance();
-    if (QZNewUserAmount* held = model.amount()) withdrawAmount() = *held;
-    if (!withdrawAmount()) {
+    if (QZNewUserAmount* held = model.amount()) withdrawAmount = *held;
+    if (!withdrawAmount) {
         engine::Log::error("the new-user envelope page has no envelope");
-        withdrawAmount() = QZNewUserAmount{};
+        withdrawAmount = QZNewUserAmount{};
     }
-    const QZNewUserAmount& amount = *withdrawAmount();
+    const QZNewUserAmount& amount = *withdrawAmount;
     const auto& login = FrameConst::loginInfo;
     if (amount.isCash()) {
         const std::string symbol = login ? login->accountDto.symbol : std::string();
@@ -87,8 +81,8 @@ void QZNoviceTaskRewardView::OnWithdrawClick() { Withdraw(); }
 
 void QZNoviceTaskRewardView::Withdraw() {
     SDKExtendsReport::Report(SDKExtendsReportEvent::novice_task_withdraw_click);
-    if (!withdrawAmount()) return;
-    QZNewUserAmount& amount = *withdrawAmount();
+    if (!withdrawAmount) return;
+    QZNewUserAmount& amount = *withdrawAmount;
     if (amount.isCash()) {
         auto info = std::make_shared<QZWithdrawInfo>();
         info->amount = amount.cash;

@@ -36,8 +36,9 @@ public:
     static constexpr const char* kAdPlacement = "NoviceTask";
     static constexpr float kLightTurnSeconds = 2.0f;
 
-    // The gift on screen (the model's record while the page is up).
-    static std::optional<QZNewUserAmount>& withdrawAmount();
+    // The gift on screen (the model's record while the page is up); the
+    // points mall reads its ad flag after a newcomer claim.
+    static inline std::optional<QZNewUserAmount> withdrawAmount;
     static void Show(const QZNewUserAmount& amount);
 
     engine::Ref<engine::ugui::Text> amountText;

@@ -17,6 +17,7 @@
 #include "reward/core/time_mgr.h"
 #include "reward/core/zoziv.h"
 #include "reward_ext/frame/zoziv_extends.h"
+#include "reward_ext/points_mall/points_mall.h"
 
 namespace rewardtest {
 namespace {
@@ -137,15 +138,21 @@ TEST_F(EntranceTest, EachKeyReportsItsRowsEventsAndOpensThroughItsModel) {
         }
 
         tap(entrance);
+        // An unbuilt page's model is asked too, and says it has none.
+        const bool built = catmerge::ZOZIVExtends::HasPage(c.key);
         const int opened = logIndex("no page model for " + name);
         if (c.key == T::ChristmasTask) {
             EXPECT_EQ(opened, -1) << "a key without a row opens nothing";
             EXPECT_EQ(bridge->callsOf("ReportEvent").size(), 0u);
             continue;
         }
-        // A page of this build opens through its model; the others log that they have none.
-        const bool hasModel = catmerge::ZOZIVExtends::HasPage(c.key);
-        if (!hasModel) {
+        if (built) {
+            if (c.key == T::PointsMall) {
+                auto* model = catmerge::QZPointsMallModel::Peek();
+                ASSERT_NE(model, nullptr);
+                EXPECT_EQ(model->sceneType, T::PointsMall) << "the mall's model took the show";
+            }
+        } else {
             EXPECT_GE(opened, 0) << name << " asks its page model";
         }
         if (!c.click) {
@@ -155,9 +162,10 @@ TEST_F(EntranceTest, EachKeyReportsItsRowsEventsAndOpensThroughItsModel) {
         }
         ASSERT_EQ(reported(c.click).size(), 1u) << name;
         const int clicked = logIndex(c.click);
-        if (!hasModel) {
+        if (!built) {
             EXPECT_EQ(clicked > opened, c.clickAfterOpening) << name;
         }
+        catmerge::ZOZIVExtends::HideLoading();
         engine::Destroy(&entrance->gameObject());
     }
 }

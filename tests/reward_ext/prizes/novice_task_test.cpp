@@ -113,7 +113,7 @@ TEST_F(NoviceTaskTest, TheCashPageShowsTheWithdrawnAmountAndNoThanksReportsOnceP
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->amountText->text(), "฿1.5");
     EXPECT_EQ(view->noThanksBtn->transform().localScale().x, 1);
-    EXPECT_DOUBLE_EQ(catmerge::QZNoviceTaskRewardView::withdrawAmount()->cash, 1.5);
+    EXPECT_DOUBLE_EQ(catmerge::QZNoviceTaskRewardView::withdrawAmount->cash, 1.5);
 
     // A locked page does not close, so it reports nothing.
     view->isLockView = true;
