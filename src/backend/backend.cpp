@@ -20,6 +20,7 @@
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/campaign_rows.h"
+#include "backend/coin_wall.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
 #include "backend/games.h"
@@ -163,6 +164,7 @@ struct Backend::Impl {
     WithdrawService withdraw;
     PrizeCampaignService prizes;
     PointsMallService pointsMall;
+    CoinWallService coinWall;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -190,11 +192,17 @@ struct Backend::Impl {
           adRebate(*store),
           withdraw(*store),
           prizes(*store),
-          pointsMall(*store) {
+          pointsMall(*store),
+          coinWall(*store) {
         withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
+        withdraw.setHandler(std::string(CoinWallService::kBusinessCode), [](WithdrawCall& call) {
+            return CoinWallService::applyCheck(call.session, call.account, *call.request.settings, call.stepId,
+                                               call.amount);
+        });
         campaignRows.add("pointsMall", [](Store::Session& session, const Account& account) {
             return PointsMallService::rows(session, account);
         });
+        campaignRows.add("coin_wall", &CoinWallService::rows);
     }
 
     std::shared_ptr<const Settings> snapshot() const {
@@ -305,6 +313,7 @@ Backend::Backend(BackendConfig config) {
         AdRebateService::createSchema(session);
         PrizeCampaignService::createSchema(session);
         PointsMallService::createSchema(session);
+        CoinWallService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -325,6 +334,7 @@ Backend::Backend(BackendConfig config) {
     m->prizes.registerRoutes(m->router);
     m->prizes.connect(m->adRebate, m->withdraw, m->campaignRows);
     m->pointsMall.registerRoutes(m->router);
+    m->coinWall.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }
@@ -515,6 +525,11 @@ Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const 
     auto account = AccountService::findByUserId(session, userId);
     if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
     return m->campaignRows.of(session, *account);
+}
+
+Result<nlohmann::ordered_json> Backend::coinWallProgress(std::int64_t userId, std::string_view prdId,
+                                                         std::int64_t taskId, std::int64_t level) {
+    return m->coinWall.setProgress(userId, *settings(), prdId, taskId, level);
 }
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {

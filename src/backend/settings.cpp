@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "backend/amount.h"
+#include "backend/coin_wall.h"
 #include "backend/points_mall.h"
 #include "backend/prize_campaigns.h"
 #include "backend/withdraw_rules.h"
@@ -163,6 +164,7 @@ constexpr const char* kDefaults = R"json({
           "title": "Cat plush", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] }
       ]
     },
+    "coinWall": {},
     "newUserEnvelope": { "rewardType": 1, "cash": 1.5, "cashByCurrency": { "IDR": 15000 }, "coin": 500,
                          "sysCode": "item_2", "video": 1,
                          "withdrawType": "", "withdrawTypeIcon": "" },
@@ -402,6 +404,26 @@ Status parseWithdraw(const Json& doc, Settings& s) {
     return Done{};
 }
 
+// "campaigns": each campaign service's own settings, read by that service.
+Status parseCampaigns(const Json& doc, Settings& s) {
+    auto it = doc.find("campaigns");
+    if (it == doc.end()) return Done{};
+    if (!it->is_object()) return invalid("campaigns", "must be an object");
+    if (auto st = onlyMembers(*it, "campaigns",
+                              {"coinWall", "pointsMall", "newUserEnvelope", "newLuckyWheel", "christmas"});
+        !st)
+        return st.error();
+    s.campaigns = *it;
+    if (auto mall = PointsMallSettings::read(s.campaigns); !mall) return mall.error();
+    if (auto prizes = readPrizeSettings(s.campaigns); !prizes) return prizes.error();
+    if (auto wall = it->find("coinWall"); wall != it->end()) {
+        auto parsed = parseCoinWallSettings(*wall, s);
+        if (!parsed) return parsed.error();
+        s.coinWall = std::move(parsed).value();
+    }
+    return Done{};
+}
+
 Status parseFaults(const Json& doc, Settings& s) {
     CM_TRY(faults, objectAt(doc, "faults", "faults"));
     for (const auto& [path, value] : faults->items()) {
@@ -610,10 +632,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
-    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
-    s->campaigns = *campaigns;
-    if (auto mall = PointsMallSettings::read(s->campaigns); !mall) return mall.error();
-    if (auto prizes = readPrizeSettings(s->campaigns); !prizes) return prizes.error();
+    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));
@@ -756,6 +775,13 @@ Switches Settings::switchesFor(std::string_view deviceId) const {
         for (auto [index, value] : d->switches) out[index] = value;
     }
     return out;
+}
+
+Error invalidSetting(const std::string& where, const std::string& why) { return invalid(where, why); }
+
+Status onlySettingMembers(const Json& object, const std::string& where,
+                          std::initializer_list<std::string_view> allowed) {
+    return onlyMembers(object, where, allowed);
 }
 
 }  // namespace backend

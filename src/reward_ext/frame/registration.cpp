@@ -22,6 +22,7 @@
 #include "reward_ext/new_wheel/new_wheel_views.h"
 #include "reward_ext/novice/novice_task_views.h"
 #include "reward_ext/points_mall/registration.h"
+#include "reward_ext/wall/registration.h"
 
 namespace engine {
 // Every key by its member name.
@@ -62,6 +63,7 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
         .extends("QZGuideBaseView");
     addPointsMallComponents(registry);
+    addIntegralWallComponents(registry);
     registerNovicePageComponents(registry);
     registerChristmasPageComponents(registry);
     registerNewWheelPageComponents(registry);
