@@ -65,7 +65,7 @@ Result<const Json*> sectionOf(const Json& campaigns, const char* name) {
 
 Result<PrizeSettings::Envelope> readEnvelope(const Json& campaigns) {
     PRIZE_TRY(object, sectionOf(campaigns, "newUserEnvelope"));
-    if (auto st = onlyMembers(
+    if (auto st = onlySettingMembers(
             *object, "campaigns.newUserEnvelope",
             {"rewardType", "cash", "cashByCurrency", "coin", "sysCode", "video", "withdrawType", "withdrawTypeIcon"});
         !st)
@@ -99,7 +99,8 @@ Result<PrizeSettings::Envelope> readEnvelope(const Json& campaigns) {
 
 Result<PrizeSettings::Wheel> readWheel(const Json& campaigns) {
     PRIZE_TRY(object, sectionOf(campaigns, "newLuckyWheel"));
-    if (auto st = onlyMembers(*object, "campaigns.newLuckyWheel", {"id", "sysCode", "dailyLimit", "slices"}); !st)
+    if (auto st = onlySettingMembers(*object, "campaigns.newLuckyWheel", {"id", "sysCode", "dailyLimit", "slices"});
+        !st)
         return st.error();
     Section s{*object, "newLuckyWheel"};
     PrizeSettings::Wheel w;
@@ -115,7 +116,8 @@ Result<PrizeSettings::Wheel> readWheel(const Json& campaigns) {
         const Json& row = (*slices)[i];
         const std::string where = "newLuckyWheel.slices." + std::to_string(i);
         if (!row.is_object()) return invalid(where, "must be an object");
-        if (auto st = onlyMembers(row, "campaigns." + where, {"id", "title", "rate", "type", "weight", "coin", "cash"});
+        if (auto st = onlySettingMembers(row, "campaigns." + where,
+                                         {"id", "title", "rate", "type", "weight", "coin", "cash"});
             !st)
             return st.error();
         Section r{row, where};
@@ -143,7 +145,7 @@ Result<PrizeSettings::Wheel> readWheel(const Json& campaigns) {
 
 Result<PrizeSettings::Christmas> readChristmas(const Json& campaigns) {
     PRIZE_TRY(object, sectionOf(campaigns, "christmas"));
-    if (auto st = onlyMembers(*object, "campaigns.christmas", {"sysCode", "addCoin", "dailyLimit"}); !st)
+    if (auto st = onlySettingMembers(*object, "campaigns.christmas", {"sysCode", "addCoin", "dailyLimit"}); !st)
         return st.error();
     Section s{*object, "christmas"};
     PrizeSettings::Christmas c;

@@ -6,30 +6,13 @@
 #include <sstream>
 
 #include "backend/amount.h"
-#include "backend/coin_wall.h"
 #include "backend/points_mall.h"
 #include "backend/prize_campaigns.h"
+#include "backend/coin_wall.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
-
-Error invalidSetting(const std::string& where, const std::string& why) {
-    return fail(codes::kBadRequest, "setting " + where + ": " + why);
-}
-
-Status onlyMembers(const nlohmann::ordered_json& object, const std::string& where,
-                   std::initializer_list<std::string_view> allowed) {
-    for (const auto& [name, value] : object.items()) {
-        bool known = false;
-        for (auto a : allowed) known = known || a == name;
-        if (!known) return invalidSetting(where.empty() ? name : where + "." + name, "unknown setting");
-    }
-    return Done{};
-}
-
 namespace {
-
-Error invalid(const std::string& where, const std::string& why) { return invalidSetting(where, why); }
 
 using Json = nlohmann::ordered_json;
 
@@ -181,6 +164,20 @@ constexpr const char* kDefaults = R"json({
   },
   "faults": {}
 })json";
+
+Error invalid(const std::string& where, const std::string& why) {
+    return fail(codes::kBadRequest, "setting " + where + ": " + why);
+}
+
+// Refuses members of `object` that are not in `allowed`.
+Status onlyMembers(const Json& object, const std::string& where, std::initializer_list<std::string_view> allowed) {
+    for (const auto& [name, value] : object.items()) {
+        bool known = false;
+        for (auto a : allowed) known = known || a == name;
+        if (!known) return invalid(where.empty() ? name : where + "." + name, "unknown setting");
+    }
+    return Done{};
+}
 
 Result<const Json*> objectAt(const Json& parent, const std::string& name, const std::string& where) {
     auto it = parent.find(name);

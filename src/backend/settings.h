@@ -124,13 +124,6 @@ struct EndpointFault {
     std::string body;
 };
 
-// For the services that check their own section of the settings: an error
-// naming the setting ("setting WHERE: WHY"), and the refusal of the members
-// of `object` that are not in `allowed`.
-Error invalidSetting(const std::string& where, const std::string& why);
-Status onlyMembers(const nlohmann::ordered_json& object, const std::string& where,
-                   std::initializer_list<std::string_view> allowed);
-
 struct Settings {
     nlohmann::ordered_json document;  // the effective configuration, defaults merged
     // "campaigns.coinWall" (coin_wall.h).
