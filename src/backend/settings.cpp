@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "backend/amount.h"
+#include "backend/coin_wall.h"
 #include "backend/points_mall.h"
 #include "backend/prize_campaigns.h"
-#include "backend/coin_wall.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -406,8 +406,8 @@ Status parseCampaigns(const Json& doc, Settings& s) {
     auto it = doc.find("campaigns");
     if (it == doc.end()) return Done{};
     if (!it->is_object()) return invalid("campaigns", "must be an object");
-    if (auto st = onlyMembers(*it, "campaigns",
-                              {"coinWall", "pointsMall", "newUserEnvelope", "newLuckyWheel", "christmas"});
+    if (auto st =
+            onlyMembers(*it, "campaigns", {"coinWall", "pointsMall", "newUserEnvelope", "newLuckyWheel", "christmas"});
         !st)
         return st.error();
     s.campaigns = *it;
