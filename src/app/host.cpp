@@ -39,6 +39,7 @@
 #include "app/platform_commands.h"
 #include "app/play_screen.h"
 #include "app/popup_commands.h"
+#include "app/prize_commands.h"
 #include "app/quit_signals.h"
 #include "app/reward_commands.h"
 #include "app/startup_commands.h"
@@ -165,6 +166,7 @@ void addCommands(Driver& driver, Session& session) {
     addMallCommands(driver, session);
     addWallCommands(driver, session);
     addPlayScreenCommands(driver, session);
+    addPrizeCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

@@ -29,6 +29,7 @@
 #include "backend/lucky_draw.h"
 #include "backend/partner.h"
 #include "backend/points_mall.h"
+#include "backend/prize_campaigns.h"
 #include "backend/rating.h"
 #include "backend/store.h"
 #include "backend/withdraw.h"
@@ -164,6 +165,7 @@ struct Backend::Impl {
     RatingService rating;
     WithdrawService withdraw;
     LuckyDrawService luckyDraw;
+    PrizeCampaignService prizes;
     PointsMallService pointsMall;
     CoinWallService coinWall;
     // Each campaign service with per-account state adds its rows here.
@@ -193,6 +195,7 @@ struct Backend::Impl {
           adRebate(*store),
           withdraw(*store),
           luckyDraw(*store),
+          prizes(*store),
           pointsMall(*store),
           coinWall(*store) {
         withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
@@ -317,6 +320,7 @@ Backend::Backend(BackendConfig config) {
         GameRules::createSchema(session);
         AdRebateService::createSchema(session);
         LuckyDrawService::createSchema(session);
+        PrizeCampaignService::createSchema(session);
         PointsMallService::createSchema(session);
         CoinWallService::createSchema(session);
     } catch (const StoreError& e) {
@@ -342,6 +346,8 @@ Backend::Backend(BackendConfig config) {
     m->campaignRows.add("luckyDraw", [](Store::Session& session, const Account& account) {
         return Json{{"partnerCompletions", LuckyDrawService::rows(session, account)}};
     });
+    m->prizes.registerRoutes(m->router);
+    m->prizes.connect(m->adRebate, m->withdraw, m->campaignRows);
     m->pointsMall.registerRoutes(m->router);
     m->coinWall.registerRoutes(m->router);
 }

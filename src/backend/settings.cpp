@@ -8,6 +8,7 @@
 #include "backend/amount.h"
 #include "backend/coin_wall.h"
 #include "backend/points_mall.h"
+#include "backend/prize_campaigns.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -46,6 +47,14 @@ constexpr const char* kDefaults = R"json({
     { "sysCode": "item_2", "configName": "Cash", "icon": "", "withdrawAble": 1, "convertCoin": 10000 }
   ],
   "gameConfigs": {
+    "christmas": {
+      "config": {
+        "Trees": [ { "unlockLevel": 0, "video": 0 }, { "unlockLevel": 3, "video": 1 },
+                   { "unlockLevel": 8, "video": 1 } ],
+        "level": 3,
+        "title": "Pass {0} more levels to earn a shake"
+      }
+    },
     "client_json": {
       "Velinth": {
         "images": ["velinth_banner_1.png", "velinth_banner_2.png"],
@@ -177,7 +186,20 @@ constexpr const char* kDefaults = R"json({
           "title": "Cat plush", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] }
       ]
     },
-    "coinWall": {}
+    "coinWall": {},
+    "newUserEnvelope": { "rewardType": 1, "cash": 1.5, "cashByCurrency": { "IDR": 15000 }, "coin": 500,
+                         "sysCode": "item_2", "video": 1,
+                         "withdrawType": "", "withdrawTypeIcon": "" },
+    "newLuckyWheel": { "id": 1, "sysCode": "item_2", "dailyLimit": 20, "slices": [
+        { "id": 1, "title": "coins", "rate": 1, "type": 1, "weight": 30, "coin": 100, "cash": 0 },
+        { "id": 2, "title": "coins", "rate": 1.5, "type": 1, "weight": 25, "coin": 150, "cash": 0 },
+        { "id": 3, "title": "cash", "rate": 2, "type": 2, "weight": 10, "coin": 0, "cash": 0.5 },
+        { "id": 4, "title": "coins", "rate": 2, "type": 1, "weight": 15, "coin": 200, "cash": 0 },
+        { "id": 5, "title": "coins", "rate": 3, "type": 1, "weight": 10, "coin": 300, "cash": 0 },
+        { "id": 6, "title": "cash", "rate": 5, "type": 2, "weight": 4, "coin": 0, "cash": 1 },
+        { "id": 7, "title": "coins", "rate": 5, "type": 1, "weight": 5, "coin": 500, "cash": 0 },
+        { "id": 8, "title": "cash", "rate": 10, "type": 2, "weight": 1, "coin": 0, "cash": 5 } ] },
+    "christmas": { "sysCode": "item_2", "addCoin": 20, "dailyLimit": 50 }
   },
   "faults": {}
 })json";
@@ -460,11 +482,15 @@ Status parseCampaigns(const Json& doc, Settings& s) {
     auto it = doc.find("campaigns");
     if (it == doc.end()) return Done{};
     if (!it->is_object()) return invalid("campaigns", "must be an object");
-    if (auto st = onlyMembers(*it, "campaigns", {"coinWall", "luckyDraw", "pointsMall"}); !st) return st.error();
+    if (auto st = onlyMembers(*it, "campaigns",
+                              {"coinWall", "luckyDraw", "pointsMall", "newUserEnvelope", "newLuckyWheel", "christmas"});
+        !st)
+        return st.error();
     s.campaigns = *it;
     if (auto draw = it->find("luckyDraw"); draw != it->end() && !draw->is_object())
         return invalid("campaigns.luckyDraw", "must be an object");
     if (auto mall = PointsMallSettings::read(s.campaigns); !mall) return mall.error();
+    if (auto prizes = readPrizeSettings(s.campaigns); !prizes) return prizes.error();
     if (auto wall = it->find("coinWall"); wall != it->end()) {
         auto parsed = parseCoinWallSettings(*wall, s);
         if (!parsed) return parsed.error();

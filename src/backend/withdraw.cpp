@@ -232,7 +232,7 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
     if (!account) return ApiReply::failure(account.error());
     const auto currency = AccountService::currencyOf(settings, *account);
 
-    if (wallet->empty()) {
+    if (wallet->empty() || isEmailWallet(*wallet)) {
         if (account->email.empty()) return ApiReply::failure(fail("no e-mail is bound to this account"));
     } else if (*wallet == kCardWallet) {
         if (currency.first != "USD") return ApiReply::failure(fail("card payouts are for USD accounts only"));

@@ -17,7 +17,7 @@
 // An application is checked in this order, each check with its code: the body
 // (400: amount not a positive finite JSON number, unknown business code, id
 // not a 32-bit integer, wallet not a text); the wallet (1: not bound; the empty
-// wallet needs the account's e-mail, "CreditCard" a USD account); the ladder
+// wallet and "Paypal" need the account's e-mail, "CreditCard" a USD account); the ladder
 // step when the business has a ladder (105: no such step, or not withdrawable,
 // which an applied step no longer is; 103: not the step's amount); the single
 // limit `withdraw.maxAmount` (103); the day's total `withdraw.dailyTotal` over

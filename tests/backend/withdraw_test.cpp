@@ -168,13 +168,13 @@ TEST_F(WithdrawTest, TheSingleAndTheDailyLimitsHoldUntilTheNextDay) {
 
 TEST_F(WithdrawTest, RecordsListTheAskedCodesNewestFirst) {
     ASSERT_EQ(bind("TrueMoney", "0812345678"), 0);
-    ASSERT_EQ(apply(12.5, "new_user_envelope", 1, "TrueMoney"), 0);
+    ASSERT_EQ(apply(12.5, "old_invited", 1, "TrueMoney"), 0);
     nowMs += 1000;
     ASSERT_EQ(apply(3, "daily_bonus", 1, "TrueMoney"), 0);
     nowMs += 1000;
     ASSERT_EQ(apply(7, "bonus_pool", 1, "TrueMoney"), 0);
 
-    nlohmann::json data = records("new_user_envelope,daily_bonus");
+    nlohmann::json data = records("old_invited,daily_bonus");
     ASSERT_EQ(data["beanList"].size(), 2u);
     EXPECT_EQ(data["beanList"][0]["amount"], "3");
     EXPECT_EQ(data["beanList"][1]["amount"], "12.5");

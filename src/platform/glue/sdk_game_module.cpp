@@ -14,6 +14,7 @@
 #include "framework/state/data_presenter.h"
 #include "framework/ui/ui_layer.h"
 #include "game/guide/guide.h"
+#include "platform/bridge/sdk_novice_life_listener.h"
 #include "platform/glue/sdk_dialog.h"
 #include "reward/boxes/box_models.h"
 #include "reward/core/frame_const.h"
@@ -180,14 +181,20 @@ void SdkGameModule::OpenPopupChest() {
 
 void SdkGameModule::OpenNewWheel() {
     milestones.emplace_back("NewWheel");
-    // The new lucky wheel opens here (QZNewWheelModel, no listener) once that page exists.
+    // The wheel's model applies its own pacing.
+    ZOZIVExtends::ShowPage(ExtendsSceneType::NewLuckyWheel, nullptr);
 }
 
 void SdkGameModule::OpenNoviceChest() {
     if (engine::Prefs::current().GetInt(kNoviceChestKey, 0) != 0) return;
     milestones.emplace_back("NoviceChest");
-    // The new-user envelope opens here (NoviceTaskModel with an SDKNoviceLifeListener
-    // "NoviceTask" whose "success" sets kNoviceChestKey to 1) once that page exists.
+    // A failure leaves the key unset: the next merge tries again.
+    CallBack2 markShown([](const std::any& result) {
+        const auto* text = std::any_cast<std::string>(&result);
+        if (text && *text == "success") engine::Prefs::current().SetInt(kNoviceChestKey, 1);
+    });
+    auto listener = std::make_shared<SDKNoviceLifeListener>("NoviceTask", std::move(markShown));
+    ZOZIVExtends::ShowPage(ExtendsSceneType::NoviceTask, std::move(listener));
 }
 
 void SdkGameModule::OpenNewcomerWelfareTask() {

@@ -13,12 +13,15 @@
 #include "engine/ugui/template_values.h"
 #include "reward/core/qz_log.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward_ext/christmas/christmas_views.h"
 #include "reward_ext/frame/extends_scene_type.h"
 #include "reward_ext/frame/friend_reward_guide.h"
 #include "reward_ext/frame/qz_extends_entrance.h"
 #include "reward_ext/frame/qz_extends_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
 #include "reward_ext/lucky_draw/registration.h"
+#include "reward_ext/new_wheel/new_wheel_views.h"
+#include "reward_ext/novice/novice_task_views.h"
 #include "reward_ext/points_mall/registration.h"
 #include "reward_ext/wall/registration.h"
 
@@ -63,6 +66,9 @@ void addPageComponents(engine::ComponentRegistry& registry) {
     addLuckyDrawComponents(registry);
     addPointsMallComponents(registry);
     addIntegralWallComponents(registry);
+    registerNovicePageComponents(registry);
+    registerChristmasPageComponents(registry);
+    registerNewWheelPageComponents(registry);
 }
 
 std::string shareLinkId() { return SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android; }

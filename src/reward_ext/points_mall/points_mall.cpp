@@ -30,6 +30,7 @@
 #include "reward/withdraw/qz_withdraw_utils.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/frame/sdk_extends_report.h"
+#include "reward_ext/novice/novice_task_views.h"
 #include "reward_ext/points_mall/help_pages.h"
 #include "reward_ext/points_mall/points_mall_guide.h"
 
@@ -38,8 +39,6 @@ namespace catmerge {
 CATMERGE_CAMPAIGN_PAGE_MODEL(QZPointsMallModel, ExtendsSceneType::PointsMall);
 CATMERGE_CAMPAIGN_PAGE_MODEL(QZPointsMallRecordModel, ExtendsSceneType::PointsMallRecord);
 CATMERGE_CAMPAIGN_PAGE_MODEL(QZPointsMallRuleViewModel, ExtendsSceneType::PointsMallRule);
-CATMERGE_PROCESS_STATE(QZNoviceTaskRewardView, StateLayer::RewardExt,
-                       [] { QZNoviceTaskRewardView::withdrawAmount.reset(); });
 
 namespace {
 
