@@ -21,9 +21,11 @@
 #include "backend/api.h"
 #include "backend/campaign_rows.h"
 #include "backend/coins.h"
+#include "backend/daily_task.h"
 #include "backend/game_config.h"
 #include "backend/games.h"
 #include "backend/http_server.h"
+#include "backend/newcomer_task.h"
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
@@ -159,6 +161,8 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    NewcomerTaskService newcomerTask;
+    DailyTaskService dailyTask;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -184,7 +188,9 @@ struct Backend::Impl {
           games(*store),
           achievement(games),
           adRebate(*store),
-          withdraw(*store) {}
+          withdraw(*store),
+          newcomerTask(*store),
+          dailyTask(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -292,6 +298,8 @@ Backend::Backend(BackendConfig config) {
         WithdrawService::createSchema(session);
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
+        NewcomerTaskService::createSchema(session);
+        DailyTaskService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -309,6 +317,16 @@ Backend::Backend(BackendConfig config) {
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
+    m->newcomerTask.registerRoutes(m->router);
+    m->withdraw.setBusinessRule(NewcomerTaskService::kBusinessCode, NewcomerTaskService::withdrawRule());
+    m->campaignRows.add("newcomer_task", [impl = m.get()](Store::Session& session, const Account& account) {
+        return NewcomerTaskService::rows(session, account, *impl->snapshot());
+    });
+    m->dailyTask.registerRoutes(m->router);
+    m->withdraw.setBusinessRule(DailyTaskService::kBusinessCode, DailyTaskService::withdrawRule());
+    m->campaignRows.add("daily_task", [](Store::Session& session, const Account& account) {
+        return DailyTaskService::rows(session, account);
+    });
 }
 
 Backend::~Backend() { stop(); }

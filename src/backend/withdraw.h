@@ -31,10 +31,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backend/accounts.h"
 #include "backend/api.h"
 #include "backend/store.h"
 
@@ -48,6 +51,18 @@ public:
     static constexpr int kStepTaken = 105;
 
     explicit WithdrawService(Store& store) : m_store(store) {}
+
+    // A business code whose campaign decides more than its ladder: the state
+    // of a step the account has not applied for (else the setting's), and a
+    // check of each application inside its transaction, after the wallet and
+    // before the limits (a refusal stops it). Either may be empty.
+    struct BusinessRule {
+        std::function<int(Store::Session&, const Account&, const WithdrawStep&, const ApiRequest&)> stepStatus;
+        std::function<Status(Store::Session&, const Account&, std::int64_t amount, std::int64_t stepId,
+                             const ApiRequest&)>
+            check;
+    };
+    void setBusinessRule(std::string businessCode, BusinessRule rule);
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
@@ -69,7 +84,11 @@ private:
     ApiReply records(const ApiRequest& request);
     ApiReply bindEmail(const ApiRequest& request);
 
+    int stepState(Store::Session& session, const Account& account, const std::string& code, const WithdrawStep& step,
+                  const ApiRequest& request) const;
+
     Store& m_store;
+    std::map<std::string, BusinessRule, std::less<>> m_rules;
 };
 
 }  // namespace backend

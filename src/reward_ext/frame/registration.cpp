@@ -18,6 +18,8 @@
 #include "reward_ext/frame/qz_extends_entrance.h"
 #include "reward_ext/frame/qz_extends_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
+#include "reward_ext/daily_task/registration.h"
+#include "reward_ext/newcomer_welfare/registration.h"
 
 namespace engine {
 // Every key by its member name.
@@ -57,6 +59,8 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideText", &FriendRewardGuide::guideText),
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
         .extends("QZGuideBaseView");
+    addNewcomerWelfareComponents(registry);
+    addDailyTaskComponents(registry);
 }
 
 std::string shareLinkId() { return SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android; }
