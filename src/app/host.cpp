@@ -39,6 +39,7 @@
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
 #include "app/view_commands.h"
+#include "app/welfare_commands.h"
 #include "app/withdraw_commands.h"
 #include "engine/log.h"
 
@@ -153,6 +154,7 @@ void addCommands(Driver& driver, Session& session) {
     addAchievementCommands(driver, session);
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
+    addWelfareCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -107,6 +108,10 @@ Platform::Platform(const PlatformOptions& options) {
         std::filesystem::create_directories(dir, ec);
         if (ec) throw std::runtime_error("cannot make the back end's folder " + dir.string() + ": " + ec.message());
         config->dataDir = dir.string();
+        config->clock = [this] {
+            using namespace std::chrono;
+            return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + m_clockShiftMs.load();
+        };
         // The server logs from its own threads, so not into the app's log: into
         // its own file, as a separate server would.
         m_logPath = dir / "backend.log";

@@ -15,6 +15,8 @@
 // (`shell KEY VALUE`) carry over to the shell of the next App.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -79,7 +81,14 @@ public:
     // Changes a setting of the running shell and keeps it for the next shells.
     engine::Status changeShell(shell::Shell& shell, std::string_view key, shell::Json value);
 
+    // How far the embedded back end's clock runs ahead of the system clock
+    // (negative: behind), so that a run can reach "the next server day" or the
+    // end of a campaign. Starts at 0 and carries over restarts of the app.
+    std::int64_t backendClockShiftSeconds() const { return m_clockShiftMs.load() / 1000; }
+    void shiftBackendClock(std::int64_t seconds) { m_clockShiftMs += seconds * 1000; }
+
 private:
+    std::atomic<std::int64_t> m_clockShiftMs{0};
     std::unique_ptr<backend::Backend> m_backend;
     std::string m_url;
     std::string m_partnerUrl;
