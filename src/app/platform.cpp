@@ -108,10 +108,7 @@ Platform::Platform(const PlatformOptions& options) {
         std::filesystem::create_directories(dir, ec);
         if (ec) throw std::runtime_error("cannot make the back end's folder " + dir.string() + ": " + ec.message());
         config->dataDir = dir.string();
-        config->clock = [this] {
-            using namespace std::chrono;
-            return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + m_clockShiftMs.load();
-        };
+        config->clock = [this] { return backendNowMs(); };
         // The server logs from its own threads, so not into the app's log: into
         // its own file, as a separate server would.
         m_logPath = dir / "backend.log";
@@ -162,6 +159,19 @@ shell::Settings standaloneShellSettings(const AppConfig& config) {
     if (!settings) throw std::runtime_error(settings.error());
     return std::move(settings).value();
 }
+
+std::int64_t Platform::backendNowMs() const {
+    using namespace std::chrono;
+    if (m_clockHeld.load()) return m_clockMs.load();
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + m_clockMs.load();
+}
+
+void Platform::holdBackendClock(std::int64_t unixSeconds) {
+    m_clockMs = unixSeconds * 1000;
+    m_clockHeld = true;
+}
+
+void Platform::shiftBackendClock(std::int64_t seconds) { m_clockMs += seconds * 1000; }
 
 int runBackendService(const BackendServiceOptions& options, std::ostream& out, std::ostream& err) {
     auto config = backend::BackendConfig::fromFile(options.configFile.string());

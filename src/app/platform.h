@@ -81,14 +81,19 @@ public:
     // Changes a setting of the running shell and keeps it for the next shells.
     engine::Status changeShell(shell::Shell& shell, std::string_view key, shell::Json value);
 
-    // How far the embedded back end's clock runs ahead of the system clock
-    // (negative: behind), so that a run can reach "the next server day" or the
-    // end of a campaign. Starts at 0 and carries over restarts of the app.
-    std::int64_t backendClockShiftSeconds() const { return m_clockShiftMs.load() / 1000; }
-    void shiftBackendClock(std::int64_t seconds) { m_clockShiftMs += seconds * 1000; }
+    // The embedded back end's clock, which a run may move (to "the next server
+    // day", the end of a campaign) or hold still (so that times it answers are
+    // exact). It follows the system clock until held; a shift moves it either
+    // way. Carries over restarts of the app.
+    std::int64_t backendNowMs() const;
+    bool backendClockHeld() const { return m_clockHeld.load(); }
+    void holdBackendClock(std::int64_t unixSeconds);
+    void shiftBackendClock(std::int64_t seconds);
 
 private:
-    std::atomic<std::int64_t> m_clockShiftMs{0};
+    std::atomic<bool> m_clockHeld{false};
+    // Held: the time; else the shift from the system clock (ms).
+    std::atomic<std::int64_t> m_clockMs{0};
     std::unique_ptr<backend::Backend> m_backend;
     std::string m_url;
     std::string m_partnerUrl;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string>
+#include <type_traits>
 
 #include "app/platform.h"
 #include "engine/engine.h"
@@ -247,9 +248,7 @@ Platform& embeddedPlatform(Session& session) {
 }
 
 Json clockJson(Platform& platform) {
-    using namespace std::chrono;
-    const auto now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-    return {{"shiftSeconds", platform.backendClockShiftSeconds()}, {"now", now + platform.backendClockShiftSeconds()}};
+    return {{"held", platform.backendClockHeld()}, {"now", platform.backendNowMs() / 1000}};
 }
 
 }  // namespace
@@ -318,6 +317,12 @@ void addWelfareCommands(Driver& driver, Session& session) {
     driver.add("backend clock", "", [&session](const Args& a) {
         a.expectCount(0);
         return clockJson(embeddedPlatform(session));
+    });
+    driver.add("backend clock-hold", "UNIX", [&session](const Args& a) {
+        a.expectCount(1);
+        Platform& platform = embeddedPlatform(session);
+        platform.holdBackendClock(a.integer(0, "UNIX"));
+        return clockJson(platform);
     });
     driver.add("backend clock-shift", "SECONDS", [&session](const Args& a) {
         a.expectCount(1);

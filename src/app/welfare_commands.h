@@ -2,8 +2,8 @@
 // Script commands of the newcomer welfare and the daily-task page: `welfare`
 // (the campaign's icon, page and data) with `welfare tab|claim|go|withdraw`,
 // `dailytask` (the ladder and the tasks) with `dailytask go|claim|withdraw`,
-// and `backend clock` / `backend clock-shift SECONDS` (the embedded back
-// end's clock, which the campaigns' days follow).
+// and `backend clock`, `backend clock-hold UNIX`, `backend clock-shift
+// SECONDS` (the embedded back end's clock, which the campaigns' days follow).
 #pragma once
 
 #include "app/driver.h"
