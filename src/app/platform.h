@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/data_folder.h"
 #include "engine/result.h"
 #include "shell/settings.h"
 
@@ -91,9 +92,11 @@ public:
     void shiftBackendClock(std::int64_t seconds);
 
 private:
+    // Declared before the back end, whose clock reads them.
     std::atomic<bool> m_clockHeld{false};
     // Held: the time; else the shift from the system clock (ms).
     std::atomic<std::int64_t> m_clockMs{0};
+    DataFolderLock m_backendLock;
     std::unique_ptr<backend::Backend> m_backend;
     std::string m_url;
     std::string m_partnerUrl;
