@@ -254,82 +254,110 @@ Json clockJson(Platform& platform) {
 }  // namespace
 
 void addWelfareCommands(Driver& driver, Session& session) {
-    driver.add("welfare", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return welfareState();
-    });
-    driver.add("welfare tab", "N", [&session](const Args& a) {
-        a.expectCount(1);
-        return welfareTab(session, a);
-    });
-    driver.add("welfare claim", "ID", [&session](const Args& a) {
-        a.expectCount(1);
-        press(welfareRow(a.integer(0, "ID")).getBtn, "the claim button of task " + a.text(0, "ID"));
-        settle(session);
-        return welfareState();
-    });
-    driver.add("welfare go", "ID", [&session](const Args& a) {
-        a.expectCount(1);
-        press(welfareRow(a.integer(0, "ID")).goBtn, "the GO button of task " + a.text(0, "ID"));
-        settle(session);
-        return welfareState();
-    });
-    driver.add("welfare withdraw", "", [&session](const Args& a) {
-        a.expectCount(0);
-        press(welfarePage().withDrawBtn, "the cash-out button");
-        settle(session);
-        return welfareState();
-    });
-    driver.add("dailytask", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return dailyState();
-    });
-    driver.add("dailytask go", "CODE", [&session](const Args& a) {
-        a.expectCount(1);
-        catmerge::TaskItem& row = dailyTask(a.text(0, "CODE"));
-        if (textOf(row.taskProgress) != "GO") throw CommandError("task " + a.text(0, "CODE") + " shows no GO");
-        press(row.claimBtn, "the button of task " + a.text(0, "CODE"));
-        return dailyAfter(session);
-    });
-    driver.add("dailytask claim", "CODE", [&session](const Args& a) {
-        a.expectCount(1);
-        catmerge::TaskItem& row = dailyTask(a.text(0, "CODE"));
-        if (!row.Info() || row.Info()->taked == 1 || row.Info()->currentLevel < row.Info()->levels)
-            throw CommandError("task " + a.text(0, "CODE") + " cannot be claimed");
-        press(row.claimBtn, "the button of task " + a.text(0, "CODE"));
-        return dailyAfter(session);
-    });
-    driver.add("dailytask withdraw", "ID", [&session](const Args& a) {
-        a.expectCount(1);
-        const std::int64_t id = a.integer(0, "ID");
-        for (auto* line : requireDailyPage().Lines()) {
-            if (!line->Step() || line->Step()->id != id) continue;
-            if (shownRef(line->btn))
-                line->btn->Press();
-            else
-                line->OnBtnClick();  // a step that cannot be withdrawn: the page only logs
-            return dailyAfter(session);
-        }
-        throw CommandError("no ladder step " + std::to_string(id));
-    });
-    driver.add("backend clock", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return clockJson(embeddedPlatform(session));
-    });
-    driver.add("backend clock-hold", "UNIX", [&session](const Args& a) {
-        a.expectCount(1);
-        Platform& platform = embeddedPlatform(session);
-        platform.holdBackendClock(a.integer(0, "UNIX"));
-        return clockJson(platform);
-    });
-    driver.add("backend clock-shift", "SECONDS", [&session](const Args& a) {
-        a.expectCount(1);
-        Platform& platform = embeddedPlatform(session);
-        platform.shiftBackendClock(a.integer(0, "SECONDS"));
-        return clockJson(platform);
-    });
+    driver.add(
+        "welfare", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            session.app();
+            return welfareState();
+        },
+        {CommandGroup::Inspect, "the newcomer welfare: guide state, icon, tips, tabs, rows and balance", "welfare"});
+    driver.add("welfare tab", "N",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   return welfareTab(session, a);
+               },
+               {CommandGroup::Play, "tap a day tab of the newcomer task page (0 to 6)", "welfare tab 0"});
+    driver.add("welfare claim", "ID",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   press(welfareRow(a.integer(0, "ID")).getBtn, "the claim button of task " + a.text(0, "ID"));
+                   settle(session);
+                   return welfareState();
+               },
+               {CommandGroup::Play, "press a shown newcomer task's claim button", "welfare claim 1"});
+    driver.add("welfare go", "ID",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   press(welfareRow(a.integer(0, "ID")).goBtn, "the GO button of task " + a.text(0, "ID"));
+                   settle(session);
+                   return welfareState();
+               },
+               {CommandGroup::Play, "press a shown newcomer task's GO button", "welfare go 2"});
+    driver.add("welfare withdraw", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   press(welfarePage().withDrawBtn, "the cash-out button");
+                   settle(session);
+                   return welfareState();
+               },
+               {CommandGroup::Play, "press the newcomer task page's cash-out button", "welfare withdraw"});
+    driver.add(
+        "dailytask", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            session.app();
+            return dailyState();
+        },
+        {CommandGroup::Inspect, "the daily-task page: fill, ladder steps with their states, tasks", "dailytask"});
+    driver.add("dailytask go", "CODE",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   catmerge::TaskItem& row = dailyTask(a.text(0, "CODE"));
+                   if (textOf(row.taskProgress) != "GO")
+                       throw CommandError("task " + a.text(0, "CODE") + " shows no GO");
+                   press(row.claimBtn, "the button of task " + a.text(0, "CODE"));
+                   return dailyAfter(session);
+               },
+               {CommandGroup::Play, "press a daily task's GO button", "dailytask go Slot"});
+    driver.add("dailytask claim", "CODE",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   catmerge::TaskItem& row = dailyTask(a.text(0, "CODE"));
+                   if (!row.Info() || row.Info()->taked == 1 || row.Info()->currentLevel < row.Info()->levels)
+                       throw CommandError("task " + a.text(0, "CODE") + " cannot be claimed");
+                   press(row.claimBtn, "the button of task " + a.text(0, "CODE"));
+                   return dailyAfter(session);
+               },
+               {CommandGroup::Play, "press a daily task's claim button", "dailytask claim login"});
+    driver.add("dailytask withdraw", "ID",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   const std::int64_t id = a.integer(0, "ID");
+                   for (auto* line : requireDailyPage().Lines()) {
+                       if (!line->Step() || line->Step()->id != id) continue;
+                       if (shownRef(line->btn))
+                           line->btn->Press();
+                       else
+                           line->OnBtnClick();  // a step that cannot be withdrawn: the page only logs
+                       return dailyAfter(session);
+                   }
+                   throw CommandError("no ladder step " + std::to_string(id));
+               },
+               {CommandGroup::Play, "press the withdraw button of a ladder step", "dailytask withdraw 1"});
+    driver.add("backend clock", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return clockJson(embeddedPlatform(session));
+               },
+               {CommandGroup::Inspect, "the embedded back end's clock and whether it is held", "backend clock"});
+    driver.add(
+        "backend clock-hold", "UNIX",
+        [&session](const Args& a) {
+            a.expectCount(1);
+            Platform& platform = embeddedPlatform(session);
+            platform.holdBackendClock(a.integer(0, "UNIX"));
+            return clockJson(platform);
+        },
+        {CommandGroup::Test, "hold the embedded back end's clock at a Unix time", "backend clock-hold 1798400000"});
+    driver.add("backend clock-shift", "SECONDS",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   Platform& platform = embeddedPlatform(session);
+                   platform.shiftBackendClock(a.integer(0, "SECONDS"));
+                   return clockJson(platform);
+               },
+               {CommandGroup::Test, "move the embedded back end's clock by SECONDS", "backend clock-shift 86400"});
 }
 
 }  // namespace app

@@ -407,6 +407,17 @@ Status parseFaults(const Json& doc, Settings& s) {
     return Done{};
 }
 
+// The members every campaign task has: its text, its target count and its reward.
+Status readTaskTarget(const Json& task, const std::string& at, std::string& title, int& levels, std::int64_t& amount) {
+    CM_TRY(text, textAt(task, "title", at + ".title"));
+    title = std::move(text);
+    CM_TRY(target, integerAt(task, "levels", at + ".levels", 1, 2147483647LL));
+    levels = static_cast<int>(target);
+    CM_TRY(reward, amountAt(task, "amount", at + ".amount"));
+    amount = reward;
+    return Done{};
+}
+
 Status parseNewcomerTask(const Json& value, const std::string& where, CampaignSettings::NewcomerTask& out) {
     if (auto st = onlyMembers(value, where, {"days", "initAmount", "withdrawAmount", "tasks"}); !st) return st;
     CM_TRY(days, integerAt(value, "days", where + ".days", 1, 365));
@@ -433,12 +444,7 @@ Status parseNewcomerTask(const Json& value, const std::string& where, CampaignSe
         if (code != "game_level" && code != "install" && code != "ad_num" && code != "invite")
             return invalid(at + ".gameCode", "must be game_level, install, ad_num or invite");
         def.gameCode = std::move(code);
-        CM_TRY(title, textAt(task, "title", at + ".title"));
-        def.title = std::move(title);
-        CM_TRY(levels, integerAt(task, "levels", at + ".levels", 1, 2147483647LL));
-        def.levels = static_cast<int>(levels);
-        CM_TRY(amount, amountAt(task, "amount", at + ".amount"));
-        def.amount = amount;
+        if (auto st = readTaskTarget(task, at, def.title, def.levels, def.amount); !st) return st;
         out.tasks.push_back(std::move(def));
     }
     return Done{};
@@ -465,12 +471,7 @@ Status parseDailyTask(const Json& value, const std::string& where, CampaignSetti
         if (code.empty() || !codes.insert(code).second)
             return invalid(at + ".gameCode", "must be a game code no other task has");
         def.gameCode = std::move(code);
-        CM_TRY(title, textAt(task, "title", at + ".title"));
-        def.title = std::move(title);
-        CM_TRY(levels, integerAt(task, "levels", at + ".levels", 1, 2147483647LL));
-        def.levels = static_cast<int>(levels);
-        CM_TRY(amount, amountAt(task, "amount", at + ".amount"));
-        def.amount = amount;
+        if (auto st = readTaskTarget(task, at, def.title, def.levels, def.amount); !st) return st;
         out.tasks.push_back(std::move(def));
     }
     return Done{};

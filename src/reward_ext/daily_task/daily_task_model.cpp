@@ -65,20 +65,8 @@ void DailyTaskModel::ReqStar(Action success, Action fail) {
 
 void DailyTaskModel::ReqFinished(const std::string& gameCode, std::function<void()> success,
                                  std::function<void(const std::string&)> fail) {
-    SendCampaignPost(
-        kFinishedPath, nlohmann::json{{"data", {{"gameCode", gameCode}}}}.dump(),
-        [success, fail](const ServerReply& reply) {
-            if (!reply.ok()) {
-                logRefusal(kLabel, reply.msg);
-                if (fail) fail(reply.msg);
-                return;
-            }
-            if (success) success();
-        },
-        [fail](const std::string& error) {
-            logRefusal(kLabel, error);
-            if (fail) fail(error);
-        });
+    SendCampaignAction(kFinishedPath, nlohmann::json{{"data", {{"gameCode", gameCode}}}}.dump(), kLabel,
+                       std::move(success), std::move(fail));
 }
 
 DailyTaskListener::DailyTaskListener(QZDailyTaskView* view) : taskView(view) {}

@@ -46,4 +46,22 @@ void SendCampaignPost(std::string_view path, std::string body, CampaignReply rep
     send(std::move(body), path, std::move(reply), std::move(fail));
 }
 
+void SendCampaignAction(std::string_view path, std::string body, std::string_view label, std::function<void()> success,
+                        CampaignFail fail) {
+    SendCampaignPost(
+        path, std::move(body),
+        [label = std::string(label), success = std::move(success), fail](const ServerReply& reply) {
+            if (!reply.ok()) {
+                logRefusal(label, reply.msg);
+                if (fail) fail(reply.msg);
+                return;
+            }
+            if (success) success();
+        },
+        [label = std::string(label), fail](const std::string& error) {
+            logRefusal(label, error);
+            if (fail) fail(error);
+        });
+}
+
 }  // namespace catmerge

@@ -23,4 +23,10 @@ using CampaignFail = std::function<void(const std::string& error)>;
 void SendCampaignGet(std::string_view path, CampaignReply reply, CampaignFail fail);
 void SendCampaignPost(std::string_view path, std::string body, CampaignReply reply, CampaignFail fail);
 
+// A POST whose reply data is not read (a claim): `success` on code 0, `fail`
+// with the message of any other code or with the error text; every failure is
+// logged under `label`.
+void SendCampaignAction(std::string_view path, std::string body, std::string_view label, std::function<void()> success,
+                        CampaignFail fail);
+
 }  // namespace catmerge

@@ -59,20 +59,7 @@ void QZNewcomerWelfareTaskModel::ReqConfig(std::function<void(const NewcomerTask
 
 void QZNewcomerWelfareTaskModel::TakeNewcomerTask(int id, std::function<void()> success,
                                                   std::function<void(const std::string&)> fail) {
-    SendCampaignPost(
-        kTakePath, nlohmann::json{{"id", id}}.dump(),
-        [success, fail](const ServerReply& reply) {
-            if (!reply.ok()) {
-                logRefusal(kLabel, reply.msg);
-                if (fail) fail(reply.msg);
-                return;
-            }
-            if (success) success();
-        },
-        [fail](const std::string& error) {
-            logRefusal(kLabel, error);
-            if (fail) fail(error);
-        });
+    SendCampaignAction(kTakePath, nlohmann::json{{"id", id}}.dump(), kLabel, std::move(success), std::move(fail));
 }
 
 void QZNewcomerWelfareTaskModel::Show(ViewListener given) {
