@@ -118,7 +118,7 @@ struct WithdrawLadder {
 // One task of the newcomer campaign ("campaigns.newcomer_task.tasks").
 struct NewcomerTaskDef {
     std::int64_t id = 0;
-    int day = 1;  // 1 to the campaign's days
+    int day = 1;           // 1 to the campaign's days
     std::string gameCode;  // "game_level", "install", "ad_num" or "invite"
     std::string title;
     int levels = 1;

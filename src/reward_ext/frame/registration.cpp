@@ -13,12 +13,12 @@
 #include "engine/ugui/template_values.h"
 #include "reward/core/qz_log.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward_ext/daily_task/registration.h"
 #include "reward_ext/frame/extends_scene_type.h"
 #include "reward_ext/frame/friend_reward_guide.h"
 #include "reward_ext/frame/qz_extends_entrance.h"
 #include "reward_ext/frame/qz_extends_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
-#include "reward_ext/daily_task/registration.h"
 #include "reward_ext/newcomer_welfare/registration.h"
 
 namespace engine {

@@ -54,7 +54,9 @@ TEST(DailyTaskRecordTest, TheTotalReadsAsANumberOrAsDecimalText) {
                           Case{"12,5", false, 0}, Case{"", false, 0}, Case{true, false, 0}}) {
         auto parsed = catmerge::parseDailyTask({{"totalScore", c.total}, {"tasks", nlohmann::ordered_json::array()}});
         EXPECT_EQ(static_cast<bool>(parsed), c.ok) << c.total.dump();
-        if (parsed && c.ok) EXPECT_DOUBLE_EQ(parsed.value().totalScore, c.value);
+        if (parsed && c.ok) {
+            EXPECT_DOUBLE_EQ(parsed.value().totalScore, c.value);
+        }
     }
 }
 
@@ -65,7 +67,8 @@ protected:
     QZDailyTaskView* open(const std::string& data) {
         answer(kStart, 0, data);
         DailyTaskModel::Instance().Show(nullptr);
-        settle(0.5);
+        pumpUntil([&] { return views().IsShow(ExtendsSceneType::DailyTask); });
+        settle(0.3);
         engine::GameObject* page = views().GetExtendsView(ExtendsSceneType::DailyTask);
         return page ? page->GetComponent<QZDailyTaskView>() : nullptr;
     }
@@ -117,15 +120,17 @@ TEST_F(DailyTaskPageTest, AClaimRaisesTheTotalAndAFailedOneKeepsTheRowClaimable)
     for (const nettest::Reply& reply :
          {nettest::Reply{200, envelope(1, "null", "not today")}, nettest::Reply{500, ""}}) {
         server.answer(kFinished, reply);
+        const int before = requests(kFinished);
         row->claimBtn->Press();
-        settle(0.5);
+        EXPECT_TRUE(pumpUntil([&] { return requests(kFinished) == before + 1 && !loadingShown(); }));
+        settle(0.2);
         EXPECT_EQ(row->Info()->taked, 0);
         EXPECT_EQ(toast(), text("NetworkError"));
         EXPECT_FALSE(loadingShown());
     }
     answer(kFinished, 0);
     row->claimBtn->Press();
-    settle(0.5);
+    ASSERT_TRUE(pumpUntil([&] { return row->Info()->taked == 1; }));
     EXPECT_EQ(lastBody(kFinished), nlohmann::json({{"data", {{"gameCode", "login"}}}}));
     EXPECT_EQ(row->Info()->taked, 1);
     EXPECT_DOUBLE_EQ(view->data->totalScore, 8);
@@ -139,7 +144,8 @@ TEST_F(DailyTaskPageTest, AFailedStartKeepsThePageClosed) {
         server.answer(kStart, reply);
         auto listener = std::make_shared<RecordingListener>();
         DailyTaskModel::Instance().Show(listener);
-        settle(0.5);
+        ASSERT_TRUE(pumpUntil([&] { return !listener->events.empty(); }));
+        settle(0.2);
         ASSERT_EQ(listener->events.size(), 1u);
         EXPECT_EQ(listener->events[0].rfind("OnFail:", 0), 0u);
         EXPECT_FALSE(views().IsShow(ExtendsSceneType::DailyTask));

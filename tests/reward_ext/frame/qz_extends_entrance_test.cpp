@@ -144,7 +144,9 @@ TEST_F(EntranceTest, EachKeyReportsItsRowsEventsAndOpensThroughItsModel) {
             continue;
         }
         // A key whose page is built opens it; one without a model logs that it has none.
-        if (!catmerge::ZOZIVExtends::HasPage(c.key)) EXPECT_GE(opened, 0) << name << " asks its page model";
+        if (!catmerge::ZOZIVExtends::HasPage(c.key)) {
+            EXPECT_GE(opened, 0) << name << " asks its page model";
+        }
         if (!c.click) {
             EXPECT_GE(logIndex("NewcomerWelfareTask"), 0);
             EXPECT_EQ(bridge->callsOf("ReportEvent").size(), 0u) << name;

@@ -78,7 +78,8 @@ protected:
     QZNewcomerWelfareTaskView* openPage() {
         auto listener = std::make_shared<RecordingListener>();
         QZNewcomerWelfareTaskModel::Instance().Show(listener);
-        settle(0.5);
+        pumpUntil([&] { return !listener->events.empty(); });
+        settle(0.2);
         return QZNewcomerWelfareTaskView::Instance();
     }
     static std::string balance(const QZNewcomerWelfareTaskView& page) { return page.moneyTxt->text(); }
@@ -151,7 +152,8 @@ TEST_F(NewcomerWelfareTest, AClaimCountsInTheBalanceAndTheBarAtOnceAndAFailedOne
     answer(kTake, 0);
     const int lists = requests(kList);
     row->getBtn->Press();
-    settle(0.5);
+    ASSERT_TRUE(pumpUntil([&] { return requests(kTake) == 1 && !loadingShown(); }));
+    settle(0.2);
     EXPECT_EQ(lastBody(kTake), nlohmann::json({{"id", 1}}));
     EXPECT_EQ(balance(*page), "<size=50>$</size>7.5");
     EXPECT_FLOAT_EQ(page->bar->fillAmount(), 7.5f / 9);
@@ -164,7 +166,8 @@ TEST_F(NewcomerWelfareTest, AClaimCountsInTheBalanceAndTheBarAtOnceAndAFailedOne
         server.answer(kTake, reply);
         const int before = requests(kList);
         page->ShownRows()[1]->getBtn->Press();
-        settle(0.5);
+        EXPECT_TRUE(pumpUntil([&] { return requests(kList) == before + 1 && !loadingShown(); }));
+        settle(0.2);
         EXPECT_EQ(requests(kList), before + 1);
         EXPECT_FALSE(loadingShown());
     }
@@ -207,10 +210,12 @@ TEST_F(NewcomerWelfareTest, TheIconCountsDownShowsItsTipsAndEndsTheCampaign) {
         listIs(c.leftTime);
         QZNewcomerWelfareTaskModel::Instance().commonData.reset();
         icon->FlushUI();
-        settle(0.3);
-        ASSERT_TRUE(icon->gameObject().activeSelf()) << c.leftTime;
+        ASSERT_TRUE(pumpUntil([&] { return icon->gameObject().activeSelf(); })) << c.leftTime;
+        settle(0.2);
         EXPECT_EQ(icon->day->activeSelf(), c.dayTip != nullptr) << c.leftTime;
-        if (c.dayTip) EXPECT_EQ(icon->dayTxt->text(), c.dayTip);
+        if (c.dayTip) {
+            EXPECT_EQ(icon->dayTxt->text(), c.dayTip);
+        }
         // Day 1's open merge task (2.5) and the one without a target (1.5).
         EXPECT_DOUBLE_EQ(icon->ClaimableSum(), 4);
         EXPECT_EQ(icon->desTxt->text(), text("Claim") + "$4");
@@ -222,7 +227,7 @@ TEST_F(NewcomerWelfareTest, TheIconCountsDownShowsItsTipsAndEndsTheCampaign) {
     listIs("1");
     QZNewcomerWelfareTaskModel::Instance().commonData.reset();
     icon->FlushUI();
-    settle(1.5);
+    ASSERT_TRUE(pumpUntil([&] { return catmerge::NewcomerWelfareGuide() == -1; }));
     EXPECT_FALSE(icon->gameObject().activeSelf());
     EXPECT_EQ(catmerge::NewcomerWelfareGuide(), -1);
 }
@@ -232,8 +237,8 @@ TEST_F(NewcomerWelfareTest, TheWelcomeShowsOnceBeforeTheCampaignRuns) {
     listIs("604800");
     auto& model = catmerge::QZNewcomerWelfareModel::Instance();
     model.Show(nullptr);
-    settle(0.5);
-    ASSERT_TRUE(views().IsShow(ExtendsSceneType::NewcomerWelfare));
+    ASSERT_TRUE(pumpUntil([&] { return views().IsShow(ExtendsSceneType::NewcomerWelfare); }));
+    settle(0.2);
     EXPECT_EQ(catmerge::NewcomerWelfareGuide(), 1);
     EXPECT_EQ(requests(kList), 1);
     views().DestroyView(ExtendsSceneType::NewcomerWelfare);
