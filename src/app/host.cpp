@@ -31,6 +31,7 @@
 #include "app/guide_commands.h"
 #include "app/guideview_commands.h"
 #include "app/main_commands.h"
+#include "app/mall_commands.h"
 #include "app/net_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
@@ -157,6 +158,7 @@ void addCommands(Driver& driver, Session& session) {
     addAchievementCommands(driver, session);
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
+    addMallCommands(driver, session);
     addPlayScreenCommands(driver, session);
     addWelfareCommands(driver, session);
 }

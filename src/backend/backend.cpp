@@ -27,6 +27,7 @@
 #include "backend/http_server.h"
 #include "backend/newcomer_task.h"
 #include "backend/partner.h"
+#include "backend/points_mall.h"
 #include "backend/rating.h"
 #include "backend/store.h"
 #include "backend/withdraw.h"
@@ -161,6 +162,7 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    PointsMallService pointsMall;
     NewcomerTaskService newcomerTask;
     DailyTaskService dailyTask;
     // Each campaign service with per-account state adds its rows here.
@@ -189,8 +191,22 @@ struct Backend::Impl {
           achievement(games),
           adRebate(*store),
           withdraw(*store),
+          pointsMall(*store),
           newcomerTask(*store),
-          dailyTask(*store) {}
+          dailyTask(*store) {
+        withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
+        campaignRows.add("pointsMall", [](Store::Session& session, const Account& account) {
+            return PointsMallService::rows(session, account);
+        });
+        withdraw.setHandler(NewcomerTaskService::kBusinessCode, &NewcomerTaskService::withdrawCheck);
+        campaignRows.add("newcomer_task", [this](Store::Session& session, const Account& account) {
+            return NewcomerTaskService::rows(session, account, *snapshot());
+        });
+        withdraw.setStepRule(DailyTaskService::kBusinessCode, DailyTaskService::stepRule());
+        campaignRows.add("daily_task", [](Store::Session& session, const Account& account) {
+            return DailyTaskService::rows(session, account);
+        });
+    }
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -298,6 +314,7 @@ Backend::Backend(BackendConfig config) {
         WithdrawService::createSchema(session);
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
+        PointsMallService::createSchema(session);
         NewcomerTaskService::createSchema(session);
         DailyTaskService::createSchema(session);
     } catch (const StoreError& e) {
@@ -317,16 +334,9 @@ Backend::Backend(BackendConfig config) {
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
+    m->pointsMall.registerRoutes(m->router);
     m->newcomerTask.registerRoutes(m->router);
-    m->withdraw.setBusinessRule(NewcomerTaskService::kBusinessCode, NewcomerTaskService::withdrawRule());
-    m->campaignRows.add("newcomer_task", [impl = m.get()](Store::Session& session, const Account& account) {
-        return NewcomerTaskService::rows(session, account, *impl->snapshot());
-    });
     m->dailyTask.registerRoutes(m->router);
-    m->withdraw.setBusinessRule(DailyTaskService::kBusinessCode, DailyTaskService::withdrawRule());
-    m->campaignRows.add("daily_task", [](Store::Session& session, const Account& account) {
-        return DailyTaskService::rows(session, account);
-    });
 }
 
 Backend::~Backend() { stop(); }

@@ -62,7 +62,7 @@ void DailyTaskService::registerRoutes(Router& router) {
 
 ApiReply DailyTaskService::start(const ApiRequest& request) {
     const Settings& settings = *request.settings;
-    const auto& config = settings.campaigns.dailyTask;
+    const auto& config = settings.campaignTasks.dailyTask;
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
     if (!account) return ApiReply::failure(account.error());
@@ -107,7 +107,7 @@ ApiReply DailyTaskService::finished(const ApiRequest& request) {
     auto code = requireText(request.data(), "gameCode");
     if (!code) return ApiReply::failure(code.error());
     const DailyTaskDef* def = nullptr;
-    for (const auto& t : settings.campaigns.dailyTask.tasks)
+    for (const auto& t : settings.campaignTasks.dailyTask.tasks)
         if (t.gameCode == *code) def = &t;
     if (def == nullptr) return ApiReply::failure(fail(codes::kNotFound, "no daily task of this game code"));
 
@@ -131,12 +131,10 @@ ApiReply DailyTaskService::finished(const ApiRequest& request) {
     return ApiReply::success(std::move(out));
 }
 
-WithdrawService::BusinessRule DailyTaskService::withdrawRule() {
-    WithdrawService::BusinessRule rule;
-    rule.stepStatus = [](Store::Session& session, const Account& account, const WithdrawStep& step, const ApiRequest&) {
+WithdrawService::StepRule DailyTaskService::stepRule() {
+    return [](Store::Session& session, const Account& account, const WithdrawStep& step, const ApiRequest&) {
         return reachedStatus(session, account, step);
     };
-    return rule;
 }
 
 Json DailyTaskService::rows(Store::Session& session, const Account& account) {

@@ -18,7 +18,7 @@
 //
 // The ladder is the `daily_task` ladder of `withdraw.ladders`: a step is
 // withdrawable once the total has reached its amount, withdrawn after its one
-// application (the withdraw service's rule for `daily_task`, withdrawRule).
+// application (the withdraw service's step rule for `daily_task`, stepRule).
 // `remainDays` counts down `campaigns.daily_task.days` from the account's
 // creation day.
 #pragma once
@@ -42,7 +42,8 @@ public:
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
-    static WithdrawService::BusinessRule withdrawRule();
+    // The withdraw service's state of a `daily_task` step not applied for.
+    static WithdrawService::StepRule stepRule();
 
     // The account's claims and points total, for the host's campaign rows.
     static nlohmann::ordered_json rows(Store::Session& session, const Account& account);

@@ -22,7 +22,7 @@ struct Period {
 
 Period periodOf(const Account& account, const Settings& settings, std::int64_t nowMs) {
     Period p;
-    p.endMs = account.createdMs + settings.campaigns.newcomerTask.days * kDayMs;
+    p.endMs = account.createdMs + settings.campaignTasks.newcomerTask.days * kDayMs;
     const std::int64_t left = p.endMs - nowMs;
     p.leftSeconds = left <= 0 ? 0 : (left + 999) / 1000;
     const std::int64_t elapsed = nowMs - account.createdMs;
@@ -45,7 +45,7 @@ std::int64_t takenTotal(Store::Session& session, std::int64_t accountId) {
 // initAmount plus the claims; saturates rather than wraps (the amounts are settings).
 std::int64_t balanceOf(Store::Session& session, const Account& account, const Settings& settings) {
     std::int64_t sum = 0;
-    if (!addAmounts(settings.campaigns.newcomerTask.initAmount, takenTotal(session, account.id), sum))
+    if (!addAmounts(settings.campaignTasks.newcomerTask.initAmount, takenTotal(session, account.id), sum))
         sum = std::numeric_limits<std::int64_t>::max();
     return sum;
 }
@@ -78,7 +78,7 @@ void NewcomerTaskService::registerRoutes(Router& router) {
 
 ApiReply NewcomerTaskService::campaign(const ApiRequest& request) {
     const Settings& settings = *request.settings;
-    const auto& config = settings.campaigns.newcomerTask;
+    const auto& config = settings.campaignTasks.newcomerTask;
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
     if (!account) return ApiReply::failure(account.error());
@@ -126,7 +126,7 @@ ApiReply NewcomerTaskService::take(const ApiRequest& request) {
     const Period period = periodOf(*account, settings, request.nowMs);
     if (period.over()) return ApiReply::failure(fail(kOver, "the newcomer campaign is over"));
     const NewcomerTaskDef* def = nullptr;
-    for (const auto& t : settings.campaigns.newcomerTask.tasks)
+    for (const auto& t : settings.campaignTasks.newcomerTask.tasks)
         if (t.id == id) def = &t;
     if (def == nullptr) return ApiReply::failure(fail(codes::kNotFound, "no such newcomer task"));
     if (def->day > period.today) return ApiReply::failure(fail("the task's day is not open yet"));
@@ -143,20 +143,15 @@ ApiReply NewcomerTaskService::take(const ApiRequest& request) {
     return ApiReply::success(std::move(out));
 }
 
-WithdrawService::BusinessRule NewcomerTaskService::withdrawRule() {
-    WithdrawService::BusinessRule rule;
-    rule.check = [](Store::Session& session, const Account& account, std::int64_t amount, std::int64_t,
-                    const ApiRequest& request) -> Status {
-        const Settings& settings = *request.settings;
-        const std::int64_t due = settings.campaigns.newcomerTask.withdrawAmount;
-        if (cashedOut(session, account.id))
-            return fail(WithdrawService::kStepTaken, "the campaign is cashed out already");
-        if (amount != due) return fail(WithdrawService::kLimit, "the amount is not the campaign's cash-out amount");
-        if (balanceOf(session, account, settings) < due)
-            return fail("the campaign's balance has not reached the cash-out amount");
-        return Done{};
-    };
-    return rule;
+Status NewcomerTaskService::withdrawCheck(WithdrawCall& call) {
+    const Settings& settings = *call.request.settings;
+    const std::int64_t due = settings.campaignTasks.newcomerTask.withdrawAmount;
+    if (cashedOut(call.session, call.account.id))
+        return fail(WithdrawService::kStepTaken, "the campaign is cashed out already");
+    if (call.amount != due) return fail(WithdrawService::kLimit, "the amount is not the campaign's cash-out amount");
+    if (balanceOf(call.session, call.account, settings) < due)
+        return fail("the campaign's balance has not reached the cash-out amount");
+    return Done{};
 }
 
 Json NewcomerTaskService::rows(Store::Session& session, const Account& account, const Settings& settings) {

@@ -15,7 +15,7 @@
 // task's `currentLevel`.
 //
 // The one cash-out is the withdraw service's application of `newcomer_task`
-// (withdrawRule): exactly `withdrawAmount`, once the balance reaches it, once
+// (withdrawCheck): exactly `withdrawAmount`, once the balance reaches it, once
 // per account.
 #pragma once
 
@@ -39,7 +39,8 @@ public:
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
-    static WithdrawService::BusinessRule withdrawRule();
+    // The withdraw service's check of a `newcomer_task` application.
+    static Status withdrawCheck(WithdrawCall& call);
 
     // The account's claims and balance, for the host's campaign rows.
     static nlohmann::ordered_json rows(Store::Session& session, const Account& account, const Settings& settings);

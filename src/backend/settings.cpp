@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "backend/amount.h"
+#include "backend/points_mall.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -122,6 +123,21 @@ constexpr const char* kDefaults = R"json({
     "maxAccounts": 5
   },
   "campaigns": {
+    "pointsMall": {
+      "rate": 100,
+      "offers": [
+        { "id": 1, "type": 1, "amount": 1, "maxWithdrawTimes": 1,
+          "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
+        { "id": 2, "type": 1, "amount": 5, "maxWithdrawTimes": 3,
+          "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 3 },
+                     { "gameCode": "level", "title": "Reach level", "levels": 5 } ] },
+        { "id": 3, "type": 1, "amount": 0.5, "maxWithdrawTimes": 1, "resetType": 3, "unCheck": 1 },
+        { "id": 11, "type": 2, "amount": 2, "maxWithdrawTimes": 2, "image": "points_mall_giftcard.png",
+          "title": "Gift card", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
+        { "id": 21, "type": 3, "amount": 3, "maxWithdrawTimes": 1, "image": "points_mall_plush.png",
+          "title": "Cat plush", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] }
+      ]
+    },
     "newcomer_task": {
       "days": 7, "initAmount": 5000, "withdrawAmount": 15000,
       "tasks": [
@@ -477,13 +493,12 @@ Status parseDailyTask(const Json& value, const std::string& where, CampaignSetti
     return Done{};
 }
 
-Status parseCampaigns(const Json& doc, Settings& s) {
-    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
-    if (auto st = onlyMembers(*campaigns, "campaigns", {"newcomer_task", "daily_task"}); !st) return st;
-    CM_TRY(newcomer, objectAt(*campaigns, "newcomer_task", "campaigns.newcomer_task"));
-    if (auto st = parseNewcomerTask(*newcomer, "campaigns.newcomer_task", s.campaigns.newcomerTask); !st) return st;
-    CM_TRY(daily, objectAt(*campaigns, "daily_task", "campaigns.daily_task"));
-    if (auto st = parseDailyTask(*daily, "campaigns.daily_task", s.campaigns.dailyTask); !st) return st;
+// The campaigns whose tasks this document types: the newcomer task and the daily task.
+Status parseCampaignTasks(const Json& campaigns, CampaignSettings& out) {
+    CM_TRY(newcomer, objectAt(campaigns, "newcomer_task", "campaigns.newcomer_task"));
+    if (auto st = parseNewcomerTask(*newcomer, "campaigns.newcomer_task", out.newcomerTask); !st) return st;
+    CM_TRY(daily, objectAt(campaigns, "daily_task", "campaigns.daily_task"));
+    if (auto st = parseDailyTask(*daily, "campaigns.daily_task", out.dailyTask); !st) return st;
     return Done{};
 }
 
@@ -678,7 +693,10 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
-    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
+    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
+    s->campaigns = *campaigns;
+    if (auto mall = PointsMallSettings::read(s->campaigns); !mall) return mall.error();
+    if (auto st = parseCampaignTasks(s->campaigns, s->campaignTasks); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));

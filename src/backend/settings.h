@@ -213,7 +213,11 @@ struct Settings {
         int maxAccounts = 0;                  // payout accounts one account may bind
     } withdraw;
 
-    CampaignSettings campaigns;
+    // The campaign services' settings by campaign ("pointsMall", ...); each
+    // service reads and checks its own member.
+    nlohmann::ordered_json campaigns = nlohmann::ordered_json::object();
+    // The newcomer task's and the daily task's members, typed.
+    CampaignSettings campaignTasks;
 
     // Full request path -> the answer it gives instead of its handler's.
     std::unordered_map<std::string, EndpointFault> faults;

@@ -162,16 +162,16 @@ void WithdrawService::createSchema(Store::Session& session) {
     )sql");
 }
 
-void WithdrawService::setBusinessRule(std::string businessCode, BusinessRule rule) {
-    m_rules[std::move(businessCode)] = std::move(rule);
+void WithdrawService::setStepRule(std::string businessCode, StepRule rule) {
+    m_stepRules[std::move(businessCode)] = std::move(rule);
 }
 
 int WithdrawService::stepState(Store::Session& session, const Account& account, const std::string& code,
                                const WithdrawStep& step, const ApiRequest& request) const {
-    auto rule = m_rules.find(code);
-    if (rule == m_rules.end() || !rule->second.stepStatus) return stepStatus(session, account.id, code, step);
+    auto rule = m_stepRules.find(code);
+    if (rule == m_stepRules.end() || !rule->second) return stepStatus(session, account.id, code, step);
     const int stored = stepStatus(session, account.id, code, WithdrawStep{step.amount, step.id, -1});
-    return stored >= 0 ? stored : rule->second.stepStatus(session, account, step, request);
+    return stored >= 0 ? stored : rule->second(session, account, step, request);
 }
 
 void WithdrawService::registerRoutes(Router& router) {
@@ -185,6 +185,10 @@ void WithdrawService::registerRoutes(Router& router) {
                [this](const ApiRequest& r) { return records(r); });
     router.add(Service::Account, "POST", "/api/account/bindEmail",
                [this](const ApiRequest& r) { return bindEmail(r); });
+}
+
+void WithdrawService::setHandler(std::string businessCode, WithdrawHandler handler) {
+    m_handlers[std::move(businessCode)] = std::move(handler);
 }
 
 ApiReply WithdrawService::list(const ApiRequest& request) {
@@ -258,10 +262,6 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
             return ApiReply::failure(fail(kStepTaken, "the step is not withdrawable"));
         if (*units != step->amount) return ApiReply::failure(fail(kLimit, "the amount is not the step's amount"));
     }
-    if (auto rule = m_rules.find(*code); rule != m_rules.end() && rule->second.check) {
-        if (auto st = rule->second.check(session, *account, *units, stepId, request); !st)
-            return ApiReply::failure(st.error());
-    }
     if (*units > settings.withdraw.maxAmount)
         return ApiReply::failure(fail(kLimit, "the amount is above the limit of one application"));
 
@@ -274,6 +274,10 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
     std::int64_t total = 0;
     if (!addAmounts(today, *units, total) || total > settings.withdraw.dailyTotal)
         return ApiReply::failure(fail(kTotalLimit, "the day's total would be above the limit"));
+    if (auto handler = m_handlers.find(*code); handler != m_handlers.end()) {
+        WithdrawCall call{session, request, *account, stepId, *units};
+        if (auto st = handler->second(call); !st) return ApiReply::failure(st.error());
+    }
 
     auto insert = session.query(
         "INSERT INTO withdraw_applications (account_id, business_code, step_id, amount, withdraw_type, currency, "

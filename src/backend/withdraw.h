@@ -43,6 +43,19 @@
 
 namespace backend {
 
+// One application of a business code with rules of its own, inside the
+// service's transaction, after the common checks and before it is recorded.
+struct WithdrawCall {
+    Store::Session& session;
+    const ApiRequest& request;
+    const Account& account;
+    std::int64_t stepId = 0;
+    std::int64_t amount = 0;  // amount units
+};
+
+// Refuses the application (nothing is recorded) or does what it pays for.
+using WithdrawHandler = std::function<Status(WithdrawCall&)>;
+
 class WithdrawService {
 public:
     static constexpr int kBindLimit = 101;
@@ -52,20 +65,16 @@ public:
 
     explicit WithdrawService(Store& store) : m_store(store) {}
 
-    // A business code whose campaign decides more than its ladder: the state
-    // of a step the account has not applied for (else the setting's), and a
-    // check of each application inside its transaction, after the wallet and
-    // before the limits (a refusal stops it). Either may be empty.
-    struct BusinessRule {
-        std::function<int(Store::Session&, const Account&, const WithdrawStep&, const ApiRequest&)> stepStatus;
-        std::function<Status(Store::Session&, const Account&, std::int64_t amount, std::int64_t stepId,
-                             const ApiRequest&)>
-            check;
-    };
-    void setBusinessRule(std::string businessCode, BusinessRule rule);
+    // The state of a ladder step an account has not applied for, for a
+    // business code whose campaign decides it (else the setting's state).
+    using StepRule = std::function<int(Store::Session&, const Account&, const WithdrawStep&, const ApiRequest&)>;
+    void setStepRule(std::string businessCode, StepRule rule);
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
+
+    // The checks and effects of one business code's applications.
+    void setHandler(std::string businessCode, WithdrawHandler handler);
 
     // For the host (back office), not served over HTTP. The caller's
     // applications newest first, of the given business codes (none: all), with
@@ -88,7 +97,8 @@ private:
                   const ApiRequest& request) const;
 
     Store& m_store;
-    std::map<std::string, BusinessRule, std::less<>> m_rules;
+    std::map<std::string, StepRule, std::less<>> m_stepRules;
+    std::map<std::string, WithdrawHandler, std::less<>> m_handlers;
 };
 
 }  // namespace backend

@@ -139,8 +139,7 @@ TEST_F(CampaignTaskTest, CampaignSettingsAreChecked) {
                                                              {"campaigns.newcomer_task.tasks.0.gameCode", "coins"},
                                                              {"campaigns.newcomer_task.tasks.1.id", 1},
                                                              {"campaigns.daily_task.tasks.1.gameCode", "login"},
-                                                             {"campaigns.daily_task.tasks.0.levels", 0},
-                                                             {"campaigns.other", nlohmann::json::object()}}) {
+                                                             {"campaigns.daily_task.tasks.0.levels", 0}}) {
         EXPECT_FALSE(backend->setConfig(key, value)) << key;
     }
 }

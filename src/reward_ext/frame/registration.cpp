@@ -20,6 +20,7 @@
 #include "reward_ext/frame/qz_extends_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
 #include "reward_ext/newcomer_welfare/registration.h"
+#include "reward_ext/points_mall/registration.h"
 
 namespace engine {
 // Every key by its member name.
@@ -59,6 +60,7 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideText", &FriendRewardGuide::guideText),
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
         .extends("QZGuideBaseView");
+    addPointsMallComponents(registry);
     addNewcomerWelfareComponents(registry);
     addDailyTaskComponents(registry);
 }
