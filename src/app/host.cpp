@@ -43,6 +43,7 @@
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
 #include "app/view_commands.h"
+#include "app/wall_commands.h"
 #include "app/welfare_commands.h"
 #include "app/withdraw_commands.h"
 #include "engine/log.h"
@@ -159,6 +160,7 @@ void addCommands(Driver& driver, Session& session) {
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
     addMallCommands(driver, session);
+    addWallCommands(driver, session);
     addPlayScreenCommands(driver, session);
     addWelfareCommands(driver, session);
 }

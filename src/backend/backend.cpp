@@ -20,6 +20,7 @@
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/campaign_rows.h"
+#include "backend/coin_wall.h"
 #include "backend/coins.h"
 #include "backend/daily_task.h"
 #include "backend/game_config.h"
@@ -163,6 +164,7 @@ struct Backend::Impl {
     RatingService rating;
     WithdrawService withdraw;
     PointsMallService pointsMall;
+    CoinWallService coinWall;
     NewcomerTaskService newcomerTask;
     DailyTaskService dailyTask;
     // Each campaign service with per-account state adds its rows here.
@@ -192,12 +194,18 @@ struct Backend::Impl {
           adRebate(*store),
           withdraw(*store),
           pointsMall(*store),
+          coinWall(*store),
           newcomerTask(*store),
           dailyTask(*store) {
         withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
+        withdraw.setHandler(std::string(CoinWallService::kBusinessCode), [](WithdrawCall& call) {
+            return CoinWallService::applyCheck(call.session, call.account, *call.request.settings, call.stepId,
+                                               call.amount);
+        });
         campaignRows.add("pointsMall", [](Store::Session& session, const Account& account) {
             return PointsMallService::rows(session, account);
         });
+        campaignRows.add("coin_wall", &CoinWallService::rows);
         withdraw.setHandler(NewcomerTaskService::kBusinessCode, &NewcomerTaskService::withdrawCheck);
         campaignRows.add("newcomer_task", [this](Store::Session& session, const Account& account) {
             return NewcomerTaskService::rows(session, account, *snapshot());
@@ -315,6 +323,7 @@ Backend::Backend(BackendConfig config) {
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
         PointsMallService::createSchema(session);
+        CoinWallService::createSchema(session);
         NewcomerTaskService::createSchema(session);
         DailyTaskService::createSchema(session);
     } catch (const StoreError& e) {
@@ -335,6 +344,7 @@ Backend::Backend(BackendConfig config) {
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
     m->pointsMall.registerRoutes(m->router);
+    m->coinWall.registerRoutes(m->router);
     m->newcomerTask.registerRoutes(m->router);
     m->dailyTask.registerRoutes(m->router);
 }
@@ -527,6 +537,11 @@ Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const 
     auto account = AccountService::findByUserId(session, userId);
     if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
     return m->campaignRows.of(session, *account);
+}
+
+Result<nlohmann::ordered_json> Backend::coinWallProgress(std::int64_t userId, std::string_view prdId,
+                                                         std::int64_t taskId, std::int64_t level) {
+    return m->coinWall.setProgress(userId, *settings(), prdId, taskId, level);
 }
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {

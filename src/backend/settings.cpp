@@ -8,6 +8,7 @@
 
 #include "backend/amount.h"
 #include "backend/points_mall.h"
+#include "backend/coin_wall.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -165,7 +166,8 @@ constexpr const char* kDefaults = R"json({
         { "gameCode": "Openbox__bubble", "title": "Open a bubble box", "levels": 1, "amount": 500 },
         { "gameCode": "invitation", "title": "Invite a friend", "levels": 1, "amount": 3000 }
       ]
-    }
+    },
+    "coinWall": {}
   },
   "faults": {}
 })json";
@@ -403,6 +405,26 @@ Status parseWithdraw(const Json& doc, Settings& s) {
     s.withdraw.dailyTotal = dailyTotal;
     CM_TRY(maxAccounts, integerAt(*withdraw, "maxAccounts", "withdraw.maxAccounts", 0, 1000));
     s.withdraw.maxAccounts = static_cast<int>(maxAccounts);
+    return Done{};
+}
+
+// "campaigns": each campaign service's own settings, read by that service.
+Status parseCampaignTasks(const Json& campaigns, CampaignSettings& out);
+
+Status parseCampaigns(const Json& doc, Settings& s) {
+    auto it = doc.find("campaigns");
+    if (it == doc.end()) return Done{};
+    if (!it->is_object()) return invalid("campaigns", "must be an object");
+    if (auto st = onlyMembers(*it, "campaigns", {"coinWall", "pointsMall", "newcomer_task", "daily_task"}); !st)
+        return st.error();
+    s.campaigns = *it;
+    if (auto mall = PointsMallSettings::read(s.campaigns); !mall) return mall.error();
+    if (auto wall = it->find("coinWall"); wall != it->end()) {
+        auto parsed = parseCoinWallSettings(*wall, s);
+        if (!parsed) return parsed.error();
+        s.coinWall = std::move(parsed).value();
+    }
+    if (auto st = parseCampaignTasks(s.campaigns, s.campaignTasks); !st) return st.error();
     return Done{};
 }
 
@@ -693,10 +715,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
-    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
-    s->campaigns = *campaigns;
-    if (auto mall = PointsMallSettings::read(s->campaigns); !mall) return mall.error();
-    if (auto st = parseCampaignTasks(s->campaigns, s->campaignTasks); !st) return st.error();
+    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));
@@ -839,6 +858,13 @@ Switches Settings::switchesFor(std::string_view deviceId) const {
         for (auto [index, value] : d->switches) out[index] = value;
     }
     return out;
+}
+
+Error invalidSetting(const std::string& where, const std::string& why) { return invalid(where, why); }
+
+Status onlySettingMembers(const Json& object, const std::string& where,
+                          std::initializer_list<std::string_view> allowed) {
+    return onlyMembers(object, where, allowed);
 }
 
 }  // namespace backend

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -29,6 +30,8 @@
 #include "backend/result.h"
 
 namespace backend {
+
+struct CoinWallSettings;
 
 // The feature switches of the login reply, in the order of its switch map.
 inline constexpr std::array<std::string_view, 24> kSwitchNames = {
@@ -157,6 +160,8 @@ struct EndpointFault {
 
 struct Settings {
     nlohmann::ordered_json document;  // the effective configuration, defaults merged
+    // "campaigns.coinWall" (coin_wall.h).
+    std::shared_ptr<const CoinWallSettings> coinWall;
 
     struct Auth {
         std::string signingKey;
@@ -240,5 +245,11 @@ struct Settings {
     const DeviceSettings* device(std::string_view deviceId) const;
     Switches switchesFor(std::string_view deviceId) const;
 };
+
+// For the services that read settings of their own (campaigns.*): the error
+// naming a setting, and the refusal of members not in `allowed`.
+Error invalidSetting(const std::string& where, const std::string& why);
+Status onlySettingMembers(const nlohmann::ordered_json& object, const std::string& where,
+                          std::initializer_list<std::string_view> allowed);
 
 }  // namespace backend

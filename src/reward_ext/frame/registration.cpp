@@ -21,6 +21,7 @@
 #include "reward_ext/frame/sdk_extends_res_config.h"
 #include "reward_ext/newcomer_welfare/registration.h"
 #include "reward_ext/points_mall/registration.h"
+#include "reward_ext/wall/registration.h"
 
 namespace engine {
 // Every key by its member name.
@@ -61,6 +62,7 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
         .extends("QZGuideBaseView");
     addPointsMallComponents(registry);
+    addIntegralWallComponents(registry);
     addNewcomerWelfareComponents(registry);
     addDailyTaskComponents(registry);
 }
