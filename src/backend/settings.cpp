@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "backend/amount.h"
-#include "backend/points_mall.h"
 #include "backend/coin_wall.h"
+#include "backend/points_mall.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
