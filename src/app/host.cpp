@@ -47,6 +47,7 @@
 #include "app/ui_commands.h"
 #include "app/view_commands.h"
 #include "app/wall_commands.h"
+#include "app/welfare_commands.h"
 #include "app/withdraw_commands.h"
 #include "engine/log.h"
 
@@ -167,6 +168,7 @@ void addCommands(Driver& driver, Session& session) {
     addWallCommands(driver, session);
     addPlayScreenCommands(driver, session);
     addPrizeCommands(driver, session);
+    addWelfareCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

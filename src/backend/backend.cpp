@@ -22,11 +22,13 @@
 #include "backend/campaign_rows.h"
 #include "backend/coin_wall.h"
 #include "backend/coins.h"
+#include "backend/daily_task.h"
 #include "backend/game_config.h"
 #include "backend/game_rules.h"
 #include "backend/games.h"
 #include "backend/http_server.h"
 #include "backend/lucky_draw.h"
+#include "backend/newcomer_task.h"
 #include "backend/partner.h"
 #include "backend/points_mall.h"
 #include "backend/prize_campaigns.h"
@@ -168,6 +170,8 @@ struct Backend::Impl {
     PrizeCampaignService prizes;
     PointsMallService pointsMall;
     CoinWallService coinWall;
+    NewcomerTaskService newcomerTask;
+    DailyTaskService dailyTask;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -197,7 +201,9 @@ struct Backend::Impl {
           luckyDraw(*store),
           prizes(*store),
           pointsMall(*store),
-          coinWall(*store) {
+          coinWall(*store),
+          newcomerTask(*store),
+          dailyTask(*store) {
         withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
         withdraw.setHandler(std::string(CoinWallService::kBusinessCode), [](WithdrawCall& call) {
             return CoinWallService::applyCheck(call.session, call.account, *call.request.settings, call.stepId,
@@ -207,6 +213,14 @@ struct Backend::Impl {
             return PointsMallService::rows(session, account);
         });
         campaignRows.add("coin_wall", &CoinWallService::rows);
+        withdraw.setHandler(NewcomerTaskService::kBusinessCode, &NewcomerTaskService::withdrawCheck);
+        campaignRows.add("newcomer_task", [this](Store::Session& session, const Account& account) {
+            return NewcomerTaskService::rows(session, account, *snapshot());
+        });
+        withdraw.setStepRule(DailyTaskService::kBusinessCode, DailyTaskService::stepRule());
+        campaignRows.add("daily_task", [](Store::Session& session, const Account& account) {
+            return DailyTaskService::rows(session, account);
+        });
     }
 
     std::shared_ptr<const Settings> snapshot() const {
@@ -323,6 +337,8 @@ Backend::Backend(BackendConfig config) {
         PrizeCampaignService::createSchema(session);
         PointsMallService::createSchema(session);
         CoinWallService::createSchema(session);
+        NewcomerTaskService::createSchema(session);
+        DailyTaskService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -350,6 +366,8 @@ Backend::Backend(BackendConfig config) {
     m->prizes.connect(m->adRebate, m->withdraw, m->campaignRows);
     m->pointsMall.registerRoutes(m->router);
     m->coinWall.registerRoutes(m->router);
+    m->newcomerTask.registerRoutes(m->router);
+    m->dailyTask.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <initializer_list>
+#include <set>
 #include <sstream>
 
 #include "backend/amount.h"
@@ -184,6 +185,34 @@ constexpr const char* kDefaults = R"json({
           "title": "Gift card", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
         { "id": 21, "type": 3, "amount": 3, "maxWithdrawTimes": 1, "image": "points_mall_plush.png",
           "title": "Cat plush", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] }
+      ]
+    },
+    "newcomer_task": {
+      "days": 7, "initAmount": 5000, "withdrawAmount": 15000,
+      "tasks": [
+        { "id": 1, "day": 1, "gameCode": "game_level", "title": "Merge cats 10 times", "levels": 10, "amount": 2000 },
+        { "id": 2, "day": 1, "gameCode": "ad_num", "title": "Watch 3 videos", "levels": 3, "amount": 2000 },
+        { "id": 3, "day": 2, "gameCode": "game_level", "title": "Merge cats 30 times", "levels": 30, "amount": 2000 },
+        { "id": 4, "day": 2, "gameCode": "install", "title": "Install 1 app from the offer wall", "levels": 1, "amount": 3000 },
+        { "id": 5, "day": 3, "gameCode": "ad_num", "title": "Watch 5 videos", "levels": 5, "amount": 2000 },
+        { "id": 6, "day": 3, "gameCode": "invite", "title": "Invite 1 friend", "levels": 1, "amount": 3000 },
+        { "id": 7, "day": 4, "gameCode": "game_level", "title": "Merge cats 60 times", "levels": 60, "amount": 1500 },
+        { "id": 8, "day": 5, "gameCode": "ad_num", "title": "Watch 10 videos", "levels": 10, "amount": 1500 },
+        { "id": 9, "day": 6, "gameCode": "install", "title": "Install 2 apps from the offer wall", "levels": 2, "amount": 2000 },
+        { "id": 10, "day": 7, "gameCode": "game_level", "title": "Merge cats 100 times", "levels": 100, "amount": 2000 },
+        { "id": 11, "day": 7, "gameCode": "invite", "title": "Invite 2 friends", "levels": 2, "amount": 3000 }
+      ]
+    },
+    "daily_task": {
+      "days": 7, "withdrawType": "", "withdrawTypeIcon": "",
+      "tasks": [
+        { "gameCode": "login", "title": "Log in today", "levels": 1, "amount": 1000 },
+        { "gameCode": "Checkin", "title": "Sign in", "levels": 1, "amount": 1000 },
+        { "gameCode": "Slot", "title": "Play the slot machine", "levels": 3, "amount": 1000 },
+        { "gameCode": "LuckyWheel", "title": "Spin the lucky wheel", "levels": 3, "amount": 1000 },
+        { "gameCode": "LuckyScratch", "title": "Scratch a card", "levels": 3, "amount": 1000 },
+        { "gameCode": "Openbox__bubble", "title": "Open a bubble box", "levels": 1, "amount": 500 },
+        { "gameCode": "invitation", "title": "Invite a friend", "levels": 1, "amount": 3000 }
       ]
     },
     "coinWall": {},
@@ -478,12 +507,15 @@ Status parseWithdraw(const Json& doc, Settings& s) {
 }
 
 // "campaigns": each campaign service's own settings, read by that service.
+Status parseCampaignTasks(const Json& campaigns, CampaignSettings& out);
+
 Status parseCampaigns(const Json& doc, Settings& s) {
     auto it = doc.find("campaigns");
     if (it == doc.end()) return Done{};
     if (!it->is_object()) return invalid("campaigns", "must be an object");
     if (auto st = onlyMembers(*it, "campaigns",
-                              {"coinWall", "luckyDraw", "pointsMall", "newUserEnvelope", "newLuckyWheel", "christmas"});
+                              {"coinWall", "luckyDraw", "pointsMall", "newUserEnvelope", "newLuckyWheel",
+                               "christmas", "newcomer_task", "daily_task"});
         !st)
         return st.error();
     s.campaigns = *it;
@@ -496,6 +528,7 @@ Status parseCampaigns(const Json& doc, Settings& s) {
         if (!parsed) return parsed.error();
         s.coinWall = std::move(parsed).value();
     }
+    if (auto st = parseCampaignTasks(s.campaigns, s.campaignTasks); !st) return st.error();
     return Done{};
 }
 
@@ -513,6 +546,85 @@ Status parseFaults(const Json& doc, Settings& s) {
         fault.body = std::move(body);
         s.faults.emplace(path, std::move(fault));
     }
+    return Done{};
+}
+
+// The members every campaign task has: its text, its target count and its reward.
+Status readTaskTarget(const Json& task, const std::string& at, std::string& title, int& levels, std::int64_t& amount) {
+    CM_TRY(text, textAt(task, "title", at + ".title"));
+    title = std::move(text);
+    CM_TRY(target, integerAt(task, "levels", at + ".levels", 1, 2147483647LL));
+    levels = static_cast<int>(target);
+    CM_TRY(reward, amountAt(task, "amount", at + ".amount"));
+    amount = reward;
+    return Done{};
+}
+
+Status parseNewcomerTask(const Json& value, const std::string& where, CampaignSettings::NewcomerTask& out) {
+    if (auto st = onlyMembers(value, where, {"days", "initAmount", "withdrawAmount", "tasks"}); !st) return st;
+    CM_TRY(days, integerAt(value, "days", where + ".days", 1, 365));
+    out.days = static_cast<int>(days);
+    CM_TRY(initAmount, amountAt(value, "initAmount", where + ".initAmount"));
+    out.initAmount = initAmount;
+    CM_TRY(withdrawAmount, positiveAmountAt(value, "withdrawAmount", where + ".withdrawAmount"));
+    out.withdrawAmount = withdrawAmount;
+    auto tasks = value.find("tasks");
+    if (tasks == value.end() || !tasks->is_array()) return invalid(where + ".tasks", "must be a list");
+    std::set<std::int64_t> ids;
+    for (std::size_t i = 0; i < tasks->size(); ++i) {
+        const Json& task = (*tasks)[i];
+        const std::string at = where + ".tasks." + std::to_string(i);
+        if (!task.is_object()) return invalid(at, "must be an object");
+        if (auto st = onlyMembers(task, at, {"id", "day", "gameCode", "title", "levels", "amount"}); !st) return st;
+        NewcomerTaskDef def;
+        CM_TRY(id, integerAt(task, "id", at + ".id", -2147483648LL, 2147483647LL));
+        if (!ids.insert(id).second) return invalid(at + ".id", "is taken by another task");
+        def.id = id;
+        CM_TRY(day, integerAt(task, "day", at + ".day", 1, days));
+        def.day = static_cast<int>(day);
+        CM_TRY(code, textAt(task, "gameCode", at + ".gameCode"));
+        if (code != "game_level" && code != "install" && code != "ad_num" && code != "invite")
+            return invalid(at + ".gameCode", "must be game_level, install, ad_num or invite");
+        def.gameCode = std::move(code);
+        if (auto st = readTaskTarget(task, at, def.title, def.levels, def.amount); !st) return st;
+        out.tasks.push_back(std::move(def));
+    }
+    return Done{};
+}
+
+Status parseDailyTask(const Json& value, const std::string& where, CampaignSettings::DailyTask& out) {
+    if (auto st = onlyMembers(value, where, {"days", "withdrawType", "withdrawTypeIcon", "tasks"}); !st) return st;
+    CM_TRY(days, integerAt(value, "days", where + ".days", 1, 365));
+    out.days = static_cast<int>(days);
+    CM_TRY(wallet, textAt(value, "withdrawType", where + ".withdrawType"));
+    out.withdrawType = std::move(wallet);
+    CM_TRY(icon, textAt(value, "withdrawTypeIcon", where + ".withdrawTypeIcon"));
+    out.withdrawTypeIcon = std::move(icon);
+    auto tasks = value.find("tasks");
+    if (tasks == value.end() || !tasks->is_array()) return invalid(where + ".tasks", "must be a list");
+    std::set<std::string> codes;
+    for (std::size_t i = 0; i < tasks->size(); ++i) {
+        const Json& task = (*tasks)[i];
+        const std::string at = where + ".tasks." + std::to_string(i);
+        if (!task.is_object()) return invalid(at, "must be an object");
+        if (auto st = onlyMembers(task, at, {"gameCode", "title", "levels", "amount"}); !st) return st;
+        DailyTaskDef def;
+        CM_TRY(code, textAt(task, "gameCode", at + ".gameCode"));
+        if (code.empty() || !codes.insert(code).second)
+            return invalid(at + ".gameCode", "must be a game code no other task has");
+        def.gameCode = std::move(code);
+        if (auto st = readTaskTarget(task, at, def.title, def.levels, def.amount); !st) return st;
+        out.tasks.push_back(std::move(def));
+    }
+    return Done{};
+}
+
+// The campaigns whose tasks this document types: the newcomer task and the daily task.
+Status parseCampaignTasks(const Json& campaigns, CampaignSettings& out) {
+    CM_TRY(newcomer, objectAt(campaigns, "newcomer_task", "campaigns.newcomer_task"));
+    if (auto st = parseNewcomerTask(*newcomer, "campaigns.newcomer_task", out.newcomerTask); !st) return st;
+    CM_TRY(daily, objectAt(campaigns, "daily_task", "campaigns.daily_task"));
+    if (auto st = parseDailyTask(*daily, "campaigns.daily_task", out.dailyTask); !st) return st;
     return Done{};
 }
 

@@ -132,6 +132,40 @@ struct WithdrawLadder {
     std::vector<WithdrawStep> steps;
 };
 
+// One task of the newcomer campaign ("campaigns.newcomer_task.tasks").
+struct NewcomerTaskDef {
+    std::int64_t id = 0;
+    int day = 1;           // 1 to the campaign's days
+    std::string gameCode;  // "game_level", "install", "ad_num" or "invite"
+    std::string title;
+    int levels = 1;
+    std::int64_t amount = 0;  // in amount units
+};
+
+// One task of the daily-task page ("campaigns.daily_task.tasks").
+struct DailyTaskDef {
+    std::string gameCode;
+    std::string title;
+    int levels = 1;
+    std::int64_t amount = 0;  // points, in amount units
+};
+
+// The campaign pages' settings ("campaigns.<name>").
+struct CampaignSettings {
+    struct NewcomerTask {
+        int days = 7;
+        std::int64_t initAmount = 0;      // amount units; the balance a campaign starts with
+        std::int64_t withdrawAmount = 0;  // amount units; what the one cash-out pays
+        std::vector<NewcomerTaskDef> tasks;
+    } newcomerTask;
+    struct DailyTask {
+        int days = 7;
+        std::string withdrawType;
+        std::string withdrawTypeIcon;
+        std::vector<DailyTaskDef> tasks;  // game codes unique
+    } dailyTask;
+};
+
 // An endpoint made to answer with this HTTP status and body (a test's fault).
 struct EndpointFault {
     int status = 500;
@@ -203,6 +237,8 @@ struct Settings {
     // The campaign services' settings by campaign ("pointsMall", ...); each
     // service reads and checks its own member.
     nlohmann::ordered_json campaigns = nlohmann::ordered_json::object();
+    // The newcomer task's and the daily task's members, typed.
+    CampaignSettings campaignTasks;
 
     // Full request path -> the answer it gives instead of its handler's.
     std::unordered_map<std::string, EndpointFault> faults;

@@ -162,6 +162,18 @@ void WithdrawService::createSchema(Store::Session& session) {
     )sql");
 }
 
+void WithdrawService::setStepRule(std::string businessCode, StepRule rule) {
+    m_stepRules[std::move(businessCode)] = std::move(rule);
+}
+
+int WithdrawService::stepState(Store::Session& session, const Account& account, const std::string& code,
+                               const WithdrawStep& step, const ApiRequest& request) const {
+    auto rule = m_stepRules.find(code);
+    if (rule == m_stepRules.end() || !rule->second) return stepStatus(session, account.id, code, step);
+    const int stored = stepStatus(session, account.id, code, WithdrawStep{step.amount, step.id, -1});
+    return stored >= 0 ? stored : rule->second(session, account, step, request);
+}
+
 void WithdrawService::registerRoutes(Router& router) {
     router.add(Service::Game, "GET", "/api/game/withdraw/list", [this](const ApiRequest& r) { return list(r); });
     router.add(Service::Game, "POST", "/api/game/withdraw/apply", [this](const ApiRequest& r) { return apply(r); });
@@ -190,7 +202,7 @@ ApiReply WithdrawService::list(const ApiRequest& request) {
             Json entry;
             entry["amount"] = amountJson(step.amount);
             entry["id"] = step.id;
-            entry["status"] = stepStatus(session, account->id, ladder.businessCode, step);
+            entry["status"] = stepState(session, *account, ladder.businessCode, step, request);
             amounts.push_back(std::move(entry));
         }
         Json entry;
@@ -246,7 +258,7 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
         for (const auto& s : ladder->steps)
             if (s.id == stepId) step = &s;
         if (!step) return ApiReply::failure(fail(kStepTaken, "no such step in the ladder"));
-        if (stepStatus(session, account->id, *code, *step) != 1)
+        if (stepState(session, *account, *code, *step, request) != 1)
             return ApiReply::failure(fail(kStepTaken, "the step is not withdrawable"));
         if (*units != step->amount) return ApiReply::failure(fail(kLimit, "the amount is not the step's amount"));
     }

@@ -65,6 +65,11 @@ public:
 
     explicit WithdrawService(Store& store) : m_store(store) {}
 
+    // The state of a ladder step an account has not applied for, for a
+    // business code whose campaign decides it (else the setting's state).
+    using StepRule = std::function<int(Store::Session&, const Account&, const WithdrawStep&, const ApiRequest&)>;
+    void setStepRule(std::string businessCode, StepRule rule);
+
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
 
@@ -88,7 +93,11 @@ private:
     ApiReply records(const ApiRequest& request);
     ApiReply bindEmail(const ApiRequest& request);
 
+    int stepState(Store::Session& session, const Account& account, const std::string& code, const WithdrawStep& step,
+                  const ApiRequest& request) const;
+
     Store& m_store;
+    std::map<std::string, StepRule, std::less<>> m_stepRules;
     std::map<std::string, WithdrawHandler, std::less<>> m_handlers;
 };
 

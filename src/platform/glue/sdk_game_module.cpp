@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/glue/sdk_game_module.h"
 
+#include <any>
 #include <cmath>
 #include <optional>
+#include <memory>
 
 #include "engine/gui/gcomponent.h"
 #include "engine/log.h"
@@ -21,6 +23,7 @@
 #include "reward/core/player_info.h"
 #include "reward/core/score_sys.h"
 #include "reward/view/registration.h"
+#include "reward/view/sdk_view_life_listener.h"
 #include "reward_ext/frame/friend_reward_guide.h"
 #include "reward_ext/frame/qz_entrance_base.h"
 #include "reward_ext/frame/sdk_extends_report.h"
@@ -199,9 +202,12 @@ void SdkGameModule::OpenNoviceChest() {
 
 void SdkGameModule::OpenNewcomerWelfareTask() {
     milestones.emplace_back("NewcomerWelfare");
-    // The newcomer-welfare welcome view opens here (QZNewcomerWelfareModel with an
-    // SDKDemoLifeListener "NewcomerWelfare" whose close runs
-    // OpenSdkEntranceGuide(NewcomerWelfare)) once that page exists.
+    // The welcome popup; when it closes, the guide hand points at the icon it showed.
+    auto listener = std::make_shared<SDKDemoLifeListener>(
+        "NewcomerWelfare", [self = engine::Ref<SdkGameModule>(this)](const std::any&) {
+            if (SdkGameModule* module = self.get()) module->OpenSdkEntranceGuide(ExtendsSceneType::NewcomerWelfare);
+        });
+    ZOZIVExtends::ShowPage(ExtendsSceneType::NewcomerWelfare, std::move(listener));
 }
 
 void SdkGameModule::OpenSdkEntranceGuide(ExtendsSceneType extendsSceneType) {

@@ -88,6 +88,7 @@ void PlayerInfo::AddNewcomerWelfareData(NewcomerWelfareTaskType taskType, int co
     if (key.empty()) return;
     auto& prefs = engine::Prefs::current();
     prefs.SetInt(key, prefs.GetInt(key, 0) + count);
+    NewcomerWelfareDataListener(taskType, count);
 }
 
 int PlayerInfo::GetNewcomerWelfareData(NewcomerWelfareTaskType taskType) {
@@ -127,6 +128,7 @@ void PlayerInfo::SetGameLevel(int level) { engine::Prefs::current().SetInt(kGame
 
 void PlayerInfo::ResetForTests() {
     scoreSyncListener.clear();
+    NewcomerWelfareDataListener.clear();
     PlayerWithdrawInfo.reset();
 }
 
@@ -134,8 +136,12 @@ CATMERGE_PROCESS_STATE_PROBED(
     PlayerInfo, StateLayer::Reward, [] { PlayerInfo::ResetForTests(); },
     [] {
         PlayerInfo::scoreSyncListener.add([](double, double) {});
+        PlayerInfo::NewcomerWelfareDataListener.add([](NewcomerWelfareTaskType, int) {});
         PlayerInfo::PlayerWithdrawInfo.emplace();
     },
-    [] { return PlayerInfo::scoreSyncListener.empty() && !PlayerInfo::PlayerWithdrawInfo; });
+    [] {
+        return PlayerInfo::scoreSyncListener.empty() && PlayerInfo::NewcomerWelfareDataListener.empty() &&
+               !PlayerInfo::PlayerWithdrawInfo;
+    });
 
 }  // namespace catmerge

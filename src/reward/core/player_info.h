@@ -62,6 +62,11 @@ public:
     static void UpdateScore(double coinAmount);
     static void UpdateScore(double coinAmount, double bonus);
 
+    // (kind, added count) of every counter that grew: the newcomer-welfare
+    // icon follows the counters through it while it is enabled.
+    static inline Multicast<NewcomerWelfareTaskType, int> NewcomerWelfareDataListener;
+    // Adds to a counter while the campaign runs (guide state 1), then tells
+    // NewcomerWelfareDataListener.
     static void AddNewcomerWelfareData(NewcomerWelfareTaskType taskType, int count);
     static int GetNewcomerWelfareData(NewcomerWelfareTaskType taskType);
     static int GetNewcomerWelfareData(std::string_view name);

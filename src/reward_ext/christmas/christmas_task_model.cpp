@@ -64,7 +64,7 @@ void QZChristmasTaskModel::SetCurrentLevel(int value) { engine::Prefs::current()
 
 void QZChristmasTaskModel::ReqConfig(std::function<void(const QZChristmasConfigModel&)> success,
                                      std::function<void(const std::string&)> fail) {
-    campaignPost(
+    SendCampaignPost(
         kConfigPath, kConfigBody,
         [success, fail](const ServerReply& reply) {
             QZChristmasTaskModel* m = Peek();

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 
-#include "engine/log.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
 #include "reward/core/frame_const.h"
@@ -13,41 +12,56 @@ namespace catmerge {
 
 namespace {
 
-SDKGaming* liveHost(const std::string& path, const CampaignFailure& failed) {
+void send(std::optional<std::string> body, std::string_view path, CampaignReply reply, CampaignFail fail) {
     SDKGaming* host = SDKGaming::instance;
-    if (host && host->gameObject().activeInHierarchy()) return host;
-    engine::Log::error("no host object for the request " + path);
-    if (failed) failed("no host object for the request");
-    return nullptr;
-}
-
-SDKTool::TextCallback onText(CampaignReply reply, CampaignFailure failed) {
-    return [reply = std::move(reply), failed = std::move(failed)](const std::string& text) {
+    if (host == nullptr || !host->gameObject().activeInHierarchy()) {
+        if (fail) fail("no active SDKGaming host");
+        return;
+    }
+    auto onText = [reply = std::move(reply), fail](const std::string& text) {
         auto parsed = parseServerReply(text);
         if (!parsed) {
-            if (failed) failed(parsed.error());
+            if (fail) fail(parsed.error());
             return;
         }
         if (reply) reply(parsed.value());
     };
+    auto onFail = [fail](const std::string& error) {
+        if (fail) fail(error);
+    };
+    const std::string url = FrameConst::ServerHost() + std::string(path);
+    if (body)
+        host->StartCoroutine(SDKTool::SendPostRequest(url, std::move(*body), std::move(onText), std::move(onFail)));
+    else
+        host->StartCoroutine(SDKTool::SendGetRequest(url, std::nullopt, std::move(onText), std::move(onFail)));
 }
 
 }  // namespace
 
-void campaignPost(const std::string& path, std::string body, CampaignReply reply, CampaignFailure failed) {
-    SDKGaming* host = liveHost(path, failed);
-    if (!host) return;
-    SDKTool::TextCallback onFail = failed;
-    host->StartCoroutine(SDKTool::SendPostRequest(FrameConst::ServerHost() + path, std::move(body),
-                                                  onText(std::move(reply), std::move(failed)), std::move(onFail)));
+void SendCampaignGet(std::string_view path, CampaignReply reply, CampaignFail fail) {
+    send(std::nullopt, path, std::move(reply), std::move(fail));
 }
 
-void campaignGet(const std::string& path, CampaignReply reply, CampaignFailure failed) {
-    SDKGaming* host = liveHost(path, failed);
-    if (!host) return;
-    SDKTool::TextCallback onFail = failed;
-    host->StartCoroutine(SDKTool::SendGetRequest(FrameConst::ServerHost() + path, std::nullopt,
-                                                 onText(std::move(reply), std::move(failed)), std::move(onFail)));
+void SendCampaignPost(std::string_view path, std::string body, CampaignReply reply, CampaignFail fail) {
+    send(std::move(body), path, std::move(reply), std::move(fail));
+}
+
+void SendCampaignAction(std::string_view path, std::string body, std::string_view label, std::function<void()> success,
+                        CampaignFail fail) {
+    SendCampaignPost(
+        path, std::move(body),
+        [label = std::string(label), success = std::move(success), fail](const ServerReply& reply) {
+            if (!reply.ok()) {
+                logRefusal(label, reply.msg);
+                if (fail) fail(reply.msg);
+                return;
+            }
+            if (success) success();
+        },
+        [label = std::string(label), fail](const std::string& error) {
+            logRefusal(label, error);
+            if (fail) fail(error);
+        });
 }
 
 }  // namespace catmerge

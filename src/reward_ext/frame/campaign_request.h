@@ -1,26 +1,32 @@
 // SPDX-License-Identifier: MIT
-// The requests of the campaign pages: a routine on the reward layer's host
-// object (SDKGaming) through the web client, answered on the main thread.
+// The requests of the campaign pages to the game service.
 //
-// `reply` gets every envelope that parses ({"code","msg","data"}, whatever its
-// code); `failed` gets the transport error, or the parse error of a reply that
-// is no envelope. Exactly one of them runs, and neither runs when there is no
-// host object (the failure is then logged and `failed` runs at once).
+// A request runs as a routine on the SDK host object. Exactly one of its two
+// callbacks runs: `reply` with the envelope when the server answered one, or
+// `fail` with a text for everything else (a transport failure, a reply that
+// is no envelope, no active host object). A page therefore always learns how
+// its request ended, and can hide its loading overlay on every outcome.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "reward/core/server_reply.h"
 
 namespace catmerge {
 
-using CampaignReply = std::function<void(const ServerReply&)>;
-using CampaignFailure = std::function<void(const std::string&)>;
+using CampaignReply = std::function<void(const ServerReply& reply)>;
+using CampaignFail = std::function<void(const std::string& error)>;
 
-// POST on the game service base plus `path`.
-void campaignPost(const std::string& path, std::string body, CampaignReply reply, CampaignFailure failed);
-// GET on the game service base plus `path`, no query.
-void campaignGet(const std::string& path, CampaignReply reply, CampaignFailure failed);
+// `path` below the game service ("/api/newcomer_task").
+void SendCampaignGet(std::string_view path, CampaignReply reply, CampaignFail fail);
+void SendCampaignPost(std::string_view path, std::string body, CampaignReply reply, CampaignFail fail);
+
+// A POST whose reply data is not read (a claim): `success` on code 0, `fail`
+// with the message of any other code or with the error text; every failure is
+// logged under `label`.
+void SendCampaignAction(std::string_view path, std::string body, std::string_view label, std::function<void()> success,
+                        CampaignFail fail);
 
 }  // namespace catmerge

@@ -14,6 +14,7 @@
 #include "reward/core/qz_log.h"
 #include "reward/view/sdk_ui_manager.h"
 #include "reward_ext/christmas/christmas_views.h"
+#include "reward_ext/daily_task/registration.h"
 #include "reward_ext/frame/extends_scene_type.h"
 #include "reward_ext/frame/friend_reward_guide.h"
 #include "reward_ext/frame/qz_extends_entrance.h"
@@ -22,6 +23,7 @@
 #include "reward_ext/lucky_draw/registration.h"
 #include "reward_ext/new_wheel/new_wheel_views.h"
 #include "reward_ext/novice/novice_task_views.h"
+#include "reward_ext/newcomer_welfare/registration.h"
 #include "reward_ext/points_mall/registration.h"
 #include "reward_ext/wall/registration.h"
 
@@ -69,6 +71,8 @@ void addPageComponents(engine::ComponentRegistry& registry) {
     registerNovicePageComponents(registry);
     registerChristmasPageComponents(registry);
     registerNewWheelPageComponents(registry);
+    addNewcomerWelfareComponents(registry);
+    addDailyTaskComponents(registry);
 }
 
 std::string shareLinkId() { return SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android; }

@@ -76,7 +76,7 @@ engine::Result<QZNewWheelReward> readNewWheelReward(const nlohmann::ordered_json
 
 void QZNewWheelModel::ReqConfig(std::function<void(const QZNewWheelConfigs&)> success,
                                 std::function<void(const std::string&)> fail) {
-    campaignGet(
+    SendCampaignGet(
         kInfoPath,
         [success, fail](const ServerReply& reply) {
             if (!Peek()) return;
@@ -105,7 +105,7 @@ void QZNewWheelModel::ReqFinished(std::function<void(const QZNewWheelReward&)> s
     HeaderUtils::ChangeHeader();
     const double start = steadySeconds();
     ShowLoading();
-    campaignPost(
+    SendCampaignPost(
         kFinishedPath, kFinishedBody,
         [success, fail, start](const ServerReply& reply) {
             ZOZIVExtends::HideLoading();

@@ -70,7 +70,7 @@ void NoviceTaskModel::ShowWithoutLoading(ViewListener given) {
 void NoviceTaskModel::ReqStar(Action success, Action fail) {
     SetReqCallBack(std::move(success), std::move(fail));
     if (isLoading) ShowLoading();
-    campaignPost(
+    SendCampaignPost(
         kEnvelopePath, "",
         [](const ServerReply& reply) {
             if (NoviceTaskModel* m = Peek()) m->onEnvelope(reply);
@@ -126,7 +126,7 @@ void NoviceTaskModel::onEnvelope(const ServerReply& reply) {
 void NoviceTaskModel::ReqCoin(CoinCallback success) {
     if (isLoading) ShowLoading();
     auto done = std::make_shared<CoinCallback>(std::move(success));
-    campaignPost(
+    SendCampaignPost(
         kTakeCoinPath, "",
         [done](const ServerReply& reply) {
             ZOZIVExtends::HideLoading();
