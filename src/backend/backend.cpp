@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -19,7 +20,9 @@
 #include "backend/achievement.h"
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
+#include "backend/bonus_pool.h"
 #include "backend/campaign_rows.h"
+#include "backend/daily_bonus.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
 #include "backend/games.h"
@@ -141,6 +144,9 @@ Result<BackendConfig> BackendConfig::fromFile(const std::string& path) {
 
 struct Backend::Impl {
     std::function<std::int64_t()> clock;
+    // Added to the clock: the host moves the server's time (shiftClock).
+    std::atomic<std::int64_t> clockOffsetMs{0};
+    std::int64_t now() const { return clock() + clockOffsetMs.load(); }
     std::function<void(std::string_view)> log;
 
     mutable std::mutex settingsMutex;
@@ -159,6 +165,8 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    BonusPoolService bonusPool;
+    DailyBonusService dailyBonus;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -184,7 +192,9 @@ struct Backend::Impl {
           games(*store),
           achievement(games),
           adRebate(*store),
-          withdraw(*store) {}
+          withdraw(*store),
+          bonusPool(*store),
+          dailyBonus(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -195,7 +205,7 @@ struct Backend::Impl {
         ApiRequest request;
         request.method = req.method;
         request.path = req.path;
-        request.nowMs = clock();
+        request.nowMs = now();
         request.settings = snapshot();
         const Settings& s = *request.settings;
 
@@ -292,6 +302,7 @@ Backend::Backend(BackendConfig config) {
         WithdrawService::createSchema(session);
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
+        DailyBonusService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -309,6 +320,10 @@ Backend::Backend(BackendConfig config) {
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
+    const BonusPoolService::HostView host{[impl = m.get()] { return impl->now(); },
+                                          [impl = m.get()] { return impl->snapshot(); }};
+    m->bonusPool.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
+    m->dailyBonus.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
 }
 
 Backend::~Backend() { stop(); }
@@ -487,12 +502,18 @@ Result<nlohmann::ordered_json> Backend::withdrawAccounts(std::string_view device
 }
 
 Status Backend::setTransferStatus(std::int64_t applicationId, int status) {
-    return m->withdraw.setTransferStatus(applicationId, status, m->clock());
+    return m->withdraw.setTransferStatus(applicationId, status, m->now());
 }
 
 nlohmann::ordered_json Backend::adRebateState(std::string_view deviceId) const {
-    return m->adRebate.describe(deviceId, *m->snapshot(), m->clock());
+    return m->adRebate.describe(deviceId, *m->snapshot(), m->now());
 }
+
+void Backend::shiftClock(std::int64_t ms) { m->clockOffsetMs.fetch_add(ms); }
+
+std::int64_t Backend::clockOffsetMs() const { return m->clockOffsetMs.load(); }
+
+std::int64_t Backend::nowMs() const { return m->now(); }
 
 Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const {
     Store::Session session = m->store->session();

@@ -104,6 +104,13 @@ public:
     // campaign_rows.h); an error for an unknown account.
     Result<nlohmann::ordered_json> campaignRows(std::int64_t userId) const;
 
+    // Moves the server's clock by `ms` (negative goes back), for every request
+    // from now on: "tomorrow" on the server without touching the device's clock.
+    void shiftClock(std::int64_t ms);
+    std::int64_t clockOffsetMs() const;
+    // The server's time now, offset included, in Unix milliseconds.
+    std::int64_t nowMs() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m;

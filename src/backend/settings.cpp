@@ -120,6 +120,11 @@ constexpr const char* kDefaults = R"json({
     "dailyTotal": 2000000,
     "maxAccounts": 5
   },
+  "campaigns": {
+    "bonusPool": { "minAmount": 0.1, "rate": 10, "isLocalZone": 0 },
+    "dailyBonus": { "amount": 0.2, "minWithdrawAmount": 0.1, "bonusVideo": 1, "rankSize": 3,
+                    "envelopeAmount": 1.5, "envelopeRewardType": 1, "envelopeVideo": 1 }
+  },
   "faults": {}
 })json";
 
@@ -359,6 +364,55 @@ Status parseWithdraw(const Json& doc, Settings& s) {
     return Done{};
 }
 
+Status parseBonusPool(const Json& campaigns, Settings& s) {
+    CM_TRY(pool, objectAt(campaigns, "bonusPool", "campaigns.bonusPool"));
+    if (auto st = onlyMembers(*pool, "campaigns.bonusPool", {"minAmount", "rate", "isLocalZone"}); !st)
+        return st.error();
+    CM_TRY(minAmount, positiveAmountAt(*pool, "minAmount", "campaigns.bonusPool.minAmount"));
+    s.campaigns.bonusPool.minAmount = minAmount;
+    // 0 is allowed: the page then offers nothing to withdraw.
+    CM_TRY(rate, integerAt(*pool, "rate", "campaigns.bonusPool.rate", 0, 1000000000));
+    s.campaigns.bonusPool.rate = rate;
+    CM_TRY(localZone, integerAt(*pool, "isLocalZone", "campaigns.bonusPool.isLocalZone", 0, 1));
+    s.campaigns.bonusPool.isLocalZone = static_cast<int>(localZone);
+    return Done{};
+}
+
+Status parseDailyBonus(const Json& campaigns, Settings& s) {
+    const std::string at = "campaigns.dailyBonus";
+    CM_TRY(daily, objectAt(campaigns, "dailyBonus", at));
+    if (auto st = onlyMembers(*daily, at,
+                              {"amount", "minWithdrawAmount", "bonusVideo", "rankSize", "envelopeAmount",
+                               "envelopeRewardType", "envelopeVideo"});
+        !st)
+        return st.error();
+    auto& d = s.campaigns.dailyBonus;
+    CM_TRY(amount, amountAt(*daily, "amount", at + ".amount"));
+    d.amount = amount;
+    CM_TRY(minWithdraw, positiveAmountAt(*daily, "minWithdrawAmount", at + ".minWithdrawAmount"));
+    d.minWithdrawAmount = minWithdraw;
+    CM_TRY(bonusVideo, integerAt(*daily, "bonusVideo", at + ".bonusVideo", 0, 1));
+    d.bonusVideo = static_cast<int>(bonusVideo);
+    CM_TRY(rankSize, integerAt(*daily, "rankSize", at + ".rankSize", 0, 100));
+    d.rankSize = static_cast<int>(rankSize);
+    CM_TRY(envelopeAmount, amountAt(*daily, "envelopeAmount", at + ".envelopeAmount"));
+    d.envelopeAmount = envelopeAmount;
+    CM_TRY(envelopeType, integerAt(*daily, "envelopeRewardType", at + ".envelopeRewardType", 0, 2));
+    d.envelopeRewardType = static_cast<int>(envelopeType);
+    CM_TRY(envelopeVideo, integerAt(*daily, "envelopeVideo", at + ".envelopeVideo", 0, 1));
+    d.envelopeVideo = static_cast<int>(envelopeVideo);
+    return Done{};
+}
+
+// One member per campaign service; each parser checks its own object.
+Status parseCampaigns(const Json& doc, Settings& s) {
+    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
+    if (auto st = onlyMembers(*campaigns, "campaigns", {"bonusPool", "dailyBonus"}); !st) return st.error();
+    if (auto st = parseBonusPool(*campaigns, s); !st) return st.error();
+    if (auto st = parseDailyBonus(*campaigns, s); !st) return st.error();
+    return Done{};
+}
+
 Status parseFaults(const Json& doc, Settings& s) {
     CM_TRY(faults, objectAt(doc, "faults", "faults"));
     for (const auto& [path, value] : faults->items()) {
@@ -381,7 +435,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (!doc.is_object()) return invalid("(root)", "must be an object");
     if (auto st = onlyMembers(doc, "",
                               {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "adRebate",
-                               "games", "partner", "okspin", "rating", "withdraw", "faults"});
+                               "games", "partner", "okspin", "rating", "withdraw", "campaigns", "faults"});
         !st) {
         return st.error();
     }
@@ -566,6 +620,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     }
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
+    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);

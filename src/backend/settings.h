@@ -179,6 +179,25 @@ struct Settings {
         int maxAccounts = 0;                  // payout accounts one account may bind
     } withdraw;
 
+    // The campaign pages' services ("campaigns.<name>"); amounts in amount units.
+    struct Campaigns {
+        struct BonusPool {
+            std::int64_t minAmount = 0;  // the smallest payout of yesterday's bonus, in money
+            std::int64_t rate = 0;       // bonus points per money unit; 0: nothing is withdrawable
+            int isLocalZone = 0;         // told to the client; the server's days are UTC days
+        } bonusPool;
+        struct DailyBonus {
+            std::int64_t amount = 0;  // credited once per account and server day, in money
+            std::int64_t minWithdrawAmount = 0;
+            int bonusVideo = 0;
+            int rankSize = 0;  // leaders listed
+            // The new-user envelope as the daily-bonus page shows it.
+            std::int64_t envelopeAmount = 0;
+            int envelopeRewardType = 0;  // 2: coins; else money
+            int envelopeVideo = 0;
+        } dailyBonus;
+    } campaigns;
+
     // Full request path -> the answer it gives instead of its handler's.
     std::unordered_map<std::string, EndpointFault> faults;
 

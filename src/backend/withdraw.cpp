@@ -175,6 +175,10 @@ void WithdrawService::registerRoutes(Router& router) {
                [this](const ApiRequest& r) { return bindEmail(r); });
 }
 
+void WithdrawService::setApplyRule(std::string businessCode, WithdrawApplyRule rule) {
+    m_applyRules[std::move(businessCode)] = std::move(rule);
+}
+
 ApiReply WithdrawService::list(const ApiRequest& request) {
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
@@ -245,6 +249,10 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
         if (stepStatus(session, account->id, *code, *step) != 1)
             return ApiReply::failure(fail(kStepTaken, "the step is not withdrawable"));
         if (*units != step->amount) return ApiReply::failure(fail(kLimit, "the amount is not the step's amount"));
+    }
+    if (auto rule = m_applyRules.find(*code); rule != m_applyRules.end()) {
+        WithdrawApplyCall call{session, request, *account, *units};
+        if (auto st = rule->second(call); !st) return ApiReply::failure(st.error());
     }
     if (*units > settings.withdraw.maxAmount)
         return ApiReply::failure(fail(kLimit, "the amount is above the limit of one application"));

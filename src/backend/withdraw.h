@@ -21,7 +21,9 @@
 // step when the business has a ladder (105: no such step, or not withdrawable,
 // which an applied step no longer is; 103: not the step's amount); the single
 // limit `withdraw.maxAmount` (103); the day's total `withdraw.dailyTotal` over
-// the account's applications of the UTC day that have not failed (104). It is
+// the account's applications of the UTC day that have not failed (104). A
+// business code with a rule of its own (setApplyRule: a campaign paying what
+// it owes) is checked by it after the ladder and before the limits. It is
 // then recorded (transfer status 0, under review) and its step becomes 2
 // (withdrawn), in one transaction, so two applications for one step cannot
 // both pass. The back office moves a transfer on with setTransferStatus.
@@ -31,14 +33,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "backend/accounts.h"
 #include "backend/api.h"
 #include "backend/store.h"
 
 namespace backend {
+
+// One application of a business with rules of its own, inside the apply's
+// transaction, after the body, the wallet and the ladder were checked.
+struct WithdrawApplyCall {
+    Store::Session& session;
+    const ApiRequest& request;
+    const Account& account;
+    std::int64_t units = 0;
+};
+// Done lets the application go on to the limits; an error refuses it.
+using WithdrawApplyRule = std::function<Status(WithdrawApplyCall&)>;
 
 class WithdrawService {
 public:
@@ -51,6 +67,8 @@ public:
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
+    // The per-code rules: what a campaign owes the account decides what it may apply for.
+    void setApplyRule(std::string businessCode, WithdrawApplyRule rule);
 
     // For the host (back office), not served over HTTP. The caller's
     // applications newest first, of the given business codes (none: all), with
@@ -70,6 +88,7 @@ private:
     ApiReply bindEmail(const ApiRequest& request);
 
     Store& m_store;
+    std::unordered_map<std::string, WithdrawApplyRule> m_applyRules;
 };
 
 }  // namespace backend
