@@ -20,6 +20,7 @@
 #include "app/ads_commands.h"
 #include "app/audit_commands.h"
 #include "app/board_commands.h"
+#include "app/bonus_pool_commands.h"
 #include "app/campaign_commands.h"
 #include "app/data_commands.h"
 #include "app/dialog_commands.h"
@@ -153,6 +154,7 @@ void addCommands(Driver& driver, Session& session) {
     addAchievementCommands(driver, session);
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
+    addBonusPoolCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,

@@ -31,8 +31,7 @@ Json poolJson(Store::Session& session, const Settings& settings, const Account& 
 
 }  // namespace
 
-bool BonusPoolService::appliedOn(Store::Session& session, std::int64_t accountId, const char* code,
-                                 std::int64_t day) {
+bool BonusPoolService::appliedOn(Store::Session& session, std::int64_t accountId, const char* code, std::int64_t day) {
     auto q = session.query(
         "SELECT 1 FROM withdraw_applications WHERE account_id = ?1 AND business_code = ?2 AND created_ms >= ?3 "
         "AND created_ms < ?4 AND transfer_status NOT IN (3, 4) LIMIT 1");

@@ -21,9 +21,9 @@ std::optional<std::int64_t> dayCredit(Store::Session& session, std::int64_t acco
 }
 
 constexpr const char* kTotalsSql =
-    "SELECT a.id, a.user_id, COALESCE((SELECT SUM(w.amount) FROM withdraw_applications w WHERE w.account_id = a.id "
+    "SELECT a.id, COALESCE((SELECT SUM(w.amount) FROM withdraw_applications w WHERE w.account_id = a.id "
     "AND w.business_code = 'daily_bonus' AND w.transfer_status NOT IN (3, 4)), 0) AS total FROM accounts a "
-    "WHERE EXISTS (SELECT 1 FROM daily_bonus_days d WHERE d.account_id = a.id) ORDER BY total DESC, a.user_id ASC";
+    "WHERE EXISTS (SELECT 1 FROM daily_bonus_days d WHERE d.account_id = a.id) ORDER BY total DESC, a.id ASC";
 
 bool hasApplication(Store::Session& session, std::int64_t accountId, const char* code) {
     auto q = session.query(
@@ -53,8 +53,8 @@ void DailyBonusService::registerRoutes(Router& router, WithdrawService& withdraw
     withdraw.setApplyRule(kBusinessCode, [this](WithdrawApplyCall& call) { return checkApply(call); });
     rows.add("dailyBonus", [this, host = std::move(host)](Store::Session& session, const Account& account) {
         Json days = Json::array();
-        auto q = session.query(
-            "SELECT day, amount FROM daily_bonus_days WHERE account_id = ?1 ORDER BY day DESC LIMIT 10");
+        auto q =
+            session.query("SELECT day, amount FROM daily_bonus_days WHERE account_id = ?1 ORDER BY day DESC LIMIT 10");
         q.bind(1, account.id);
         while (q.step()) days.push_back({{"day", q.int64(0)}, {"amount", amountJson(q.int64(1))}});
         Json out = state(session, *host.settings(), account, host.nowMs());
@@ -76,12 +76,12 @@ Json DailyBonusService::state(Store::Session& session, const Settings& settings,
     auto q = session.query(kTotalsSql);
     while (q.step()) {
         const std::int64_t id = q.int64(0);
-        const std::int64_t total = q.int64(2);
+        const std::int64_t total = q.int64(1);
         totals.emplace_back(id, total);
         if (static_cast<int>(leaders.size()) < rules.rankSize) {
             Json row;
             row["dailyBonusTotalAmount"] = amountJson(total);
-            row["name"] = std::to_string(q.int64(1));
+            row["name"] = std::to_string(AccountService::kUserIdBase + id);
             row["rank"] = static_cast<std::int64_t>(leaders.size()) + 1;
             leaders.push_back(std::move(row));
         }
@@ -93,8 +93,8 @@ Json DailyBonusService::state(Store::Session& session, const Settings& settings,
         if (total < myTotal) ++lower;
     }
 
-    const bool envelopeTaken = hasApplication(session, account.id, kEnvelopeCode) ||
-                               (m_envelopeTaken && m_envelopeTaken(session, account));
+    const bool envelopeTaken =
+        hasApplication(session, account.id, kEnvelopeCode) || (m_envelopeTaken && m_envelopeTaken(session, account));
     Json data;
     data["isTakeEnvelope"] = envelopeTaken ? 1 : 0;
     data["envelopeVideo"] = rules.envelopeVideo;

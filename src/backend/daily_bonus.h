@@ -45,8 +45,7 @@ public:
 
     explicit DailyBonusService(Store& store) : m_store(store) {}
     static void createSchema(Store::Session& session);
-    void registerRoutes(Router& router, WithdrawService& withdraw, CampaignRows& rows,
-                        BonusPoolService::HostView host);
+    void registerRoutes(Router& router, WithdrawService& withdraw, CampaignRows& rows, BonusPoolService::HostView host);
     // Set before the back end serves (no lock guards it).
     void setEnvelopeTaken(EnvelopeTaken taken) { m_envelopeTaken = std::move(taken); }
 

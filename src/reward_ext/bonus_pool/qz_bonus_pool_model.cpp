@@ -13,9 +13,7 @@ bool isWithdrawable(const QZAdRebateCoinInfo& info) {
            info.minAmount <= info.yesterdayBonus / info.rate;
 }
 
-double bonusMoney(double points, const QZAdRebateCoinInfo& info) {
-    return info.rate > 0 ? points / info.rate : 0;
-}
+double bonusMoney(double points, const QZAdRebateCoinInfo& info) { return info.rate > 0 ? points / info.rate : 0; }
 
 void QZBonusPoolModel::ReqConfig(SuccessCallback success, FailCallback fail) {
     sendCampaignRequest(

@@ -95,9 +95,9 @@ void QZBonusPoolView::OnTipsClick() {
         QZToastView::Show(sheetText("BonusPoolToast2"), false, 2);
         return;
     }
-    QZToastView::Show(
-        fillPlaceholders(sheetText("BonusPoolToast1"), {accountSymbol(), number_text::plain(_adRebateCoinInfo.minAmount)}),
-        false, 2);
+    QZToastView::Show(fillPlaceholders(sheetText("BonusPoolToast1"),
+                                       {accountSymbol(), number_text::plain(_adRebateCoinInfo.minAmount)}),
+                      false, 2);
 }
 
 void QZBonusPoolView::OnHelpClick() {
@@ -117,8 +117,9 @@ void QZBonusPoolView::CloseView() {
 
 void QZBonusPoolRuleView::Start() {
     bind(close, this, &QZBonusPoolRuleView::CloseView);
-    setText(bonusPoolRule2, fillPlaceholders(sheetText("BonusPoolRule2"),
-                                             {accountSymbol(), number_text::plain(QZBonusPoolRuleModel::Instance().minAmount)}));
+    setText(bonusPoolRule2,
+            fillPlaceholders(sheetText("BonusPoolRule2"),
+                             {accountSymbol(), number_text::plain(QZBonusPoolRuleModel::Instance().minAmount)}));
 }
 
 void QZBonusPoolRuleView::CloseView() {

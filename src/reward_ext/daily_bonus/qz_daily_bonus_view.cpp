@@ -83,9 +83,8 @@ void QZDailyBonusView::FlushUI(const QZDailyBonusConfigModel& record) {
     std::stable_sort(ranks.begin(), ranks.end(), [](const auto& a, const auto& b) { return a.rank < b.rank; });
     const engine::Ref<engine::ugui::Text>* rows[] = {&otherRankText0, &otherRankText1, &otherRankText2};
     for (std::size_t i = 0; i < 3; ++i) {
-        setText(*rows[i], i < ranks.size() ? maskedName(ranks[i].name) + ":" +
-                                                         money(ranks[i].dailyBonusTotalAmount)
-                                                   : std::string());
+        setText(*rows[i], i < ranks.size() ? maskedName(ranks[i].name) + ":" + money(ranks[i].dailyBonusTotalAmount)
+                                           : std::string());
     }
 
     const bool withdrawable = isBonusWithdrawable(record);
@@ -217,11 +216,9 @@ void QZDailyBonusView::CloseView(bool isClickQuit) {
     const bool envelope = envelopeShown();
     Destroy();
     if (envelope)
-        SDKExtendsReport::Report(E::novice_task_withdraw_close,
-                                 canWithdrawValues(configModel.isTakeEnvelope == 0));
+        SDKExtendsReport::Report(E::novice_task_withdraw_close, canWithdrawValues(configModel.isTakeEnvelope == 0));
     else
-        SDKExtendsReport::Report(E::Dailybonus_pagequit,
-                                 canWithdrawValues(isBonusWithdrawable(configModel)));
+        SDKExtendsReport::Report(E::Dailybonus_pagequit, canWithdrawValues(isBonusWithdrawable(configModel)));
     if (isClickQuit) ReportEvent_buttomClickCancel();
 }
 
