@@ -11,6 +11,7 @@
 #include "engine/prefs.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/selectable.h"
+#include "reward/boxes/ad_rebate.h"
 #include "reward/core/player_info.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_ui_manager.h"
@@ -186,6 +187,15 @@ void addBonusPoolCommands(Driver& driver, Session& session) {
         session.app().engine().runFrames(1);
         return poolResult(session);
     });
+    driver.add("pool settle", "[N]", [&session](const Args& a) {
+        a.expectCount(0, 1);
+        const std::int64_t count = a.size() == 1 ? a.integer(0, "N") : 1;
+        if (count < 1 || count > 100) a.fail("N is 1 to 100");
+        session.app();
+        for (std::int64_t i = 0; i < count; ++i)
+            catmerge::AdRebateModel::ReqFinished([](const catmerge::AdRebateInfo&) {});
+        return Json{{"settles", count}};
+    });
     driver.add("pool tips", "", [&session](const Args& a) {
         a.expectCount(0);
         auto* view = page<catmerge::QZBonusPoolView>(ExtendsSceneType::BonusPool);
@@ -219,13 +229,22 @@ void addBonusPoolCommands(Driver& driver, Session& session) {
         a.expectCount(1);
         return recordsResult(a);
     });
-    driver.add("backend clock", "[shift SECONDS]", [&session](const Args& a) {
+    driver.add("backend clock", "[shift SECONDS | before-midnight SECONDS]", [&session](const Args& a) {
         a.expectCount(0, 2);
         backend::Backend& server = embeddedBackend(session);
         if (a.size() > 0) {
-            if (a.text(0, "shift") != "shift") a.fail("usage: backend clock [shift SECONDS]");
-            if (a.size() != 2) a.fail("usage: backend clock shift SECONDS");
-            server.shiftClock(static_cast<std::int64_t>(a.number(1, "SECONDS") * 1000));
+            const std::string& how = a.text(0, "shift|before-midnight");
+            if ((how != "shift" && how != "before-midnight") || a.size() != 2)
+                a.fail("usage: backend clock [shift SECONDS | before-midnight SECONDS]");
+            const auto ms = static_cast<std::int64_t>(a.number(1, "SECONDS") * 1000);
+            if (how == "shift") {
+                server.shiftClock(ms);
+            } else {
+                constexpr std::int64_t kDayMs = 86400000;
+                const std::int64_t now = server.nowMs();
+                const std::int64_t midnight = (now / kDayMs + 1) * kDayMs;
+                server.shiftClock(midnight - ms - now);
+            }
         }
         return Json{{"nowMs", server.nowMs()}, {"offsetMs", server.clockOffsetMs()}};
     });

@@ -13,6 +13,7 @@
 #include "reward/core/player_info.h"
 #include "reward/guides/qz_guide_view.h"
 #include "reward/view/overlays.h"
+#include "reward/view/sdk_ui_manager.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/bonus_pool/campaign_request.h"
 #include "reward_ext/bonus_pool/qz_bonus_pool_view.h"
@@ -204,6 +205,12 @@ void QZDailyBonusView::OnNoviceWithdrawClick() {
 
 void QZDailyBonusView::OnRecordClick() {
     openRecordsOrCard([] { QZBonusPoolRecordModel::Instance().ShowDailyBonus(); });
+}
+
+void QZDailyBonusView::OnViewDisable() {
+    // The hand this page pointed with goes with it: it would cover the main screen.
+    if (SDKUIManager::Instance().GetCommonView(SceneCommonType::GuideView_ButtonClick) != nullptr)
+        SDKUIManager::Instance().DestroyView(SceneCommonType::GuideView_ButtonClick);
 }
 
 bool QZDailyBonusView::envelopeShown() const {

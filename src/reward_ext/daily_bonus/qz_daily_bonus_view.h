@@ -67,6 +67,9 @@ public:
 
     bool envelopeShown() const;
 
+protected:
+    void OnViewDisable() override;
+
 private:
     void NoviceStart();
     void BonusRewardStart();
