@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libssl-dev libcurl4-openssl-dev
-  libcpp-httplib-dev libre2-dev libcairo2-dev fonts-dejavu-core libcli11-dev
+  libcpp-httplib-dev libre2-dev libcairo2-dev libpango1.0-dev libpng-dev fonts-dejavu-core fonts-noto-core
+  libcli11-dev libedit-dev
   clang-format
   # The second compiler, and libFuzzer with clang's sanitizer runtimes (docs/reliability.md).
   clang libclang-rt-14-dev

@@ -75,29 +75,40 @@ void addAchievementCommands(Driver& driver, Session& session) {
         return *last;
     };
 
-    driver.add("achievement data", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return await(session.app(),
-                     [](auto success, auto fail) { AchievementModel::Instance().GetData(true, success, fail); }, {});
-    });
-    driver.add("achievement reach", "", [&session, current](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        LastClaim& claim = current();
-        return await(
-            app, [](auto success, auto fail) { AchievementModel::Instance().ReachReward(true, success, fail); },
-            [&claim](const KDData_Achievement& data) { claim.data = data; });
-    });
-    driver.add("achievement double", "", [&session, current](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        LastClaim& claim = current();
-        KDData_Achievement held = claim.data.value_or(KDData_Achievement{});
-        return await(
-            app,
-            [held](auto success, auto fail) { AchievementModel::Instance().DoubleReward(true, held, success, fail); },
-            [&claim](const KDData_Achievement& data) { claim.data = data; });
-    });
+    driver.add("achievement data", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return await(
+                       session.app(),
+                       [](auto success, auto fail) { AchievementModel::Instance().GetData(true, success, fail); }, {});
+               },
+               {CommandGroup::Inspect, "the achievement activity's score steps and claimed boxes from the back end",
+                "achievement data"});
+    driver.add("achievement reach", "",
+               [&session, current](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   LastClaim& claim = current();
+                   return await(
+                       app,
+                       [](auto success, auto fail) { AchievementModel::Instance().ReachReward(true, success, fail); },
+                       [&claim](const KDData_Achievement& data) { claim.data = data; });
+               },
+               {CommandGroup::Test, "claim the next achievement box as the test panel does", "achievement reach"});
+    driver.add("achievement double", "",
+               [&session, current](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   LastClaim& claim = current();
+                   KDData_Achievement held = claim.data.value_or(KDData_Achievement{});
+                   return await(
+                       app,
+                       [held](auto success, auto fail) {
+                           AchievementModel::Instance().DoubleReward(true, held, success, fail);
+                       },
+                       [&claim](const KDData_Achievement& data) { claim.data = data; });
+               },
+               {CommandGroup::Test, "double the last achievement claim", "achievement double"});
 }
 
 }  // namespace app

@@ -225,92 +225,117 @@ catmerge::QZSettlementView& openSettlement() {
 }  // namespace
 
 void addActivityCommands(Driver& driver, Session& session) {
-    driver.add("box show", "float|bubble|popup|offline", [&session](const Args& a) {
-        a.expectCount(1);
-        session.app();
-        const SceneType key = kindOf(a, 0);
-        if (key == SceneType::FloatBox)
-            catmerge::FloatModel::Instance().Show(std::nullopt, nullptr);
-        else
-            modelOf(key, true)->Show(nullptr);
-        return boxesResult();
-    });
-    driver.add("box state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return boxesResult();
-    });
+    driver.add("box show", "float|bubble|popup|offline",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   session.app();
+                   const SceneType key = kindOf(a, 0);
+                   if (key == SceneType::FloatBox)
+                       catmerge::FloatModel::Instance().Show(std::nullopt, nullptr);
+                   else
+                       modelOf(key, true)->Show(nullptr);
+                   return boxesResult();
+               },
+               {CommandGroup::Dialogs, "ask a reward box to show as the game does", "box show popup"});
+    driver.add("box state", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return boxesResult();
+               },
+               {CommandGroup::Inspect, "the reward boxes: switches, requests, views and locks", "box state"});
     driver.add("box tap", "float|bubble|popup | nothanks | gift N",
-               [&session](const Args& a) { return tapBox(session.app(), a); });
-    driver.add("box finish", "float|bubble|popup|offline", [&session](const Args& a) {
-        a.expectCount(1);
-        session.app();
-        catmerge::MiniGameModel* model = modelOf(kindOf(a, 0), true);
-        model->sceneType = kindOf(a, 0);
-        model->ReqFinished({}, {});
-        return Json{{"sent", true}};
-    });
-    driver.add("box settle", "float|bubble|popup|offline", [&session](const Args& a) {
-        a.expectCount(1);
-        session.app();
-        const SceneType key = kindOf(a, 0);
-        if (key == SceneType::PopupBox)
-            catmerge::PopupBoxModel::Instance().ShowSettlement();
-        else
-            modelOf(key, true)->ShowSettlement();
-        return settlementResult();
-    });
-    driver.add("box offline-seconds", "[N]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        session.app();
-        auto& config = catmerge::SDKConfig::Instance().sceneCfg;
-        if (a.size() == 1) {
-            const double seconds = a.number(0, "N");
-            if (seconds < 0) a.fail("N must not be negative");
-            config.autoPopOfflineBoxInternalSeconds = seconds;
-        }
-        return Json{{"offlineSeconds", config.autoPopOfflineBoxInternalSeconds}};
-    });
+               [&session](const Args& a) { return tapBox(session.app(), a); },
+               {CommandGroup::Play, "tap a reward box, a no-thanks button or an offline gift as a finger would",
+                "box tap popup"});
+    driver.add("box finish", "float|bubble|popup|offline",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   session.app();
+                   catmerge::MiniGameModel* model = modelOf(kindOf(a, 0), true);
+                   model->sceneType = kindOf(a, 0);
+                   model->ReqFinished({}, {});
+                   return Json{{"sent", true}};
+               },
+               {CommandGroup::Test, "send a box's finished request to the back end", "box finish float"});
+    driver.add("box settle", "float|bubble|popup|offline",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   session.app();
+                   const SceneType key = kindOf(a, 0);
+                   if (key == SceneType::PopupBox)
+                       catmerge::PopupBoxModel::Instance().ShowSettlement();
+                   else
+                       modelOf(key, true)->ShowSettlement();
+                   return settlementResult();
+               },
+               {CommandGroup::Dialogs, "show a box model's last payout in the result view again", "box settle popup"});
+    driver.add("box offline-seconds", "[N]",
+               [&session](const Args& a) {
+                   a.expectCount(0, 1);
+                   session.app();
+                   auto& config = catmerge::SDKConfig::Instance().sceneCfg;
+                   if (a.size() == 1) {
+                       const double seconds = a.number(0, "N");
+                       if (seconds < 0) a.fail("N must not be negative");
+                       config.autoPopOfflineBoxInternalSeconds = seconds;
+                   }
+                   return Json{{"offlineSeconds", config.autoPopOfflineBoxInternalSeconds}};
+               },
+               {CommandGroup::Test, "read or set the offline box's automatic seconds", "box offline-seconds 60"});
 
-    driver.add("rewardview state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return rewardViewResult();
-    });
-    driver.add("rewardview close", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        catmerge::QZRewardView* view = catmerge::QZRewardView::Live();
-        if (!view) throw CommandError("the reward popup is not open");
-        return tapUguiObject(app, objectOf(view->closeBtn), "the reward popup's close button");
-    });
+    driver.add("rewardview state", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return rewardViewResult();
+               },
+               {CommandGroup::Inspect, "the reward popup: its payout, rows and lock", "rewardview state"});
+    driver.add("rewardview close", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   catmerge::QZRewardView* view = catmerge::QZRewardView::Live();
+                   if (!view) throw CommandError("the reward popup is not open");
+                   return tapUguiObject(app, objectOf(view->closeBtn), "the reward popup's close button");
+               },
+               {CommandGroup::Play, "tap the reward popup's close button", "rewardview close"});
 
-    driver.add("settlement state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return settlementResult();
-    });
-    driver.add("settlement get", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        return tapUguiObject(app, objectOf(openSettlement().getBtn), "the result view's get button");
-    });
-    driver.add("settlement close", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        return tapUguiObject(app, objectOf(openSettlement().closeBtn), "the result view's close button");
-    });
+    driver.add(
+        "settlement state", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            session.app();
+            return settlementResult();
+        },
+        {CommandGroup::Inspect, "the result view: payout, doubling offer and what it shows", "settlement state"});
+    driver.add("settlement get", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   return tapUguiObject(app, objectOf(openSettlement().getBtn), "the result view's get button");
+               },
+               {CommandGroup::Play, "tap the result view's get button", "settlement get"});
+    driver.add("settlement close", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   return tapUguiObject(app, objectOf(openSettlement().closeBtn), "the result view's close button");
+               },
+               {CommandGroup::Play, "tap the result view's close button", "settlement close"});
 
-    driver.add("adrebate", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        const auto& platform = app.config().platform;
-        backend::Backend* server = platform ? platform->backend() : nullptr;
-        if (!server) throw CommandError("the back end is not in this process");
-        Json state = server->adRebateState(app.shell().deviceId());
-        if (state.is_null()) throw CommandError("the device has no account yet (log in first)");
-        return state;
-    });
+    driver.add("adrebate", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   const auto& platform = app.config().platform;
+                   backend::Backend* server = platform ? platform->backend() : nullptr;
+                   if (!server) throw CommandError("the back end is not in this process");
+                   Json state = server->adRebateState(app.shell().deviceId());
+                   if (state.is_null()) throw CommandError("the device has no account yet (log in first)");
+                   return state;
+               },
+               {CommandGroup::Inspect, "the device's ad-rebate balance, day and ledger at the back end", "adrebate"});
 }
 
 }  // namespace app

@@ -31,6 +31,25 @@
 
 namespace app {
 
+namespace {
+
+// The UI packages the game's scenes and dialogs load.
+constexpr const char* kGamePackages[] = {
+    "common/img/Common", "loading/img/Loading", "main/img/Main",   "game/img/Game",   "effect/img/effect",
+    "dialog/img/dialog", "setting/img/Setting", "store/img/store", "guide/img/guide", "TurnCard/img/TurnCard",
+};
+
+void checkGamePackages(engine::Resources& resources) {
+    for (const char* path : kGamePackages) {
+        if (!resources.exists(path))
+            throw std::runtime_error("the UI package " + (resources.root() / path).string() + ".json is missing");
+        auto doc = resources.tryLoadJson(path);
+        if (!doc) throw std::runtime_error("the UI package " + std::string(path) + " is broken: " + doc.error());
+    }
+}
+
+}  // namespace
+
 void useRunBackendForRewards(const AppConfig& config) {
     const auto& platform = config.platform;
     if (!platform || platform->backendUrl().empty()) return;
@@ -45,22 +64,45 @@ void useRunBackendForRewards(const AppConfig& config) {
 // Sits between the preferences store and its file. The store writes whatever is
 // pending when it is destroyed; a killed process would not, so on a kill the
 // link is cut first and those last writes go nowhere.
+// It also tells the App how each write went.
 class App::PrefsLink final : public engine::PrefsBackend {
 public:
-    explicit PrefsLink(std::unique_ptr<engine::PrefsBackend> inner) : m_inner(std::move(inner)) {}
+    PrefsLink(App& app, std::unique_ptr<engine::PrefsBackend> inner) : m_app(app), m_inner(std::move(inner)) {}
 
     std::string describe() const override { return m_inner->describe(); }
     engine::Result<std::vector<engine::PrefEntry>> loadAll() override { return m_inner->loadAll(); }
     engine::Status write(const engine::PrefsBatch& batch) override {
         if (m_cut) return {};
-        return m_inner->write(batch);
+        engine::Status status = m_inner->write(batch);
+        m_app.noteStoreWrite(status);
+        return status;
     }
     void cut() { m_cut = true; }
 
 private:
+    App& m_app;
     std::unique_ptr<engine::PrefsBackend> m_inner;
     bool m_cut = false;
 };
+
+void App::noteStoreWrite(const engine::Status& status) {
+    StoreHealth& h = m_storeHealth;
+    if (status) {
+        if (!h.failing) return;
+        h.failing = false;
+    } else {
+        ++h.failedWrites;
+        const bool started = !h.failing;
+        const bool changed = h.error != status.error();
+        h.error = status.error();
+        if (started) {
+            h.failing = true;
+            h.failingSince = m_engine ? m_engine->time().unscaledTime : 0;
+        }
+        if (!started && !changed) return;
+    }
+    if (m_config.onStoreHealth) m_config.onStoreHealth(h);
+}
 
 App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     // Several apps may run one after another in this process (restart, tests);
@@ -80,11 +122,15 @@ App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     // the game cannot start on a broken table, so the app stops here, naming it.
     if (std::filesystem::is_directory(m_config.resourcesDir / "config")) {
         if (engine::Status st = catmerge::checkDesignTables(*m_resources); !st) throw std::runtime_error(st.error());
+        // Without one of its UI packages the game would come up on a blank
+        // screen with the reason only in the log.
+        if (!m_config.firstScene.empty()) checkGamePackages(*m_resources);
     }
 
     auto backend = engine::SqlitePrefsBackend::open(m_config.dataDir / "prefs.db");
     if (!backend) throw std::runtime_error("cannot open the preferences store: " + backend.error());
-    auto link = std::make_unique<PrefsLink>(std::move(backend).value());
+    m_storeHealth.store = backend.value()->describe();
+    auto link = std::make_unique<PrefsLink>(*this, std::move(backend).value());
     m_prefsLink = link.get();
     auto prefs = engine::Prefs::create(std::move(link));
     if (!prefs) throw std::runtime_error("cannot read the preferences store: " + prefs.error());
@@ -172,11 +218,13 @@ shell::Shell& App::shell() {
     return *m_shell;
 }
 
-void App::quit() {
-    if (m_quit) return;
+engine::Status App::quit() {
+    if (m_quit) return {};
     m_engine->sendQuit();
-    if (auto status = m_prefs->flush(); !status) engine::Log::error("preferences not saved at quit: " + status.error());
+    engine::Status status = m_prefs->flush();
+    if (!status) engine::Log::error("preferences not saved at quit: " + status.error());
     m_quit = true;
+    return status;
 }
 
 }  // namespace app

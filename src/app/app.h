@@ -19,10 +19,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+
+#include "engine/result.h"
 
 namespace engine {
 class Engine;
@@ -48,6 +51,20 @@ namespace app {
 
 class Platform;
 
+// How the preferences store's writes are going. The store retries a failed
+// write at the end of every frame; the app watches the outcome so that the host
+// can say at once that progress is not being saved, instead of the reason
+// showing only in the log.
+struct StoreHealth {
+    bool failing = false;
+    // The last failure's reason, and the store it is about.
+    std::string error;
+    std::string store;
+    // Engine time (unscaled seconds) of the first failure in the current spell.
+    double failingSince = 0;
+    std::uint64_t failedWrites = 0;
+};
+
 struct AppConfig {
     std::filesystem::path dataDir;
     std::filesystem::path resourcesDir;
@@ -69,6 +86,8 @@ struct AppConfig {
     // The game's scene loaded at start ("Loading": the start-up screen); none
     // when empty, for tests and scripts that build what they need themselves.
     std::string firstScene;
+    // Told when the store starts failing to write and when it works again.
+    std::function<void(const StoreHealth&)> onStoreHealth;
     // The library as on a desktop without a Java layer: no shell, the bridge's
     // off-device form, no device answers. Otherwise it runs as on a device, with
     // the stand-in shell as the phone's Java side.
@@ -86,7 +105,8 @@ public:
     App& operator=(const App&) = delete;
 
     // A clean quit; the App is done afterwards and only waits to be destroyed.
-    void quit();
+    // Fails when the last write of the preferences could not be made.
+    engine::Status quit();
     bool quitting() const { return m_quit; }
 
     const AppConfig& config() const { return m_config; }
@@ -103,6 +123,8 @@ public:
     engine::ugui::EventSystem& eventSystem() { return *m_eventSystem; }
     engine::render::InputRouter& input() { return *m_input; }
 
+    const StoreHealth& storeHealth() const { return m_storeHealth; }
+
     std::uint64_t seed() const { return m_config.seed; }
     // The app's random source, seeded with seed(): a run with the same seed and
     // script draws the same numbers.
@@ -111,11 +133,13 @@ public:
 private:
     class PrefsLink;
 
+    void noteStoreWrite(const engine::Status& status);
     // Gives the library the device form (the shell's classes) or the off-device one.
     void installDeviceForm();
 
     AppConfig m_config;
     std::mt19937_64 m_random;
+    StoreHealth m_storeHealth;
     bool m_quit = false;
     // Services outlive the engine: components may still use them while the
     // engine tears their objects down.

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/ui_commands.h"
 #include "engine/engine.h"
 #include "engine/gui/package.h"
 #include "engine/gui/panel.h"
 #include "engine/gui/stage.h"
+#include "engine/render/screen.h"
 #include "framework/app/app_root.h"
 #include "framework/app/player.h"
 #include "framework/node/glayout.h"
@@ -216,96 +218,179 @@ std::string boardText(const catmerge::GameModule& board) {
 
 void addBoardCommands(Driver& driver, Session& session) {
     auto host = std::make_shared<HostBoard>();
-    driver.add("board", "", [&session, host](const Args& a) {
-        a.expectCount(0);
-        auto& board = liveBoard(session, *host);
-        return boardResult(board, liveStore(session));
-    });
-    driver.add("drag seat", "A seat B | A bin", [&session, host](const Args& a) {
-        a.expectCount(2, 3);
-        auto& board = liveBoard(session, *host);
-        const int from = seatArg(a, 0, board);
-        engine::Vec3 pos;
-        if (a.size() == 2) {
-            if (a.text(1, "target") != "bin") a.fail("the target is `seat B` or `bin`");
-            auto bin = board.binRect();
-            pos = engine::Vec3(bin.x + bin.w / 2, bin.y + bin.h / 2, 0);
-        } else {
-            if (a.text(1, "target") != "seat") a.fail("the target is `seat B` or `bin`");
-            pos = board.cellCentre(seatArg(a, 2, board));
-        }
-        auto* seat = board.seatAt(from);
-        if (!seat->touchBegin()) a.fail("seat " + std::to_string(from) + " holds no cat that can be dragged");
-        seat->touchMove(pos);
-        seat->touchEnd(pos);
-        return boardResult(board, liveStore(session));
-    });
-    driver.add("buy", "", [&session, host](const Args& a) {
-        a.expectCount(0);
-        auto& board = liveBoard(session, *host);
-        auto& store = liveStore(session);
-        const int level = board.offeredLevel();
-        const auto price = store.GetCatPrice(level);
-        catmerge::ComplexFuncModule* button = board.complex();
-        if (button == nullptr) a.fail("the board has no buy button");
-        // As the player's press does: the button asks the board, then offers anew.
-        button->BuyCat();
-        Json out = boardResult(board, store);
-        out["bought"] = {
-            {"result", catmerge::describeBuyResult(board.lastBuyResult())}, {"level", level}, {"price", price}};
-        return out;
-    });
-    driver.add("catcoin add", "N", [&session](const Args& a) {
-        a.expectCount(1);
-        auto n = a.integer(0, "N");
-        auto& store = liveStore(session);
-        catmerge::DataPresenter_ConbineCat::AddCatCoin(store, n);
-        Json out = Json::object();
-        out["catCoin"] = std::to_string(catmerge::DataPresenter_ConbineCat::GetCatCoin(store));
-        return out;
-    });
-    driver.add("box open", "ID", [&session, host](const Args& a) {
-        a.expectCount(1);
-        auto& board = liveBoard(session, *host);
-        const int id = seatArg(a, 0, board);
-        if (board.seatAt(id)->Data().catId != catmerge::SeatData::kBox)
-            a.fail("seat " + std::to_string(id) + " holds no gift box");
-        board.seatAt(id)->openBoxClick();
-        return boardResult(board, liveStore(session));
-    });
-    driver.add("seat add", "", [&session, host](const Args& a) {
-        a.expectCount(0);
-        auto& board = liveBoard(session, *host);
-        board.AddSeats();
-        return boardResult(board, liveStore(session));
-    });
-    driver.add("generator", "", [&session, host](const Args& a) {
-        a.expectCount(0);
-        return generatorResult(liveBoard(session, *host));
-    });
-    driver.add("generator tap", "", [&session, host](const Args& a) {
-        a.expectCount(0);
-        auto& board = liveBoard(session, *host);
-        engine::gui::GObject* toucher = board.GetRefreshBtnObj();
-        engine::gui::Stage* stage = engine::gui::Stage::current();
-        if (toucher == nullptr || stage == nullptr) a.fail("the board has no generator to tap");
-        stage->fireClick(toucher);
-        return generatorResult(board);
-    });
-    driver.add("hint", "", [&session, host](const Args& a) {
-        a.expectCount(0);
-        return hintResult(liveBoard(session, *host));
-    });
-    driver.add("coins double", "on|off", [&session, host](const Args& a) {
-        a.expectCount(1);
-        const std::string& v = a.text(0, "on|off");
-        if (v != "on" && v != "off") a.fail("double coins are `on` or `off`");
-        auto& board = liveBoard(session, *host);
-        catmerge::CommonParam1 p;
-        p.val = v == "on" ? "true" : "false";
-        catmerge::GNode::pushEv(catmerge::EventType::EV_BATTLE_EXEC_DOUBLE_REWARD, p);
-        return boardResult(board, liveStore(session));
-    });
+    driver.add("board", "",
+               [&session, host](const Args& a) {
+                   a.expectCount(0);
+                   auto& board = liveBoard(session, *host);
+                   return boardResult(board, liveStore(session));
+               },
+               {CommandGroup::Inspect, "the board: seats, balance, generator, offer and prices", "board"});
+    driver.add(
+        "drag seat", "A seat B | A bin",
+        [&session, host](const Args& a) {
+            a.expectCount(2, 3);
+            App& app = session.app();
+            auto& board = liveBoard(session, *host);
+            const int from = seatArg(a, 0, board);
+            engine::Vec2 to;
+            std::string where;
+            int target = -1;
+            if (a.size() == 2) {
+                if (a.text(1, "target") != "bin") a.fail("the target is `seat B` or `bin`");
+                auto bin = board.binRect();
+                to = {bin.x + bin.w / 2, bin.y + bin.h / 2};
+                where = "the bin";
+            } else {
+                if (a.text(1, "target") != "seat") a.fail("the target is `seat B` or `bin`");
+                target = seatArg(a, 2, board);
+                const engine::Vec3 c = board.cellCentre(target);
+                to = {c.x, c.y};
+                where = "seat " + std::to_string(target);
+            }
+            catmerge::Seat* seat = board.seatAt(from);
+            const catmerge::SeatData before = seat->Data();
+            const catmerge::SeatData targetBefore = target >= 0 ? board.seatAt(target)->Data() : catmerge::SeatData{};
+            if (before.catId <= 0)
+                throw CommandError("seat " + std::to_string(from) + " holds " +
+                                   (before.catId == 0                          ? "nothing"
+                                    : before.catId == catmerge::SeatData::kBox ? "a gift box (open it with `box open`)"
+                                                                               : "the add-seat slot") +
+                                   ": no cat to drag");
+            if (!seat->UIObj) throw CommandError("seat " + std::to_string(from) + " is not drawn");
+            Json gesture = dragNode(app, engine::render::UiNode::gui(seat->UIObj.get()), to, kDefaultDragSeconds,
+                                    "the cat on seat " + std::to_string(from));
+            Json out = boardResult(board, liveStore(session));
+            out["gesture"] = std::move(gesture);
+            const catmerge::SeatData after = seat->Data();
+            std::string message;
+            if (target < 0) {
+                message = after.catId == 0 ? "the level " + std::to_string(before.catId) + " cat went into the bin"
+                                           : "nothing happened: the cat went back to seat " + std::to_string(from);
+            } else {
+                const catmerge::SeatData targetAfter = board.seatAt(target)->Data();
+                if (targetAfter.catId == before.catId + 1 && targetBefore.catId == before.catId && after.catId == 0)
+                    message = "merged into a level " + std::to_string(targetAfter.catId) + " cat on seat " +
+                              std::to_string(target);
+                else if (after.catId == 0 && targetAfter.catId == before.catId)
+                    message = "moved the cat to seat " + std::to_string(target);
+                else if (after.catId == targetBefore.catId && targetAfter.catId == before.catId && after.catId > 0)
+                    message = "swapped the cats of seats " + std::to_string(from) + " and " + std::to_string(target);
+                else
+                    message = "nothing happened: the cat went back to seat " + std::to_string(from);
+            }
+            out["message"] = message;
+            return out;
+        },
+        {CommandGroup::Play, "drag the cat of seat A onto seat B (merge, move or swap) or into the bin",
+         "drag seat 0 seat 1"});
+    driver.add(
+        "buy", "",
+        [&session, host](const Args& a) {
+            a.expectCount(0);
+            App& app = session.app();
+            auto& board = liveBoard(session, *host);
+            auto& store = liveStore(session);
+            const int level = board.offeredLevel();
+            const auto price = store.GetCatPrice(level);
+            engine::gui::GObject* button = board.GetBuyBtnObj();
+            if (button == nullptr) a.fail("the board has no buy button");
+            const std::uint64_t attempts = board.buyAttempts();
+            Json gesture = tapNode(app, engine::render::UiNode::gui(button), "the buy button");
+            Json out = boardResult(board, store);
+            out["gesture"] = std::move(gesture);
+            if (board.buyAttempts() == attempts) {
+                out["bought"] = nullptr;
+                out["message"] = "the buy button took the press but bought nothing (it is busy; try again)";
+                return out;
+            }
+            const auto result = board.lastBuyResult();
+            out["bought"] = {{"result", catmerge::describeBuyResult(result)}, {"level", level}, {"price", price}};
+            const std::string cat = "a level " + std::to_string(level) + " cat";
+            switch (result) {
+            case catmerge::GameModule::BuyResult::Bought:
+                out["message"] = "bought " + cat + " for " + catmerge::Utils::FormatCatCoin(price) + " cat coins";
+                break;
+            case catmerge::GameModule::BuyResult::NoCoins:
+                out["message"] = "not enough cat coins: " + cat + " costs " + catmerge::Utils::FormatCatCoin(price) +
+                                 ", you have " +
+                                 catmerge::Utils::FormatCatCoin(catmerge::DataPresenter_ConbineCat::GetCatCoin(store));
+                break;
+            case catmerge::GameModule::BuyResult::NoSeat:
+                out["message"] = "no free seat: merge or bin a cat first";
+                break;
+            case catmerge::GameModule::BuyResult::NeedSeat:
+                out["message"] = "every seat is taken: the extra-seat offer opened";
+                break;
+            }
+            return out;
+        },
+        {CommandGroup::Play, "press the buy button: a cat of the offered level for its price", "buy"});
+    driver.add("catcoin add", "N",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   auto n = a.integer(0, "N");
+                   auto& store = liveStore(session);
+                   catmerge::DataPresenter_ConbineCat::AddCatCoin(store, n);
+                   Json out = Json::object();
+                   out["catCoin"] = std::to_string(catmerge::DataPresenter_ConbineCat::GetCatCoin(store));
+                   return out;
+               },
+               {CommandGroup::Test, "add cat coins (negative spends)", "catcoin add 1000"});
+    driver.add("box open", "ID",
+               [&session, host](const Args& a) {
+                   a.expectCount(1);
+                   auto& board = liveBoard(session, *host);
+                   const int id = seatArg(a, 0, board);
+                   if (board.seatAt(id)->Data().catId != catmerge::SeatData::kBox)
+                       a.fail("seat " + std::to_string(id) + " holds no gift box");
+                   board.seatAt(id)->openBoxClick();
+                   return boardResult(board, liveStore(session));
+               },
+               {CommandGroup::Test, "open the gift box on a seat", "box open 2"});
+    driver.add("seat add", "",
+               [&session, host](const Args& a) {
+                   a.expectCount(0);
+                   auto& board = liveBoard(session, *host);
+                   board.AddSeats();
+                   return boardResult(board, liveStore(session));
+               },
+               {CommandGroup::Test, "grant one seat", "seat add"});
+    driver.add("generator", "",
+               [&session, host](const Args& a) {
+                   a.expectCount(0);
+                   return generatorResult(liveBoard(session, *host));
+               },
+               {CommandGroup::Inspect, "the generator's state", "generator"});
+    driver.add("generator tap", "",
+               [&session, host](const Args& a) {
+                   a.expectCount(0);
+                   auto& board = liveBoard(session, *host);
+                   engine::gui::GObject* toucher = board.GetRefreshBtnObj();
+                   if (toucher == nullptr) a.fail("the board has no generator to tap");
+                   Json gesture = tapNode(session.app(), engine::render::UiNode::gui(toucher), "the generator");
+                   Json out = generatorResult(board);
+                   out["gesture"] = std::move(gesture);
+                   return out;
+               },
+               {CommandGroup::Play, "tap the generator: one second off its countdown", "generator tap"});
+    driver.add("hint", "",
+               [&session, host](const Args& a) {
+                   a.expectCount(0);
+                   return hintResult(liveBoard(session, *host));
+               },
+               {CommandGroup::Inspect, "the merge hint and the auto-merge skill's state", "hint"});
+    driver.add("coins double", "on|off",
+               [&session, host](const Args& a) {
+                   a.expectCount(1);
+                   const std::string& v = a.text(0, "on|off");
+                   if (v != "on" && v != "off") a.fail("double coins are `on` or `off`");
+                   auto& board = liveBoard(session, *host);
+                   catmerge::CommonParam1 p;
+                   p.val = v == "on" ? "true" : "false";
+                   catmerge::GNode::pushEv(catmerge::EventType::EV_BATTLE_EXEC_DOUBLE_REWARD, p);
+                   return boardResult(board, liveStore(session));
+               },
+               {CommandGroup::Test, "switch double coins on or off as the booster does", "coins double on"});
 }
 
 }  // namespace app

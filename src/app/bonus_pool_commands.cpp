@@ -175,79 +175,100 @@ backend::Backend& embeddedBackend(Session& session) {
 }  // namespace
 
 void addBonusPoolCommands(Driver& driver, Session& session) {
-    driver.add("pool", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return poolResult(session);
-    });
-    driver.add("pool withdraw", "", [&session](const Args& a) {
-        a.expectCount(0);
-        auto* view = page<catmerge::QZBonusPoolView>(ExtendsSceneType::BonusPool);
-        if (!view) throw CommandError("the bonus pool is not open");
-        view->OnWithdrawClick();
-        session.app().engine().runFrames(1);
-        return poolResult(session);
-    });
-    driver.add("pool settle", "[N]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        const std::int64_t count = a.size() == 1 ? a.integer(0, "N") : 1;
-        if (count < 1 || count > 100) a.fail("N is 1 to 100");
-        session.app();
-        for (std::int64_t i = 0; i < count; ++i)
-            catmerge::AdRebateModel::ReqFinished([](const catmerge::AdRebateInfo&) {});
-        return Json{{"settles", count}};
-    });
-    driver.add("pool tips", "", [&session](const Args& a) {
-        a.expectCount(0);
-        auto* view = page<catmerge::QZBonusPoolView>(ExtendsSceneType::BonusPool);
-        if (!view) throw CommandError("the bonus pool is not open");
-        press(view->tipBtn, "the tips button");
-        session.app().engine().runFrames(1);
-        return poolResult(session);
-    });
-    driver.add("bonus", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return bonusResult(session);
-    });
-    driver.add("bonus withdraw", "", [&session](const Args& a) {
-        a.expectCount(0);
-        auto* view = page<catmerge::QZDailyBonusView>(ExtendsSceneType::DailyBonus);
-        if (!view) throw CommandError("the daily bonus is not open");
-        if (shown(view->noviceObj)) throw CommandError("the envelope panel is up: use `bonus envelope`");
-        view->OnWithdrawClick();
-        session.app().engine().runFrames(1);
-        return bonusResult(session);
-    });
-    driver.add("bonus envelope", "", [&session](const Args& a) {
-        a.expectCount(0);
-        auto* view = page<catmerge::QZDailyBonusView>(ExtendsSceneType::DailyBonus);
-        if (!view) throw CommandError("the daily bonus is not open");
-        press(view->noviceWithdrawBtn, "the envelope's withdraw button");
-        session.app().engine().runFrames(1);
-        return bonusResult(session);
-    });
-    driver.add("records", "KEY", [](const Args& a) {
-        a.expectCount(1);
-        return recordsResult(a);
-    });
-    driver.add("backend clock", "[shift SECONDS | before-midnight SECONDS]", [&session](const Args& a) {
-        a.expectCount(0, 2);
-        backend::Backend& server = embeddedBackend(session);
-        if (a.size() > 0) {
-            const std::string& how = a.text(0, "shift|before-midnight");
-            if ((how != "shift" && how != "before-midnight") || a.size() != 2)
-                a.fail("usage: backend clock [shift SECONDS | before-midnight SECONDS]");
-            const auto ms = static_cast<std::int64_t>(a.number(1, "SECONDS") * 1000);
-            if (how == "shift") {
-                server.shiftClock(ms);
-            } else {
-                constexpr std::int64_t kDayMs = 86400000;
-                const std::int64_t now = server.nowMs();
-                const std::int64_t midnight = (now / kDayMs + 1) * kDayMs;
-                server.shiftClock(midnight - ms - now);
-            }
-        }
-        return Json{{"nowMs", server.nowMs()}, {"offsetMs", server.clockOffsetMs()}};
-    });
+    driver.add("pool", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return poolResult(session);
+               },
+               {CommandGroup::Inspect, "the bonus-pool icon, its countdown, the page and the record it holds", "pool"});
+    driver.add("pool withdraw", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   auto* view = page<catmerge::QZBonusPoolView>(ExtendsSceneType::BonusPool);
+                   if (!view) throw CommandError("the bonus pool is not open");
+                   view->OnWithdrawClick();
+                   session.app().engine().runFrames(1);
+                   return poolResult(session);
+               },
+               {CommandGroup::Play, "press the bonus pool's withdraw button", "pool withdraw"});
+    driver.add(
+        "pool settle", "[N]",
+        [&session](const Args& a) {
+            a.expectCount(0, 1);
+            const std::int64_t count = a.size() == 1 ? a.integer(0, "N") : 1;
+            if (count < 1 || count > 100) a.fail("N is 1 to 100");
+            session.app();
+            for (std::int64_t i = 0; i < count; ++i)
+                catmerge::AdRebateModel::ReqFinished([](const catmerge::AdRebateInfo&) {});
+            return Json{{"settles", count}};
+        },
+        {CommandGroup::Test, "settle rewarded ads through the ad-rebate model: today's bonus grows", "pool settle 2"});
+    driver.add("pool tips", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   auto* view = page<catmerge::QZBonusPoolView>(ExtendsSceneType::BonusPool);
+                   if (!view) throw CommandError("the bonus pool is not open");
+                   press(view->tipBtn, "the tips button");
+                   session.app().engine().runFrames(1);
+                   return poolResult(session);
+               },
+               {CommandGroup::Play, "press the bonus pool's tips button", "pool tips"});
+    driver.add("bonus", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return bonusResult(session);
+               },
+               {CommandGroup::Inspect, "the daily-bonus icon, its countdown and the page's panels", "bonus"});
+    driver.add("bonus withdraw", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   auto* view = page<catmerge::QZDailyBonusView>(ExtendsSceneType::DailyBonus);
+                   if (!view) throw CommandError("the daily bonus is not open");
+                   if (shown(view->noviceObj)) throw CommandError("the envelope panel is up: use `bonus envelope`");
+                   view->OnWithdrawClick();
+                   session.app().engine().runFrames(1);
+                   return bonusResult(session);
+               },
+               {CommandGroup::Play, "press the daily bonus's withdraw button", "bonus withdraw"});
+    driver.add("bonus envelope", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   auto* view = page<catmerge::QZDailyBonusView>(ExtendsSceneType::DailyBonus);
+                   if (!view) throw CommandError("the daily bonus is not open");
+                   press(view->noviceWithdrawBtn, "the envelope's withdraw button");
+                   session.app().engine().runFrames(1);
+                   return bonusResult(session);
+               },
+               {CommandGroup::Play, "press the envelope panel's withdraw button", "bonus envelope"});
+    driver.add("records", "KEY",
+               [](const Args& a) {
+                   a.expectCount(1);
+                   return recordsResult(a);
+               },
+               {CommandGroup::Inspect, "the rows of an open withdraw record page: time, count, state, colour",
+                "records BonusPoolRecord"});
+    driver.add("backend clock", "[shift SECONDS | before-midnight SECONDS]",
+               [&session](const Args& a) {
+                   a.expectCount(0, 2);
+                   backend::Backend& server = embeddedBackend(session);
+                   if (a.size() > 0) {
+                       const std::string& how = a.text(0, "shift|before-midnight");
+                       if ((how != "shift" && how != "before-midnight") || a.size() != 2)
+                           a.fail("usage: backend clock [shift SECONDS | before-midnight SECONDS]");
+                       const auto ms = static_cast<std::int64_t>(a.number(1, "SECONDS") * 1000);
+                       if (how == "shift") {
+                           server.shiftClock(ms);
+                       } else {
+                           constexpr std::int64_t kDayMs = 86400000;
+                           const std::int64_t now = server.nowMs();
+                           const std::int64_t midnight = (now / kDayMs + 1) * kDayMs;
+                           server.shiftClock(midnight - ms - now);
+                       }
+                   }
+                   return Json{{"nowMs", server.nowMs()}, {"offsetMs", server.clockOffsetMs()}};
+               },
+               {CommandGroup::Test, "read or move the embedded back end's clock (the next server day)",
+                "backend clock shift 86400"});
 }
 
 }  // namespace app

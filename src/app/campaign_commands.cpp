@@ -183,27 +183,42 @@ Json backendCampaign(Session& session) {
 }  // namespace
 
 void addCampaignCommands(Driver& driver, Session& session) {
-    driver.add("campaign gate", "[KEY]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        session.app();
-        return gateResult(a);
-    });
-    driver.add("campaign open", "KEY", [&session](const Args& a) {
-        a.expectCount(1);
-        return openPage(session, a);
-    });
-    driver.add("campaign close", "KEY", [&session](const Args& a) {
-        a.expectCount(1);
-        return closePage(session, a);
-    });
-    driver.add("campaign entrances", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return entrancesResult(session);
-    });
-    driver.add("backend campaign", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return backendCampaign(session);
-    });
+    driver.add(
+        "campaign gate", "[KEY]",
+        [&session](const Args& a) {
+            a.expectCount(0, 1);
+            session.app();
+            return gateResult(a);
+        },
+        {CommandGroup::Inspect, "whether each campaign page's entrance is open now", "campaign gate PointsMall"});
+    driver.add("campaign open", "KEY",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   return openPage(session, a);
+               },
+               {CommandGroup::Test, "open a campaign page through its page model and report what it heard",
+                "campaign open PointsMall"});
+    driver.add(
+        "campaign close", "KEY",
+        [&session](const Args& a) {
+            a.expectCount(1);
+            return closePage(session, a);
+        },
+        {CommandGroup::Test, "close an open campaign page as its close control would", "campaign close PointsMall"});
+    driver.add(
+        "campaign entrances", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            return entrancesResult(session);
+        },
+        {CommandGroup::Inspect, "the entrance icons on the main screen and the open guide hand", "campaign entrances"});
+    driver.add(
+        "backend campaign", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            return backendCampaign(session);
+        },
+        {CommandGroup::Inspect, "the rows the back end's campaign services keep for the player", "backend campaign"});
 }
 
 }  // namespace app

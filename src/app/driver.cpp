@@ -37,6 +37,16 @@ Json okLine(const std::string& cmd, Json result) {
 
 }  // namespace
 
+std::string_view toString(CommandGroup group) {
+    switch (group) {
+    case CommandGroup::Play: return "play";
+    case CommandGroup::Dialogs: return "dialogs";
+    case CommandGroup::Inspect: return "inspect";
+    case CommandGroup::Test: return "test and driver";
+    }
+    return "test and driver";
+}
+
 // ---- Args ----
 
 Args::Args(std::string command, std::string usage, std::vector<Token> tokens, std::string source)
@@ -105,34 +115,63 @@ void Args::fail(const std::string& message) const {
 // ---- Driver ----
 
 Driver::Driver() {
-    add("expect", "PATH ==|!=|<|<=|>|>=|contains VALUE", [this](const Args& a) { return expect(a); });
-    add("must-fail", "COMMAND [ARGS...]", [this](const Args& a) -> Json {
-        a.expectCount(1, std::numeric_limits<std::size_t>::max());
-        std::vector<Token> inner(a.tokens().begin(), a.tokens().end());
-        // The inner command sees its own text, so its tokens' ranges start there.
-        const std::size_t shift = inner.front().begin;
-        for (auto& t : inner) {
-            t.begin -= shift;
-            t.end -= shift;
-        }
-        Json out = runCommand(inner, a.rest(0));
-        if (out.value("ok", false))
-            throw CommandError("expected '" + std::string(a.rest(0)) + "' to fail, but it succeeded with " +
-                               format(out["result"]));
-        Json result = Json::object();
-        result["cmd"] = out["cmd"];
-        result["error"] = out["error"];
-        return result;
-    });
-    add("help", "", [this](const Args& a) {
-        a.expectCount(0);
-        Json list = Json::array();
-        for (const auto* c : commands()) list.push_back(c->name + (c->usage.empty() ? "" : " " + c->usage));
-        return list;
-    });
+    add("expect", "PATH ==|!=|<|<=|>|>=|contains VALUE", [this](const Args& a) { return expect(a); },
+        {CommandGroup::Test, "check the previous command's result at a JSON pointer", "expect /result/seatCount == 6"});
+    add("must-fail", "COMMAND [ARGS...]",
+        [this](const Args& a) -> Json {
+            a.expectCount(1, std::numeric_limits<std::size_t>::max());
+            std::vector<Token> inner(a.tokens().begin(), a.tokens().end());
+            // The inner command sees its own text, so its tokens' ranges start there.
+            const std::size_t shift = inner.front().begin;
+            for (auto& t : inner) {
+                t.begin -= shift;
+                t.end -= shift;
+            }
+            Json out = runCommand(inner, a.rest(0));
+            if (out.value("ok", false))
+                throw CommandError("expected '" + std::string(a.rest(0)) + "' to fail, but it succeeded with " +
+                                   format(out["result"]));
+            Json result = Json::object();
+            result["cmd"] = out["cmd"];
+            result["error"] = out["error"];
+            return result;
+        },
+        {CommandGroup::Test, "run a command that must fail; its error can then be checked", "must-fail buy"});
+    add("help", "[COMMAND]", [this](const Args& a) { return help(a); },
+        {CommandGroup::Play, "the commands by group, or one command's usage and an example", "help drag seat"});
 }
 
-void Driver::add(std::string name, std::string usage, Handler handler) {
+Json Driver::help(const Args& a) const {
+    if (!a.empty()) {
+        std::string name = a.text(0, "COMMAND");
+        if (a.size() >= 2) name += " " + a.text(1, "COMMAND");
+        auto it = m_commands.find(name);
+        if (it == m_commands.end() && a.size() >= 2) it = m_commands.find(a.text(0, "COMMAND"));
+        if (it == m_commands.end()) throw CommandError("no command '" + name + "' (help lists the commands)");
+        const Command& c = it->second;
+        Json out = Json::object();
+        out["name"] = c.name;
+        out["usage"] = c.name + (c.usage.empty() ? "" : " " + c.usage);
+        out["group"] = toString(c.help.group);
+        out["summary"] = c.help.summary;
+        out["example"] = !c.help.example.empty() ? c.help.example : c.usage.empty() ? c.name : std::string();
+        return out;
+    }
+    Json groups = Json::array();
+    for (CommandGroup g : {CommandGroup::Play, CommandGroup::Dialogs, CommandGroup::Inspect, CommandGroup::Test}) {
+        Json list = Json::array();
+        for (const auto& [name, c] : m_commands) {
+            if (c.help.group != g) continue;
+            list.push_back({{"name", c.name}, {"usage", c.usage}, {"summary", c.help.summary}});
+        }
+        if (!list.empty()) groups.push_back({{"group", toString(g)}, {"commands", std::move(list)}});
+    }
+    Json out = Json::object();
+    out["groups"] = std::move(groups);
+    return out;
+}
+
+void Driver::add(std::string name, std::string usage, Handler handler, CommandHelp help) {
     auto space = name.find(' ');
     bool ok = space == std::string::npos ? validWord(name)
                                          : validWord(std::string_view(name).substr(0, space)) &&
@@ -140,11 +179,16 @@ void Driver::add(std::string name, std::string usage, Handler handler) {
     if (!ok) throw std::invalid_argument("bad command name '" + name + "': one or two words of a-z 0-9 - _");
     if (!handler) throw std::invalid_argument("command '" + name + "' has no handler");
     if (m_commands.count(name)) throw std::invalid_argument("command '" + name + "' is already registered");
-    Command c{name, std::move(usage), std::move(handler)};
+    Command c{name, std::move(usage), std::move(handler), std::move(help)};
     m_commands.emplace(std::move(name), std::move(c));
 }
 
 bool Driver::has(std::string_view name) const { return m_commands.find(name) != m_commands.end(); }
+
+const Driver::Command* Driver::find(std::string_view name) const {
+    auto it = m_commands.find(name);
+    return it == m_commands.end() ? nullptr : &it->second;
+}
 
 std::vector<const Driver::Command*> Driver::commands() const {
     std::vector<const Command*> out;
@@ -241,9 +285,9 @@ std::optional<Json> Driver::execute(std::string_view line) {
     return out;
 }
 
-int Driver::run(std::istream& in, std::ostream& out) {
+int Driver::run(std::istream& in, std::ostream& out, const std::function<bool()>& interrupted) {
     std::string line;
-    while (!m_stopped && std::getline(in, line)) {
+    while (!m_stopped && !(interrupted && interrupted()) && std::getline(in, line)) {
         if (auto result = execute(line)) {
             out << format(*result) << '\n';
             out.flush();

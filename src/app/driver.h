@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The script driver: a registry of line commands and the loop that runs them.
 //
-// Every command is registered with add(name, usage, handler). A name is one word
+// Every command is registered with add(name, usage, handler[, help]). A name is one word
 // ("advance") or two ("prefs get"); a line is matched against the two-word names
 // first. The handler gets the line's arguments (after the name) and returns the
 // command's JSON result, or throws CommandError (or any std::exception) to fail.
@@ -13,6 +13,11 @@
 // Built in: `expect PATH OP VALUE` checks the output line of the last command
 // that was not an expect (see expect.h), `must-fail COMMAND...` succeeds when the
 // command it runs fails, and `help` lists the commands. The host adds the rest.
+//
+// `help` is for people: it lists the commands by group (play first), each
+// with its one-line summary, and `help CMD` adds the usage and an example. Both
+// come from the CommandHelp given where the command is registered, so a new
+// command brings its own help and needs no edit anywhere else.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +38,20 @@
 namespace app {
 
 using Json = nlohmann::ordered_json;
+
+// The groups of `help`, in the order it lists them.
+enum class CommandGroup { Play, Dialogs, Inspect, Test };
+
+// "play", "dialogs", "inspect", "test and driver".
+std::string_view toString(CommandGroup group);
+
+struct CommandHelp {
+    CommandGroup group = CommandGroup::Test;
+    // One line: what the command does, for a person reading `help`.
+    std::string summary;
+    // A whole line as one would type it; `help CMD` shows it.
+    std::string example;
+};
 
 class CommandError : public std::runtime_error {
 public:
@@ -79,22 +98,25 @@ public:
         std::string name;
         std::string usage;  // arguments only, e.g. "KEY int|float|text VALUE"
         Handler handler;
+        CommandHelp help;
     };
 
     Driver();
 
     // Throws std::invalid_argument for a malformed or taken name.
-    void add(std::string name, std::string usage, Handler handler);
+    void add(std::string name, std::string usage, Handler handler, CommandHelp help = {});
     bool has(std::string_view name) const;
+    const Command* find(std::string_view name) const;
     std::vector<const Command*> commands() const;
 
     // Runs one script line; no output line (nullopt) for a blank line or a comment.
     std::optional<Json> execute(std::string_view line);
 
-    // Reads lines until the end or until stop(), writing one JSON line per command
-    // (flushed, so that a reader sees results as they come). Returns 0 when every
-    // command succeeded, 1 otherwise.
-    int run(std::istream& in, std::ostream& out);
+    // Reads lines until the end, until stop() or until `interrupted` answers
+    // true (asked after each line), writing one JSON line per command (flushed,
+    // so that a reader sees results as they come). Returns 0 when every command
+    // succeeded, 1 otherwise.
+    int run(std::istream& in, std::ostream& out, const std::function<bool()>& interrupted = {});
 
     // Runs after every command a line ran (not after blank, comment or
     // unparsable lines), in the order added; a hook may add members to the
@@ -114,6 +136,7 @@ private:
     Json runCommand(const std::vector<Token>& tokens, std::string_view line);
     const Command* match(const std::vector<Token>& tokens, std::size_t& used) const;
     Json expect(const Args& args) const;
+    Json help(const Args& args) const;
 
     std::map<std::string, Command, std::less<>> m_commands;
     std::vector<AfterCommand> m_afterCommand;

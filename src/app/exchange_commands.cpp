@@ -287,120 +287,142 @@ void typeInto(App& app, gui::GTextInput* input, const std::string& text, const c
 }  // namespace
 
 void addExchangeCommands(Driver& driver, Session& session) {
-    driver.add("exchange open", "cash|items|choose", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        const std::string& kind = a.text(0, "PAGE");
-        if (kind != "cash" && kind != "items" && kind != "choose")
-            a.fail("PAGE must be cash, items or choose, not '" + kind + "'");
-        ensureDialogQueue(app);
-        if (kind == "cash")
-            catmerge::GNode::openDialog<ToolsWithdrawashDialog>(std::any{}, false, true, "default");
-        else if (kind == "items")
-            catmerge::GNode::openDialog<GameObjectExchangeDialog>(std::any{}, false, true, "default");
-        else
-            catmerge::GNode::openDialog<ChooseGameDialog>(catmerge::CommonParam1{}, false, true, "default");
-        app.engine().advance(kOpenSeconds);
-        return stateJson();
-    });
+    driver.add(
+        "exchange open", "cash|items|choose",
+        [&session](const Args& a) {
+            a.expectCount(1);
+            App& app = session.app();
+            const std::string& kind = a.text(0, "PAGE");
+            if (kind != "cash" && kind != "items" && kind != "choose")
+                a.fail("PAGE must be cash, items or choose, not '" + kind + "'");
+            ensureDialogQueue(app);
+            if (kind == "cash")
+                catmerge::GNode::openDialog<ToolsWithdrawashDialog>(std::any{}, false, true, "default");
+            else if (kind == "items")
+                catmerge::GNode::openDialog<GameObjectExchangeDialog>(std::any{}, false, true, "default");
+            else
+                catmerge::GNode::openDialog<ChooseGameDialog>(catmerge::CommonParam1{}, false, true, "default");
+            app.engine().advance(kOpenSeconds);
+            return stateJson();
+        },
+        {CommandGroup::Dialogs, "open the cash-out, game-item or game-chooser exchange page", "exchange open cash"});
 
-    driver.add("exchange state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return stateJson();
-    });
+    driver.add("exchange state", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return stateJson();
+               },
+               {CommandGroup::Inspect, "the open exchange page, form, chooser and toast", "exchange state"});
 
-    driver.add("exchange tab", "N", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        const Page page = requirePage();
-        const std::int64_t n = a.integer(0, "N");
-        gui::GList* tabs = page.tabs();
-        const int count = tabs ? tabs->numItems() : 0;
-        if (n < 0 || n >= count) a.fail("N must be a tab from 0 to " + std::to_string(count - 1));
-        Json out = Json::object();
-        out["tap"] = tapGuiObject(app, listChild(tabs, static_cast<int>(n)), "tab " + std::to_string(n));
-        app.engine().advance(kScrollSeconds);
-        out["state"] = stateJson();
-        return out;
-    });
+    driver.add("exchange tab", "N",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   const Page page = requirePage();
+                   const std::int64_t n = a.integer(0, "N");
+                   gui::GList* tabs = page.tabs();
+                   const int count = tabs ? tabs->numItems() : 0;
+                   if (n < 0 || n >= count) a.fail("N must be a tab from 0 to " + std::to_string(count - 1));
+                   Json out = Json::object();
+                   out["tap"] = tapGuiObject(app, listChild(tabs, static_cast<int>(n)), "tab " + std::to_string(n));
+                   app.engine().advance(kScrollSeconds);
+                   out["state"] = stateJson();
+                   return out;
+               },
+               {CommandGroup::Play, "tap tab N of the open exchange page", "exchange tab 1"});
 
-    driver.add("exchange press", "ROW", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        const Page page = requirePage();
-        const std::int64_t row = a.integer(0, "ROW");
-        gui::GList* rows = currentRows(page);
-        const int count = rows ? rows->numItems() : 0;
-        if (row < 0 || row >= count) a.fail("ROW must be a row of the page from 0 to " + std::to_string(count - 1));
-        gui::GComponent* rowObj = listChild(rows, static_cast<int>(row));
-        Json out = Json::object();
-        out["tap"] = tapGuiObject(app, rowObj ? rowObj->getChild("exchange") : nullptr,
-                                  "row " + std::to_string(row) + "'s exchange button");
-        app.engine().advance(kOpenSeconds);  // what the press opened pops up
-        out["state"] = stateJson();
-        return out;
-    });
+    driver.add("exchange press", "ROW",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   const Page page = requirePage();
+                   const std::int64_t row = a.integer(0, "ROW");
+                   gui::GList* rows = currentRows(page);
+                   const int count = rows ? rows->numItems() : 0;
+                   if (row < 0 || row >= count)
+                       a.fail("ROW must be a row of the page from 0 to " + std::to_string(count - 1));
+                   gui::GComponent* rowObj = listChild(rows, static_cast<int>(row));
+                   Json out = Json::object();
+                   out["tap"] = tapGuiObject(app, rowObj ? rowObj->getChild("exchange") : nullptr,
+                                             "row " + std::to_string(row) + "'s exchange button");
+                   app.engine().advance(kOpenSeconds);  // what the press opened pops up
+                   out["state"] = stateJson();
+                   return out;
+               },
+               {CommandGroup::Play, "press the exchange button of a row of the open page", "exchange press 0"});
 
-    driver.add("exchange form", "ENTRY CONFIRM", [&session](const Args& a) {
-        a.expectCount(2);
-        App& app = session.app();
-        SetInfoDialog* form = newestDialog<SetInfoDialog>();
-        if (form == nullptr) throw CommandError("no details form is open (press an exchange button first)");
-        if (form->claimed()) throw CommandError("the form shows its recorded state; its button (n24) now closes it");
-        typeInto(app, form->input.get(), a.text(0, "ENTRY"), "the entry n9");
-        typeInto(app, form->inputConfirm.get(), a.text(1, "CONFIRM"), "the confirmation n12");
-        Json out = Json::object();
-        out["tap"] = tapGuiObject(app, form->btnRedeem.get(), "the form's button");
-        out["toast"] = toastJson();
-        out["state"] = stateJson();
-        return out;
-    });
+    driver.add("exchange form", "ENTRY CONFIRM",
+               [&session](const Args& a) {
+                   a.expectCount(2);
+                   App& app = session.app();
+                   SetInfoDialog* form = newestDialog<SetInfoDialog>();
+                   if (form == nullptr) throw CommandError("no details form is open (press an exchange button first)");
+                   if (form->claimed())
+                       throw CommandError("the form shows its recorded state; its button (n24) now closes it");
+                   typeInto(app, form->input.get(), a.text(0, "ENTRY"), "the entry n9");
+                   typeInto(app, form->inputConfirm.get(), a.text(1, "CONFIRM"), "the confirmation n12");
+                   Json out = Json::object();
+                   out["tap"] = tapGuiObject(app, form->btnRedeem.get(), "the form's button");
+                   out["toast"] = toastJson();
+                   out["state"] = stateJson();
+                   return out;
+               },
+               {CommandGroup::Play, "fill in the details form's two fields and press its button",
+                "exchange form Gamer01 Gamer01"});
 
-    driver.add("exchange history", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        ensureDialogQueue(app);
-        const Page page = topPage();
-        if (page) {
-            gui::GObject* record = page.cash ? static_cast<gui::GObject*>(page.cash->m_record.get())
-                                             : static_cast<gui::GObject*>(page.items->m_record.get());
-            tapGuiObject(app, record, "the page's record button");
-        } else {
-            catmerge::GNode::openDialog<RecordListDialog>(std::any{}, false, true, "default");
-        }
-        app.engine().advance(kOpenSeconds);
-        return historyJson();
-    });
+    driver.add(
+        "exchange history", "",
+        [&session](const Args& a) {
+            a.expectCount(0);
+            App& app = session.app();
+            ensureDialogQueue(app);
+            const Page page = topPage();
+            if (page) {
+                gui::GObject* record = page.cash ? static_cast<gui::GObject*>(page.cash->m_record.get())
+                                                 : static_cast<gui::GObject*>(page.items->m_record.get());
+                tapGuiObject(app, record, "the page's record button");
+            } else {
+                catmerge::GNode::openDialog<RecordListDialog>(std::any{}, false, true, "default");
+            }
+            app.engine().advance(kOpenSeconds);
+            return historyJson();
+        },
+        {CommandGroup::Dialogs, "open the exchange history (through the page's record button when a page is open)",
+         "exchange history"});
 
-    driver.add("chooser toggle", "ID", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        ChooseGameDialog* chooser = newestDialog<ChooseGameDialog>();
-        if (chooser == nullptr) throw CommandError("no game chooser is open (use `exchange open choose`)");
-        const std::int64_t id = a.integer(0, "ID");
-        int index = -1;
-        for (std::size_t i = 0; i < chooser->m_game_list_data.size(); ++i)
-            if (chooser->m_game_list_data[i].gameId == id) index = static_cast<int>(i);
-        if (index < 0) a.fail("the chooser lists no game " + std::to_string(id));
-        Json out = Json::object();
-        out["tap"] = tapGuiObject(app, listChild(chooser->m_game_list_view.get(), index),
-                                  "the chooser row of game " + std::to_string(id));
-        out["chooser"] = chooserJson(newestDialog<ChooseGameDialog>());
-        return out;
-    });
+    driver.add("chooser toggle", "ID",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   ChooseGameDialog* chooser = newestDialog<ChooseGameDialog>();
+                   if (chooser == nullptr) throw CommandError("no game chooser is open (use `exchange open choose`)");
+                   const std::int64_t id = a.integer(0, "ID");
+                   int index = -1;
+                   for (std::size_t i = 0; i < chooser->m_game_list_data.size(); ++i)
+                       if (chooser->m_game_list_data[i].gameId == id) index = static_cast<int>(i);
+                   if (index < 0) a.fail("the chooser lists no game " + std::to_string(id));
+                   Json out = Json::object();
+                   out["tap"] = tapGuiObject(app, listChild(chooser->m_game_list_view.get(), index),
+                                             "the chooser row of game " + std::to_string(id));
+                   out["chooser"] = chooserJson(newestDialog<ChooseGameDialog>());
+                   return out;
+               },
+               {CommandGroup::Play, "tap a game's row in the game chooser", "chooser toggle 1"});
 
-    driver.add("chooser submit", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        ChooseGameDialog* chooser = newestDialog<ChooseGameDialog>();
-        if (chooser == nullptr) throw CommandError("no game chooser is open (use `exchange open choose`)");
-        Json out = Json::object();
-        out["tap"] = tapGuiObject(app, chooser->m_submit.get(), "the chooser's submit button");
-        out["chooser"] = chooserJson(newestDialog<ChooseGameDialog>());
-        out["stored"] = storedJson();
-        return out;
-    });
+    driver.add("chooser submit", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   ChooseGameDialog* chooser = newestDialog<ChooseGameDialog>();
+                   if (chooser == nullptr) throw CommandError("no game chooser is open (use `exchange open choose`)");
+                   Json out = Json::object();
+                   out["tap"] = tapGuiObject(app, chooser->m_submit.get(), "the chooser's submit button");
+                   out["chooser"] = chooserJson(newestDialog<ChooseGameDialog>());
+                   out["stored"] = storedJson();
+                   return out;
+               },
+               {CommandGroup::Play, "press the game chooser's submit button", "chooser submit"});
 }
 
 }  // namespace app

@@ -101,21 +101,27 @@ Json timersResult() {
 }  // namespace
 
 void addFrameworkCommands(Driver& driver, Session& session) {
-    driver.add("bus", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();  // fails once the app has quit
-        return busResult();
-    });
-    driver.add("dialogs", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return dialogsResult();
-    });
-    driver.add("timers", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return timersResult();
-    });
+    driver.add("bus", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();  // fails once the app has quit
+                   return busResult();
+               },
+               {CommandGroup::Inspect, "the event bus's listeners", "bus"});
+    driver.add("dialogs", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return dialogsResult();
+               },
+               {CommandGroup::Inspect, "the dialog queue: open and waiting dialogs", "dialogs"});
+    driver.add("timers", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return timersResult();
+               },
+               {CommandGroup::Inspect, "the timers that are set", "timers"});
 }
 
 }  // namespace app

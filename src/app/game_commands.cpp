@@ -51,27 +51,31 @@ std::optional<std::string> honourRestartRequest(Session& session) {
 }
 
 void addGameCommands(Driver& driver, Session& session) {
-    driver.add("settings open", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        catmerge::UILayer* layer = ensureDialogQueue(app);
-        catmerge::GNode::openDialog<catmerge::SettingDialog>({}, false, false, "default");
-        app.engine().advance(0.5);  // the queue's timer, then the pop-up animation
-        Json out = Json::object();
-        out["open"] = isOpen<catmerge::SettingDialog>(layer);
-        return out;
-    });
+    driver.add("settings open", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   catmerge::UILayer* layer = ensureDialogQueue(app);
+                   catmerge::GNode::openDialog<catmerge::SettingDialog>({}, false, false, "default");
+                   app.engine().advance(0.5);  // the queue's timer, then the pop-up animation
+                   Json out = Json::object();
+                   out["open"] = isOpen<catmerge::SettingDialog>(layer);
+                   return out;
+               },
+               {CommandGroup::Dialogs, "open the settings dialog", "settings open"});
 
-    driver.add("toast", "TAG", [&session](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        catmerge::UILayer* layer = ensureDialogQueue(app);
-        catmerge::GNode::openDialog<catmerge::ToastDialog>(a.text(0, "TAG"), true, true, "default");
-        Json out = Json::object();
-        out["open"] = isOpen<catmerge::ToastDialog>(layer);
-        out["closesIn"] = catmerge::ToastDialog::kShowSeconds;
-        return out;
-    });
+    driver.add("toast", "TAG",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   catmerge::UILayer* layer = ensureDialogQueue(app);
+                   catmerge::GNode::openDialog<catmerge::ToastDialog>(a.text(0, "TAG"), true, true, "default");
+                   Json out = Json::object();
+                   out["open"] = isOpen<catmerge::ToastDialog>(layer);
+                   out["closesIn"] = catmerge::ToastDialog::kShowSeconds;
+                   return out;
+               },
+               {CommandGroup::Dialogs, "show a toast with the text of a language tag", "toast no_coins"});
 
     driver.addAfterCommand([&session](Json& result) {
         if (std::optional<std::string> reason = honourRestartRequest(session)) result["restart"] = *reason;

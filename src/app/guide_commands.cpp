@@ -90,33 +90,40 @@ catmerge::SceneCommonType commonViewByName(const Args& a, const std::string& nam
 }  // namespace
 
 void addGuideCommands(Driver& driver, Session& session) {
-    driver.add("guide", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return guideState();
-    });
-    driver.add("sdk", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return sdkState();
-    });
+    driver.add("guide", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return guideState();
+               },
+               {CommandGroup::Inspect, "the tutorial: step, overlay, hole and tip", "guide"});
+    driver.add("sdk", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return sdkState();
+               },
+               {CommandGroup::Inspect, "the reward dialogs and milestones", "sdk"});
     // A reward view of the common key space, shown or destroyed as the reward
     // layer would; its mirror dialog shows in `sdk`.
-    driver.add("sdk view", "show|destroy NAME", [&session](const Args& a) {
-        a.expectCount(2);
-        session.app();
-        const std::string& verb = a.text(0, "show|destroy");
-        const catmerge::SceneCommonType type = commonViewByName(a, a.text(1, "NAME"));
-        auto& views = catmerge::SDKUIManager::Instance();
-        if (verb == "show") {
-            if (views.ShowView(type, nullptr) == nullptr) throw CommandError("the view could not be made (see log)");
-        } else if (verb == "destroy") {
-            views.DestroyView(type);
-        } else {
-            a.fail("the first argument is show or destroy");
-        }
-        return sdkState();
-    });
+    driver.add("sdk view", "show|destroy NAME",
+               [&session](const Args& a) {
+                   a.expectCount(2);
+                   session.app();
+                   const std::string& verb = a.text(0, "show|destroy");
+                   const catmerge::SceneCommonType type = commonViewByName(a, a.text(1, "NAME"));
+                   auto& views = catmerge::SDKUIManager::Instance();
+                   if (verb == "show") {
+                       if (views.ShowView(type, nullptr) == nullptr)
+                           throw CommandError("the view could not be made (see log)");
+                   } else if (verb == "destroy") {
+                       views.DestroyView(type);
+                   } else {
+                       a.fail("the first argument is show or destroy");
+                   }
+                   return sdkState();
+               },
+               {CommandGroup::Test, "show or destroy a reward view by name", "sdk view show RateView"});
 }
 
 }  // namespace app

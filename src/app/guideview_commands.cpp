@@ -149,42 +149,51 @@ Json tapControl(App& app, const engine::Ref<engine::ugui::Button>& control, cons
 }  // namespace
 
 void addGuideViewCommands(Driver& driver, Session& session) {
-    driver.add("guideview show", "button PATH | click PATH | dailybonus", [&session](const Args& a) {
-        a.expectCount(1, 2);
-        App& app = session.app();
-        const std::string& kind = a.text(0, "KIND");
-        Json out = Json::object();
-        if (kind == "dailybonus") {
-            a.expectCount(1);
-            out["opened"] = catmerge::QZGuideView_DailyBonus::ShowView() != nullptr;
-        } else if (kind == "button" || kind == "click") {
-            a.expectCount(2);
-            engine::ugui::Button& button = buttonAt(app, a.text(1, "PATH"));
-            if (kind == "button") {
-                catmerge::QZGuideView* guide = catmerge::QZGuideView::ShowView();
-                if (guide) guide->ShowButton(&button);
-                out["opened"] = guide != nullptr;
+    driver.add(
+        "guideview show", "button PATH | click PATH | dailybonus",
+        [&session](const Args& a) {
+            a.expectCount(1, 2);
+            App& app = session.app();
+            const std::string& kind = a.text(0, "KIND");
+            Json out = Json::object();
+            if (kind == "dailybonus") {
+                a.expectCount(1);
+                out["opened"] = catmerge::QZGuideView_DailyBonus::ShowView() != nullptr;
+            } else if (kind == "button" || kind == "click") {
+                a.expectCount(2);
+                engine::ugui::Button& button = buttonAt(app, a.text(1, "PATH"));
+                if (kind == "button") {
+                    catmerge::QZGuideView* guide = catmerge::QZGuideView::ShowView();
+                    if (guide) guide->ShowButton(&button);
+                    out["opened"] = guide != nullptr;
+                } else {
+                    out["opened"] = catmerge::QZGuideView_ButtonClick::ShowView(&button) != nullptr;
+                }
             } else {
-                out["opened"] = catmerge::QZGuideView_ButtonClick::ShowView(&button) != nullptr;
+                a.fail("KIND must be button, click or dailybonus, got '" + kind + "'");
             }
-        } else {
-            a.fail("KIND must be button, click or dailybonus, got '" + kind + "'");
-        }
-        out["state"] = stateResult(app);
-        return out;
-    });
-    driver.add("guideview state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return stateResult(session.app());
-    });
-    driver.add("guideview next", "[button|click|dailybonus]", [&session](const Args& a) {
-        App& app = session.app();
-        return tapControl(app, targetGuide(a).nextBtn, "next");
-    });
-    driver.add("guideview close", "[button|click|dailybonus]", [&session](const Args& a) {
-        App& app = session.app();
-        return tapControl(app, targetGuide(a).closeBtn, "close");
-    });
+            out["state"] = stateResult(app);
+            return out;
+        },
+        {CommandGroup::Dialogs, "open the hand, button-click or daily-bonus guide", "guideview show dailybonus"});
+    driver.add("guideview state", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return stateResult(session.app());
+               },
+               {CommandGroup::Inspect, "the open guides: order, lock, held button and hand", "guideview state"});
+    driver.add("guideview next", "[button|click|dailybonus]",
+               [&session](const Args& a) {
+                   App& app = session.app();
+                   return tapControl(app, targetGuide(a).nextBtn, "next");
+               },
+               {CommandGroup::Play, "tap the open guide's next control", "guideview next click"});
+    driver.add("guideview close", "[button|click|dailybonus]",
+               [&session](const Args& a) {
+                   App& app = session.app();
+                   return tapControl(app, targetGuide(a).closeBtn, "close");
+               },
+               {CommandGroup::Play, "tap the open guide's close control", "guideview close"});
 }
 
 }  // namespace app

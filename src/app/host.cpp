@@ -23,6 +23,7 @@
 #include "app/bonus_pool_commands.h"
 #include "app/campaign_commands.h"
 #include "app/data_commands.h"
+#include "app/data_folder.h"
 #include "app/dialog_commands.h"
 #include "app/exchange_commands.h"
 #include "app/foundation_commands.h"
@@ -34,7 +35,9 @@
 #include "app/net_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
+#include "app/play_screen.h"
 #include "app/popup_commands.h"
+#include "app/quit_signals.h"
 #include "app/reward_commands.h"
 #include "app/startup_commands.h"
 #include "app/state_commands.h"
@@ -155,6 +158,7 @@ void addCommands(Driver& driver, Session& session) {
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
     addBonusPoolCommands(driver, session);
+    addPlayScreenCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,
@@ -175,15 +179,46 @@ bool startPlatform(AppConfig& config, const HostOptions& options, const std::fil
     return true;
 }
 
+std::optional<std::string> checkResources(const std::filesystem::path& resources) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(resources, ec);
+    if (!std::filesystem::exists(status))
+        return "the resources folder " + resources.string() + " does not exist (give it with --resources)";
+    if (!std::filesystem::is_directory(status))
+        return "the resources folder " + resources.string() + " is not a folder (give it with --resources)";
+    return std::nullopt;
+}
+
+void reportStoreHealth(std::ostream& err, std::string_view who, const StoreHealth& health) {
+    if (health.failing)
+        err << who << ": progress is NOT being saved: the preferences store " << health.store
+            << " cannot be written: " << health.error << "\n";
+    else
+        err << who << ": the preferences store " << health.store << " is written again\n";
+    err.flush();
+}
+
+bool storeGaveUp(App& app) {
+    const StoreHealth& h = app.storeHealth();
+    return h.failing && app.engine().time().unscaledTime - h.failingSince >= kStoreRetrySeconds;
+}
+
+std::string storeGaveUpMessage(const StoreHealth& h) {
+    return "the preferences store " + h.store + " still cannot be written after " +
+           std::to_string(static_cast<int>(kStoreRetrySeconds)) + " s of retries (" + h.error +
+           "); ending rather than losing more progress";
+}
+
 int runHeadless(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
     engine::Log::setEcho(options.echoLog);
+    constexpr std::string_view who = "catmerge run";
 
     std::ifstream scriptFile;
     std::istream* script = &in;
     if (options.script) {
         scriptFile.open(*options.script);
         if (!scriptFile) {
-            err << "catmerge run: cannot read the script " << options.script->string() << ": " << std::strerror(errno)
+            err << who << ": cannot read the script " << options.script->string() << ": " << std::strerror(errno)
                 << "\n";
             return kExitUsage;
         }
@@ -194,49 +229,71 @@ int runHeadless(const HostOptions& options, std::istream& in, std::ostream& out,
     try {
         config = makeAppConfig(options, {}, false);
     } catch (const std::invalid_argument& e) {
-        err << "catmerge run: " << e.what() << "\n";
+        err << who << ": " << e.what() << "\n";
+        return kExitUsage;
+    }
+    if (auto problem = checkResources(config.resourcesDir)) {
+        err << who << ": " << *problem << "\n";
         return kExitUsage;
     }
 
     TempFolder temp;
     std::filesystem::path dataDir;
-    try {
-        if (options.dataDir) {
-            dataDir = *options.dataDir;
-            std::filesystem::create_directories(dataDir);
-        } else {
+    if (options.dataDir) {
+        dataDir = *options.dataDir;
+    } else {
+        try {
             dataDir = temp.create();
-            err << "catmerge run: no --data-dir given; using the fresh folder " << dataDir.string()
-                << " (removed at exit)\n";
+        } catch (const std::exception& e) {
+            err << who << ": cannot make a data folder: " << e.what() << "\n";
+            return kExitUsage;
         }
-    } catch (const std::exception& e) {
-        err << "catmerge run: cannot use the data folder: " << e.what() << "\n";
+        err << who << ": no --data-dir given; using the fresh folder " << dataDir.string() << " (removed at exit)\n";
+    }
+    auto lock = DataFolderLock::acquire(dataDir, who);
+    if (!lock) {
+        err << who << ": " << lock.error() << "\n";
         return kExitUsage;
     }
 
     config.dataDir = dataDir;
-    if (!std::filesystem::is_directory(config.resourcesDir))
-        err << "catmerge run: the resources folder " << config.resourcesDir.string()
-            << " does not exist; every resource reads as missing\n";
-
-    if (!startPlatform(config, options, dataDir, err, "catmerge run")) return kExitUsage;
+    config.onStoreHealth = [&err, who](const StoreHealth& h) { reportStoreHealth(err, who, h); };
+    if (!startPlatform(config, options, dataDir, err, who)) return kExitUsage;
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(config);
     } catch (const std::exception& e) {
-        err << "catmerge run: the app did not start: " << e.what() << "\n";
+        err << who << ": the app did not start: " << e.what() << "\n";
         return kExitUsage;
     }
     Driver driver;
     addCommands(driver, *session);
-    int code = driver.run(*script, out);
-    // The end of the script is a clean quit, as closing the app would be.
-    try {
-        session->quit();
-    } catch (const std::exception& e) {
-        err << "catmerge run: quitting failed: " << e.what() << "\n";
+    QuitSignals signals;
+    bool gaveUp = false;
+    driver.addAfterCommand([&](Json&) {
+        if (signals.requested()) driver.stop();
+        if (!gaveUp && session->running() && storeGaveUp(session->app())) {
+            gaveUp = true;
+            err << who << ": " << storeGaveUpMessage(session->app().storeHealth()) << "\n";
+            driver.stop();
+        }
+    });
+    int code = driver.run(*script, out, [&signals] { return signals.requested(); });
+    if (signals.requested()) {
+        err << who << ": " << signals.name() << ": quitting cleanly before the script's end\n";
         code = kExitCommandFailed;
     }
+    // The end of the script is a clean quit, as closing the app would be.
+    try {
+        if (engine::Status st = session->quit(); !st) {
+            err << who << ": the last changes were not saved: " << st.error() << "\n";
+            code = kExitCommandFailed;
+        }
+    } catch (const std::exception& e) {
+        err << who << ": quitting failed: " << e.what() << "\n";
+        code = kExitCommandFailed;
+    }
+    if (gaveUp) code = kExitCommandFailed;
     session.reset();
     // The back end goes before the data folder it keeps its storage in.
     config.platform.reset();
@@ -288,6 +345,8 @@ int hostMain(int argc, char** argv) {
     run.scriptOpt = runCmd->add_option("--script", run.script, "script file (default: standard input)");
     auto* playCmd = cli.add_subcommand("play", "real time, with commands typed at a prompt");
     shared(playCmd, play, "default: ./data");
+    playCmd->add_flag("--json", play.options.playJson, "show each command's whole JSON answer");
+    playCmd->add_flag("--tree", play.options.playTree, "show the full UI tree under the screen");
     BackendServiceOptions service;
     service.configFile = engine::Resources::defaultRoot() / "backend" / "config.json";
     std::string serviceData, serviceConfig;
@@ -300,6 +359,10 @@ int hostMain(int argc, char** argv) {
                                                     "settings file (default: " + service.configFile.string() + ")");
     backendCmd->add_flag("--ignore-stdin", service.ignoreStdin, "keep serving after standard input ends");
 
+    if (argc <= 1) {
+        std::cout << cli.help();
+        return kExitUsage;
+    }
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -46,9 +46,16 @@ struct HostOptions {
     std::optional<std::filesystem::path> shellConfig;
     // The scene loaded at start; "none" starts the bare engine with no scene.
     std::string firstScene = "Loading";
+    // play only: each command's whole JSON answer, and the full UI tree, under the screen.
+    bool playJson = false;
+    bool playTree = false;
     // Run the library as on a desktop without a Java layer (AppConfig::offDevice).
     bool offDevice = false;
 };
+
+// How long a store that cannot be written is retried (engine seconds, a
+// retry every frame) before the run ends rather than losing more progress.
+inline constexpr double kStoreRetrySeconds = 5.0;
 
 struct ScreenSize {
     int width = 0;
@@ -66,6 +73,15 @@ AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path&
 // the reason on `err`, prefixed by `who`) when it cannot start.
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,
                    std::ostream& err, std::string_view who);
+
+// A one-line reason when `resources` is no usable resources folder.
+std::optional<std::string> checkResources(const std::filesystem::path& resources);
+
+// A store that starts failing or works again, as one line on `err`.
+void reportStoreHealth(std::ostream& err, std::string_view who, const StoreHealth& health);
+// The store has failed for kStoreRetrySeconds; the run should end.
+bool storeGaveUp(App& app);
+std::string storeGaveUpMessage(const StoreHealth& health);
 
 // Every command of the app, registered on `driver`.
 void addCommands(Driver& driver, Session& session);

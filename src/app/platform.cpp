@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "app/data_folder.h"
 #include "backend/backend.h"
 #include "shell/shell.h"
 
@@ -102,10 +103,12 @@ Platform::Platform(const PlatformOptions& options) {
         if (!config)
             throw std::runtime_error("the back end's settings: " + config.error().message +
                                      " (or use --backend-url for another back end)");
+        // Its folder is taken as a `catmerge backend` would take it, so that a
+        // separate back end on the same storage is refused while this one runs.
         const auto dir = options.dataDir / "backend";
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        if (ec) throw std::runtime_error("cannot make the back end's folder " + dir.string() + ": " + ec.message());
+        auto lock = DataFolderLock::acquire(dir, "catmerge, embedded back end");
+        if (!lock) throw std::runtime_error(lock.error());
+        m_backendLock = std::move(lock).value();
         config->dataDir = dir.string();
         // The server logs from its own threads, so not into the app's log: into
         // its own file, as a separate server would.
@@ -164,14 +167,14 @@ int runBackendService(const BackendServiceOptions& options, std::ostream& out, s
         err << "catmerge backend: " << config.error().message << "\n";
         return 2;
     }
+    DataFolderLock lock;
     if (options.dataDir) {
-        std::error_code ec;
-        std::filesystem::create_directories(*options.dataDir, ec);
-        if (ec) {
-            err << "catmerge backend: cannot use the data folder " << options.dataDir->string() << ": " << ec.message()
-                << "\n";
+        auto taken = DataFolderLock::acquire(*options.dataDir, "catmerge backend");
+        if (!taken) {
+            err << "catmerge backend: " << taken.error() << "\n";
             return 2;
         }
+        lock = std::move(taken).value();
         config->dataDir = options.dataDir->string();
     }
     std::mutex logMutex;

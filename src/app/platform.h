@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/data_folder.h"
 #include "engine/result.h"
 #include "shell/settings.h"
 
@@ -80,6 +81,7 @@ public:
     engine::Status changeShell(shell::Shell& shell, std::string_view key, shell::Json value);
 
 private:
+    DataFolderLock m_backendLock;
     std::unique_ptr<backend::Backend> m_backend;
     std::string m_url;
     std::string m_partnerUrl;

@@ -111,79 +111,89 @@ Json backendValue(const backend::Backend& server, std::string_view key) {
 }  // namespace
 
 void addPlatformCommands(Driver& driver, Session& session) {
-    driver.add("java", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();  // fails when the app is not running
-        auto records = engine::JavaRuntime::recent();
-        engine::JavaRuntime::clearRecent();
-        Json calls = Json::array();
-        for (const auto& r : records) calls.push_back(javaRecordJson(r));
-        Json out = Json::object();
-        out["calls"] = std::move(calls);
-        // A full ring may have let older records go.
-        out["full"] = records.size() >= engine::JavaRuntime::recentCapacity();
-        out["waiting"] = waitingCallsJson();
-        return out;
-    });
+    driver.add("java", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();  // fails when the app is not running
+                   auto records = engine::JavaRuntime::recent();
+                   engine::JavaRuntime::clearRecent();
+                   Json calls = Json::array();
+                   for (const auto& r : records) calls.push_back(javaRecordJson(r));
+                   Json out = Json::object();
+                   out["calls"] = std::move(calls);
+                   // A full ring may have let older records go.
+                   out["full"] = records.size() >= engine::JavaRuntime::recentCapacity();
+                   out["waiting"] = waitingCallsJson();
+                   return out;
+               },
+               {CommandGroup::Inspect, "the Java layer's calls since the last java", "java"});
 
-    driver.add("http", "", [&session](const Args& a) {
-        a.expectCount(0);
-        auto& web = session.app().web();
-        Json requests = Json::array();
-        for (const auto& r : web.recent()) requests.push_back(webRecordJson(r));
-        const bool full = web.recent().size() >= engine::WebSystem::recentCapacity();
-        web.clearRecent();
-        Json out = Json::object();
-        out["requests"] = std::move(requests);
-        out["full"] = full;
-        return out;
-    });
+    driver.add("http", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   auto& web = session.app().web();
+                   Json requests = Json::array();
+                   for (const auto& r : web.recent()) requests.push_back(webRecordJson(r));
+                   const bool full = web.recent().size() >= engine::WebSystem::recentCapacity();
+                   web.clearRecent();
+                   Json out = Json::object();
+                   out["requests"] = std::move(requests);
+                   out["full"] = full;
+                   return out;
+               },
+               {CommandGroup::Inspect, "the game's web transfers since the last http", "http"});
 
-    driver.add("shell", "[KEY [VALUE]]", [&session](const Args& a) {
-        auto& sh = session.app().shell();
-        Json out = Json::object();
-        if (a.empty()) {
-            out["settings"] = sh.settings().shown();
-            out["deviceId"] = "***";
-            out["pendingAnswers"] = sh.pendingAnswers();
-            return out;
-        }
-        const auto& key = a.text(0, "KEY");
-        if (!shell::Settings::isKey(key)) a.fail("no shell setting '" + key + "'");
-        if (a.size() >= 2) {
-            // As written: JSON when it is JSON, otherwise a plain text.
-            shell::Json value = shell::Settings::parseValueText(a.rest(1));
-            auto* platform = session.app().config().platform.get();
-            auto status = platform ? platform->changeShell(sh, key, std::move(value)) : sh.set(key, std::move(value));
-            if (!status) throw CommandError(status.error());
-        }
-        out["key"] = key;
-        out["value"] = sh.settings().value(key);
-        return out;
-    });
+    driver.add("shell", "[KEY [VALUE]]",
+               [&session](const Args& a) {
+                   auto& sh = session.app().shell();
+                   Json out = Json::object();
+                   if (a.empty()) {
+                       out["settings"] = sh.settings().shown();
+                       out["deviceId"] = "***";
+                       out["pendingAnswers"] = sh.pendingAnswers();
+                       return out;
+                   }
+                   const auto& key = a.text(0, "KEY");
+                   if (!shell::Settings::isKey(key)) a.fail("no shell setting '" + key + "'");
+                   if (a.size() >= 2) {
+                       // As written: JSON when it is JSON, otherwise a plain text.
+                       shell::Json value = shell::Settings::parseValueText(a.rest(1));
+                       auto* platform = session.app().config().platform.get();
+                       auto status =
+                           platform ? platform->changeShell(sh, key, std::move(value)) : sh.set(key, std::move(value));
+                       if (!status) throw CommandError(status.error());
+                   }
+                   out["key"] = key;
+                   out["value"] = sh.settings().value(key);
+                   return out;
+               },
+               {CommandGroup::Inspect, "the shell's settings; `shell KEY VALUE` changes one", "shell ads.fill"});
 
-    driver.add("backend", "[KEY [VALUE]]", [&session](const Args& a) {
-        auto* platform = session.app().config().platform.get();
-        Json out = Json::object();
-        if (a.empty()) {
-            out["url"] = platform ? Json(platform->backendUrl()) : Json();
-            out["partnerUrl"] = platform && !platform->partnerUrl().empty() ? Json(platform->partnerUrl()) : Json();
-            out["inProcess"] = platform && platform->backend();
-            return out;
-        }
-        if (!platform || !platform->backend())
-            throw CommandError("the back end does not run in this process; change it where it runs");
-        const auto& key = a.text(0, "KEY");
-        if (a.size() >= 2) {
-            auto status = platform->backend()->applySetting(key, a.rest(1));
-            if (!status) throw CommandError(status.error().message);
-        } else if (backendValue(*platform->backend(), key).is_null()) {
-            a.fail("no back-end setting '" + key + "'");
-        }
-        out["key"] = key;
-        out["value"] = backendValue(*platform->backend(), key);
-        return out;
-    });
+    driver.add("backend", "[KEY [VALUE]]",
+               [&session](const Args& a) {
+                   auto* platform = session.app().config().platform.get();
+                   Json out = Json::object();
+                   if (a.empty()) {
+                       out["url"] = platform ? Json(platform->backendUrl()) : Json();
+                       out["partnerUrl"] =
+                           platform && !platform->partnerUrl().empty() ? Json(platform->partnerUrl()) : Json();
+                       out["inProcess"] = platform && platform->backend();
+                       return out;
+                   }
+                   if (!platform || !platform->backend())
+                       throw CommandError("the back end does not run in this process; change it where it runs");
+                   const auto& key = a.text(0, "KEY");
+                   if (a.size() >= 2) {
+                       auto status = platform->backend()->applySetting(key, a.rest(1));
+                       if (!status) throw CommandError(status.error().message);
+                   } else if (backendValue(*platform->backend(), key).is_null()) {
+                       a.fail("no back-end setting '" + key + "'");
+                   }
+                   out["key"] = key;
+                   out["value"] = backendValue(*platform->backend(), key);
+                   return out;
+               },
+               {CommandGroup::Inspect, "the back end's address; `backend KEY VALUE` changes a setting", "backend"});
 }
 
 }  // namespace app

@@ -242,158 +242,191 @@ void addPopupCommands(Driver& driver, Session& session) {
         if (const auto* score = std::any_cast<catmerge::NumberParam>(&result)) heard->achievementScore = score->_i;
     };
 
-    driver.add("achievedlg push", "SITUATION TYPE AMOUNT", [&session, heard](const Args& a) {
-        a.expectCount(3);
-        App& app = session.app();
-        requireMain();
-        const catmerge::RewardWayData way = rewardOf(a);
-        catmerge::GNode::pushEv(catmerge::EventType::EV_REWARD, std::any(way));
-        app.engine().advance(kAchievementOpenSeconds);
-        Json out = achievementState(*heard);
-        out["flight"] = newestDialog<catmerge::ItemFlyEffLayer>() != nullptr;
-        return out;
-    });
+    driver.add("achievedlg push", "SITUATION TYPE AMOUNT",
+               [&session, heard](const Args& a) {
+                   a.expectCount(3);
+                   App& app = session.app();
+                   requireMain();
+                   const catmerge::RewardWayData way = rewardOf(a);
+                   catmerge::GNode::pushEv(catmerge::EventType::EV_REWARD, std::any(way));
+                   app.engine().advance(kAchievementOpenSeconds);
+                   Json out = achievementState(*heard);
+                   out["flight"] = newestDialog<catmerge::ItemFlyEffLayer>() != nullptr;
+                   return out;
+               },
+               {CommandGroup::Dialogs, "send the main screen a reward event that opens the achievement pop-up",
+                "achievedlg push 17 1 10"});
 
-    driver.add("achievedlg open", "SITUATION TYPE AMOUNT", [&session, heard, recordAchievementClose](const Args& a) {
-        a.expectCount(3);
-        App& app = session.app();
-        catmerge::MainScene& main = requireMain();
-        const catmerge::RewardWayData way = rewardOf(a);
-        const catmerge::MainScene::FlightTarget target = main.flightTarget(way.item.type);
-        catmerge::AchieveDlgParam param;
-        param.item = way.item;
-        param.targetPos = target.pos;
-        param.transform = target.transform;
-        param.type = way.type;
-        // A score of 1 shows that the pop-up hands the opener's score back.
-        param.np._i = 1;
-        param.closeCallfunc = recordAchievementClose;
-        catmerge::GNode::openDialog<AchievementDialog>(param, false, false, "default");
-        app.engine().advance(kAchievementOpenSeconds);
-        return achievementState(*heard);
-    });
+    driver.add("achievedlg open", "SITUATION TYPE AMOUNT",
+               [&session, heard, recordAchievementClose](const Args& a) {
+                   a.expectCount(3);
+                   App& app = session.app();
+                   catmerge::MainScene& main = requireMain();
+                   const catmerge::RewardWayData way = rewardOf(a);
+                   const catmerge::MainScene::FlightTarget target = main.flightTarget(way.item.type);
+                   catmerge::AchieveDlgParam param;
+                   param.item = way.item;
+                   param.targetPos = target.pos;
+                   param.transform = target.transform;
+                   param.type = way.type;
+                   // A score of 1 shows that the pop-up hands the opener's score back.
+                   param.np._i = 1;
+                   param.closeCallfunc = recordAchievementClose;
+                   catmerge::GNode::openDialog<AchievementDialog>(param, false, false, "default");
+                   app.engine().advance(kAchievementOpenSeconds);
+                   return achievementState(*heard);
+               },
+               {CommandGroup::Dialogs, "open the achievement pop-up for a reward", "achievedlg open 19 2 5"});
 
-    driver.add("achievedlg state", "", [&session, heard](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return achievementState(*heard);
-    });
+    driver.add("achievedlg state", "",
+               [&session, heard](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return achievementState(*heard);
+               },
+               {CommandGroup::Inspect, "the achievement pop-up and what its opener heard", "achievedlg state"});
 
-    driver.add("achievedlg claim", "", [&session, heard](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        AchievementDialog& dlg = require<AchievementDialog>("achievement pop-up", "achievedlg push");
-        Json out = Json::object();
-        out["tap"] = tapGuiObject(app, dlg.claimBtn.get(), "the claim button n5.n6");
-        out["state"] = achievementState(*heard);
-        return out;
-    });
+    driver.add("achievedlg claim", "",
+               [&session, heard](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   AchievementDialog& dlg = require<AchievementDialog>("achievement pop-up", "achievedlg push");
+                   Json out = Json::object();
+                   out["tap"] = tapGuiObject(app, dlg.claimBtn.get(), "the claim button n5.n6");
+                   out["state"] = achievementState(*heard);
+                   return out;
+               },
+               {CommandGroup::Play, "tap the achievement pop-up's claim button", "achievedlg claim"});
 
-    driver.add("achievedlg decline", "", [&session, heard](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        AchievementDialog& dlg = require<AchievementDialog>("achievement pop-up", "achievedlg push");
-        Json out = Json::object();
-        out["tap"] = tapGuiObject(app, dlg.m_returnTxt.get(), "the decline text n5.m_closeTxt");
-        out["state"] = achievementState(*heard);
-        return out;
-    });
+    driver.add("achievedlg decline", "",
+               [&session, heard](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   AchievementDialog& dlg = require<AchievementDialog>("achievement pop-up", "achievedlg push");
+                   Json out = Json::object();
+                   out["tap"] = tapGuiObject(app, dlg.m_returnTxt.get(), "the decline text n5.m_closeTxt");
+                   out["state"] = achievementState(*heard);
+                   return out;
+               },
+               {CommandGroup::Play, "tap the achievement pop-up's decline text", "achievedlg decline"});
 
-    driver.add("newpeople open", "", [&session, heard](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        ensureDialogQueue(app);
-        catmerge::CommonParam1 param;
-        param.funcDic["closeEv"] = [heard](const std::any&) { ++heard->newPeopleCloses; };
-        catmerge::GNode::openDialog<NewPeopleRewardDialog>(param, false, false, "default");
-        app.engine().advance(kOpenSeconds);
-        return newPeopleState(*heard);
-    });
+    driver.add("newpeople open", "",
+               [&session, heard](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   ensureDialogQueue(app);
+                   catmerge::CommonParam1 param;
+                   param.funcDic["closeEv"] = [heard](const std::any&) { ++heard->newPeopleCloses; };
+                   catmerge::GNode::openDialog<NewPeopleRewardDialog>(param, false, false, "default");
+                   app.engine().advance(kOpenSeconds);
+                   return newPeopleState(*heard);
+               },
+               {CommandGroup::Dialogs, "open the newcomer gift", "newpeople open"});
 
-    driver.add("newpeople claim", "", [&session, heard](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        NewPeopleRewardDialog& dlg = require<NewPeopleRewardDialog>("newcomer gift", "newpeople open");
-        Json out = Json::object();
-        out["tap"] = tapGuiObject(app, dlg.confirmBtn.get(), "the confirm button confirmBtn");
-        out["state"] = newPeopleState(*heard);
-        return out;
-    });
+    driver.add("newpeople claim", "",
+               [&session, heard](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   NewPeopleRewardDialog& dlg = require<NewPeopleRewardDialog>("newcomer gift", "newpeople open");
+                   Json out = Json::object();
+                   out["tap"] = tapGuiObject(app, dlg.confirmBtn.get(), "the confirm button confirmBtn");
+                   out["state"] = newPeopleState(*heard);
+                   return out;
+               },
+               {CommandGroup::Play, "tap the newcomer gift's confirm button", "newpeople claim"});
 
-    driver.add("newpeople state", "", [&session, heard](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return newPeopleState(*heard);
-    });
+    driver.add("newpeople state", "",
+               [&session, heard](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return newPeopleState(*heard);
+               },
+               {CommandGroup::Inspect, "the newcomer gift and its closes", "newpeople state"});
 
-    driver.add("signindlg open", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        ensureDialogQueue(app);
-        catmerge::GNode::openDialog<SigninDialog>(std::any{}, false, false, "default");
-        app.engine().advance(kOpenSeconds);
-        return signinState();
-    });
+    driver.add("signindlg open", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   ensureDialogQueue(app);
+                   catmerge::GNode::openDialog<SigninDialog>(std::any{}, false, false, "default");
+                   app.engine().advance(kOpenSeconds);
+                   return signinState();
+               },
+               {CommandGroup::Dialogs, "open the seven-day sign-in panel", "signindlg open"});
 
-    driver.add("signindlg claim", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        SigninDialog& dlg = require<SigninDialog>("sign-in panel", "signindlg open");
-        Json out = Json::object();
-        out["tap"] = tapGuiObject(app, dlg.btnClaim.get(), "the claim button n15");
-        out["state"] = signinState();
-        return out;
-    });
+    driver.add("signindlg claim", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   SigninDialog& dlg = require<SigninDialog>("sign-in panel", "signindlg open");
+                   Json out = Json::object();
+                   out["tap"] = tapGuiObject(app, dlg.btnClaim.get(), "the claim button n15");
+                   out["state"] = signinState();
+                   return out;
+               },
+               {CommandGroup::Play, "tap the sign-in panel's claim button", "signindlg claim"});
 
-    driver.add("signindlg adjust", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        SigninDialog& dlg = require<SigninDialog>("sign-in panel", "signindlg open");
-        dlg.AdjustCurSignDay();
-        dlg.UpdatePanel();
-        return signinState();
-    });
+    driver.add("signindlg adjust", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   SigninDialog& dlg = require<SigninDialog>("sign-in panel", "signindlg open");
+                   dlg.AdjustCurSignDay();
+                   dlg.UpdatePanel();
+                   return signinState();
+               },
+               {CommandGroup::Test, "move the sign-in panel to today's day and redraw it", "signindlg adjust"});
 
-    driver.add("signindlg close", "", [&session](const Args& a) {
-        a.expectCount(0);
-        App& app = session.app();
-        SigninDialog& dlg = require<SigninDialog>("sign-in panel", "signindlg open");
-        gui::GObject* close = dlg.m_dialogUI ? dlg.m_dialogUI->getChild("n4") : nullptr;
-        Json out = Json::object();
-        out["tap"] = tapGuiObject(app, close, "the close button n4");
-        app.engine().advance(kSigninCloseSeconds);
-        out["state"] = signinState();
-        return out;
-    });
+    driver.add("signindlg close", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   App& app = session.app();
+                   SigninDialog& dlg = require<SigninDialog>("sign-in panel", "signindlg open");
+                   gui::GObject* close = dlg.m_dialogUI ? dlg.m_dialogUI->getChild("n4") : nullptr;
+                   Json out = Json::object();
+                   out["tap"] = tapGuiObject(app, close, "the close button n4");
+                   app.engine().advance(kSigninCloseSeconds);
+                   out["state"] = signinState();
+                   return out;
+               },
+               {CommandGroup::Play, "tap the sign-in panel's close button", "signindlg close"});
 
-    driver.add("signindlg state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return signinState();
-    });
+    driver.add("signindlg state", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return signinState();
+               },
+               {CommandGroup::Inspect, "the sign-in panel: days, today and its buttons", "signindlg state"});
 
-    driver.add("synthesis open", "TYPE", [&session, heard](const Args& a) {
-        a.expectCount(1);
-        App& app = session.app();
-        const std::int64_t type = a.integer(0, "TYPE");
-        if (type < -1000000 || type > 1000000) a.fail("TYPE must be a small whole number (1 to 4, others blue)");
-        ensureDialogQueue(app);
-        catmerge::AchieveDlgParam param;
-        param.dragonType = static_cast<std::int32_t>(type);
-        param.closeCallfunc = [heard](const std::any& result) {
-            ++heard->synthesisCloses;
-            if (const auto* score = std::any_cast<catmerge::NumberParam>(&result)) heard->synthesisScore = score->_i;
-        };
-        catmerge::GNode::openDialog<SynthesisDragonDialog>(param, false, false, "default");
-        app.engine().advance(0.05);
-        return synthesisState(*heard);
-    });
+    driver.add("synthesis open", "TYPE",
+               [&session, heard](const Args& a) {
+                   a.expectCount(1);
+                   App& app = session.app();
+                   const std::int64_t type = a.integer(0, "TYPE");
+                   if (type < -1000000 || type > 1000000)
+                       a.fail("TYPE must be a small whole number (1 to 4, others blue)");
+                   ensureDialogQueue(app);
+                   catmerge::AchieveDlgParam param;
+                   param.dragonType = static_cast<std::int32_t>(type);
+                   param.closeCallfunc = [heard](const std::any& result) {
+                       ++heard->synthesisCloses;
+                       if (const auto* score = std::any_cast<catmerge::NumberParam>(&result))
+                           heard->synthesisScore = score->_i;
+                   };
+                   catmerge::GNode::openDialog<SynthesisDragonDialog>(param, false, false, "default");
+                   app.engine().advance(0.05);
+                   return synthesisState(*heard);
+               },
+               {CommandGroup::Dialogs, "open the synthesis pop-up for a dragon type", "synthesis open 1"});
 
-    driver.add("synthesis state", "", [&session, heard](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return synthesisState(*heard);
-    });
+    driver.add("synthesis state", "",
+               [&session, heard](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return synthesisState(*heard);
+               },
+               {CommandGroup::Inspect, "the synthesis pop-up and what its opener heard", "synthesis state"});
 }
 
 }  // namespace app

@@ -118,20 +118,24 @@ Json startLogin(Session& session) {
 }  // namespace
 
 void addRewardCommands(Driver& driver, Session& session) {
-    driver.add("login", "[start]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        session.app();  // fails once the app has quit
-        if (a.size() == 1) {
-            if (a.text(0, "start") != "start") a.fail("the only argument is \"start\"");
-            return startLogin(session);
-        }
-        return loginResult();
-    });
-    driver.add("balances", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return balancesResult();
-    });
+    driver.add("login", "[start]",
+               [&session](const Args& a) {
+                   a.expectCount(0, 1);
+                   session.app();  // fails once the app has quit
+                   if (a.size() == 1) {
+                       if (a.text(0, "start") != "start") a.fail("the only argument is \"start\"");
+                       return startLogin(session);
+                   }
+                   return loginResult();
+               },
+               {CommandGroup::Inspect, "the login reply and switches; `login start` logs in", "login"});
+    driver.add("balances", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return balancesResult();
+               },
+               {CommandGroup::Inspect, "the coin and bonus as the game and the reward layer hold them", "balances"});
 }
 
 }  // namespace app

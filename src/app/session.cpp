@@ -45,10 +45,11 @@ void Session::restart() {
     ++m_restarts;
 }
 
-void Session::quit() {
-    if (!m_app) return;
-    m_app->quit();
+engine::Status Session::quit() {
+    if (!m_app) return m_quitStatus;
+    m_quitStatus = m_app->quit();
     m_app.reset();
+    return m_quitStatus;
 }
 
 Session::LogLines Session::takeLog() {

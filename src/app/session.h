@@ -35,8 +35,10 @@ public:
     // Kill, then start again. When the new App fails to start, the session
     // stays without one and the error propagates.
     void restart();
-    // Clean quit; the App is gone afterwards.
-    void quit();
+    // Clean quit; the App is gone afterwards. Fails when the preferences'
+    // last write could not be made (what quitStatus() keeps for the host).
+    engine::Status quit();
+    const engine::Status& quitStatus() const { return m_quitStatus; }
     int restarts() const { return m_restarts; }
 
     struct LogLines {
@@ -89,6 +91,7 @@ private:
     AppConfig m_config;
     std::unique_ptr<App> m_app;
     int m_restarts = 0;
+    engine::Status m_quitStatus;
 
     std::mutex m_logMutex;
     LogRing m_log;

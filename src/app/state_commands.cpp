@@ -43,28 +43,33 @@ catmerge::Player& liveRoot(Session& session) {
 }
 
 void addStateCommands(Driver& driver, Session& session) {
-    driver.add("items", "", [&session](const Args& a) {
-        a.expectCount(0);
-        return itemsResult(liveStore(session));
-    });
-    driver.add("lang", "CODE", [&session](const Args& a) {
-        a.expectCount(1);
-        const std::string& code = a.text(0, "CODE");
-        bool offered = false;
-        for (const char* c : kSettingLanguages) offered = offered || code == c;
-        if (!offered) {
-            std::string list;
-            for (const char* c : kSettingLanguages) list += (list.empty() ? "" : ", ") + std::string(c);
-            a.fail("CODE must be one of the settings dialog's languages (" + list + "), not \"" + code + "\"");
-        }
-        catmerge::Player& root = liveRoot(session);
-        catmerge::DataPresenter& store = liveStore(session);
-        catmerge::SettingDialog::onLanguagePicked(code);
-        Json out = Json::object();
-        out["language"] = root.Language;
-        out["saved"] = store.getSelfCustiomLanguage();
-        return out;
-    });
+    driver.add("items", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   return itemsResult(liveStore(session));
+               },
+               {CommandGroup::Inspect, "the items and balances of the state store", "items"});
+    driver.add(
+        "lang", "CODE",
+        [&session](const Args& a) {
+            a.expectCount(1);
+            const std::string& code = a.text(0, "CODE");
+            bool offered = false;
+            for (const char* c : kSettingLanguages) offered = offered || code == c;
+            if (!offered) {
+                std::string list;
+                for (const char* c : kSettingLanguages) list += (list.empty() ? "" : ", ") + std::string(c);
+                a.fail("CODE must be one of the settings dialog's languages (" + list + "), not \"" + code + "\"");
+            }
+            catmerge::Player& root = liveRoot(session);
+            catmerge::DataPresenter& store = liveStore(session);
+            catmerge::SettingDialog::onLanguagePicked(code);
+            Json out = Json::object();
+            out["language"] = root.Language;
+            out["saved"] = store.getSelfCustiomLanguage();
+            return out;
+        },
+        {CommandGroup::Test, "pick the game's language as the settings do", "lang th"});
 }
 
 }  // namespace app

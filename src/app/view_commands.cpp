@@ -39,11 +39,13 @@ Json viewsResult() {
 }  // namespace
 
 void addViewCommands(Driver& driver, Session& session) {
-    driver.add("views", "", [&session](const Args& args) {
-        args.expectCount(0);
-        session.app();  // fails once the app has quit
-        return viewsResult();
-    });
+    driver.add("views", "",
+               [&session](const Args& args) {
+                   args.expectCount(0);
+                   session.app();  // fails once the app has quit
+                   return viewsResult();
+               },
+               {CommandGroup::Inspect, "the reward views and what they were told", "views"});
 }
 
 }  // namespace app

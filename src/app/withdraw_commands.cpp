@@ -250,120 +250,153 @@ void addWithdrawCommands(Driver& driver, Session& session) {
         return *opened;
     };
 
-    driver.add("withdraw open", "TYPE AMOUNT [ID]", [&session, current, opened](const Args& a) {
-        a.expectCount(2, 3);
-        Opened& record = current();
-        auto type = catmerge::withdrawTypeFromName(a.text(0, "TYPE"));
-        if (!type) a.fail("TYPE is a business code (invitation, daily_task, ... coin_wall)");
-        const double amount = a.number(1, "AMOUNT");
-        std::int64_t id = a.size() == 3 ? a.integer(2, "ID") : 1;
-        if (id < std::numeric_limits<std::int32_t>::min() || id > std::numeric_limits<std::int32_t>::max())
-            a.fail("ID must fit 32 bits");
-        if (!catmerge::SDKGaming::instance) throw CommandError("the reward host object SDKGaming is not there yet");
-        auto info = std::make_shared<catmerge::QZWithdrawInfo>();
-        info->amount = amount;
-        info->type = *type;
-        info->id = static_cast<std::int32_t>(id);
-        ++record.opened;
-        const int restarts = session.restarts();
-        catmerge::QZWithdrawView::ShowView(info, [opened, restarts] {
-            if (opened->restarts == restarts) ++opened->paid;
-        });
-        const std::string currency = catmerge::QZWithdrawView::AccountCurrency();
-        Json out = Json::object();
-        out["type"] = std::string(catmerge::toString(*type));
-        out["amount"] = amount;
-        out["id"] = id;
-        out["currency"] = currency;
-        out["road"] = expectedRoad(currency);
-        return out;
-    });
-    driver.add("withdraw form", "", [current](const Args& a) {
-        a.expectCount(0);
-        return formResult(current());
-    });
-    driver.add("withdraw input", "ACCOUNT [NAME]", [current](const Args& a) {
-        a.expectCount(1, 2);
-        Opened& record = current();
-        OpenForm form = requireForm();
-        if (auto* idr = form.object->GetComponent<catmerge::QZWithdrawView_IDR>()) {
-            typeInto(idr->accountInput, a.text(0, "ACCOUNT"), "accountInput");
-            if (a.size() == 2) typeInto(idr->nameInput, a.text(1, "NAME"), "nameInput");
-        } else if (auto* panel = form.object->GetComponent<catmerge::QZWithdrawPanelView>()) {
-            if (a.size() == 2) a.fail("only the IDR form takes a NAME");
-            typeInto(panel->emailInput, a.text(0, "ACCOUNT"), "emailInput");
-        }
-        return formResult(record);
-    });
-    driver.add("withdraw wallet", "DANA|OVO", [current](const Args& a) {
-        a.expectCount(1);
-        Opened& record = current();
-        const std::string& wallet = a.text(0, "DANA|OVO");
-        if (wallet != "DANA" && wallet != "OVO") a.fail("the wallet is DANA or OVO");
-        OpenForm form = requireForm();
-        auto* idr = form.object->GetComponent<catmerge::QZWithdrawView_IDR>();
-        if (!idr) throw CommandError("only the IDR form has wallet buttons");
-        press(wallet == "DANA" ? idr->btn_dana.get() : idr->btn_ovo.get(), wallet == "DANA" ? "btn_dana" : "btn_ovo");
-        return formResult(record);
-    });
-    for (const char* which : {"ok", "send", "back", "cancel", "reset"}) {
-        driver.add(std::string("withdraw ") + which, "", [current, which = std::string(which)](const Args& a) {
+    driver.add("withdraw open", "TYPE AMOUNT [ID]",
+               [&session, current, opened](const Args& a) {
+                   a.expectCount(2, 3);
+                   Opened& record = current();
+                   auto type = catmerge::withdrawTypeFromName(a.text(0, "TYPE"));
+                   if (!type) a.fail("TYPE is a business code (invitation, daily_task, ... coin_wall)");
+                   const double amount = a.number(1, "AMOUNT");
+                   std::int64_t id = a.size() == 3 ? a.integer(2, "ID") : 1;
+                   if (id < std::numeric_limits<std::int32_t>::min() || id > std::numeric_limits<std::int32_t>::max())
+                       a.fail("ID must fit 32 bits");
+                   if (!catmerge::SDKGaming::instance)
+                       throw CommandError("the reward host object SDKGaming is not there yet");
+                   auto info = std::make_shared<catmerge::QZWithdrawInfo>();
+                   info->amount = amount;
+                   info->type = *type;
+                   info->id = static_cast<std::int32_t>(id);
+                   ++record.opened;
+                   const int restarts = session.restarts();
+                   catmerge::QZWithdrawView::ShowView(info, [opened, restarts] {
+                       if (opened->restarts == restarts) ++opened->paid;
+                   });
+                   const std::string currency = catmerge::QZWithdrawView::AccountCurrency();
+                   Json out = Json::object();
+                   out["type"] = std::string(catmerge::toString(*type));
+                   out["amount"] = amount;
+                   out["id"] = id;
+                   out["currency"] = currency;
+                   out["road"] = expectedRoad(currency);
+                   return out;
+               },
+               {CommandGroup::Dialogs, "cash out as a paying page does: opens the form of the account's currency",
+                "withdraw open daily_bonus 4"});
+    driver.add(
+        "withdraw form", "",
+        [current](const Args& a) {
             a.expectCount(0);
-            Opened& record = current();
-            pressFormButton(which, "");
-            return formResult(record);
-        });
+            return formResult(current());
+        },
+        {CommandGroup::Inspect, "the open withdraw form: panel, texts, inputs, account, toast", "withdraw form"});
+    driver.add("withdraw input", "ACCOUNT [NAME]",
+               [current](const Args& a) {
+                   a.expectCount(1, 2);
+                   Opened& record = current();
+                   OpenForm form = requireForm();
+                   if (auto* idr = form.object->GetComponent<catmerge::QZWithdrawView_IDR>()) {
+                       typeInto(idr->accountInput, a.text(0, "ACCOUNT"), "accountInput");
+                       if (a.size() == 2) typeInto(idr->nameInput, a.text(1, "NAME"), "nameInput");
+                   } else if (auto* panel = form.object->GetComponent<catmerge::QZWithdrawPanelView>()) {
+                       if (a.size() == 2) a.fail("only the IDR form takes a NAME");
+                       typeInto(panel->emailInput, a.text(0, "ACCOUNT"), "emailInput");
+                   }
+                   return formResult(record);
+               },
+               {CommandGroup::Play, "type into the open withdraw form's fields", "withdraw input 0812345678 Budi"});
+    driver.add("withdraw wallet", "DANA|OVO",
+               [current](const Args& a) {
+                   a.expectCount(1);
+                   Opened& record = current();
+                   const std::string& wallet = a.text(0, "DANA|OVO");
+                   if (wallet != "DANA" && wallet != "OVO") a.fail("the wallet is DANA or OVO");
+                   OpenForm form = requireForm();
+                   auto* idr = form.object->GetComponent<catmerge::QZWithdrawView_IDR>();
+                   if (!idr) throw CommandError("only the IDR form has wallet buttons");
+                   press(wallet == "DANA" ? idr->btn_dana.get() : idr->btn_ovo.get(),
+                         wallet == "DANA" ? "btn_dana" : "btn_ovo");
+                   return formResult(record);
+               },
+               {CommandGroup::Play, "press the IDR form's DANA or OVO button", "withdraw wallet DANA"});
+    for (const char* which : {"ok", "send", "back", "cancel", "reset"}) {
+        driver.add(std::string("withdraw ") + which, "",
+                   [current, which = std::string(which)](const Args& a) {
+                       a.expectCount(0);
+                       Opened& record = current();
+                       pressFormButton(which, "");
+                       return formResult(record);
+                   },
+                   {CommandGroup::Play, "press the open withdraw form's " + std::string(which) + " button",
+                    std::string("withdraw ") + which});
     }
-    driver.add("withdraw register", "[go|cancel]", [current](const Args& a) {
-        a.expectCount(0, 1);
-        Opened& record = current();
-        pressFormButton("register", a.size() == 1 ? a.text(0, "go|cancel") : std::string());
-        return formResult(record);
-    });
-    driver.add("withdraw accounts", "", [&session](const Args& a) {
-        a.expectCount(0);
-        auto rows = embeddedBackend(session).withdrawAccounts(session.app().shell().deviceId());
-        if (!rows) throw CommandError(rows.error().message);
-        return Json{{"accounts", *rows}};
-    });
-    driver.add("withdraw records", "[CODES]", [&session](const Args& a) {
-        a.expectCount(0, 1);
-        std::vector<std::string> codes =
-            a.size() == 1 ? backend::splitCodes(a.text(0, "CODES")) : std::vector<std::string>{};
-        auto rows = embeddedBackend(session).withdrawApplications(session.app().shell().deviceId(), codes);
-        if (!rows) throw CommandError(rows.error().message);
-        return Json{{"count", rows->size()}, {"records", *rows}};
-    });
-    driver.add("withdraw transfer", "ID STATUS", [&session](const Args& a) {
-        a.expectCount(2);
-        const std::int64_t id = a.integer(0, "ID");
-        const std::int64_t status = a.integer(1, "STATUS");
-        if (status < 0 || status > 5) a.fail("STATUS is 0 to 5 (2 paid, 3 and 4 failed, the others under review)");
-        auto done = embeddedBackend(session).setTransferStatus(id, static_cast<int>(status));
-        if (!done) throw CommandError(done.error().message);
-        return Json{{"id", id}, {"transferStatus", status}};
-    });
+    driver.add("withdraw register", "[go|cancel]",
+               [current](const Args& a) {
+                   a.expectCount(0, 1);
+                   Opened& record = current();
+                   pressFormButton("register", a.size() == 1 ? a.text(0, "go|cancel") : std::string());
+                   return formResult(record);
+               },
+               {CommandGroup::Play, "the BRL form's register help: open it, go to the store or cancel",
+                "withdraw register go"});
+    driver.add("withdraw accounts", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   auto rows = embeddedBackend(session).withdrawAccounts(session.app().shell().deviceId());
+                   if (!rows) throw CommandError(rows.error().message);
+                   return Json{{"accounts", *rows}};
+               },
+               {CommandGroup::Inspect, "the device's bound payout accounts at the back end", "withdraw accounts"});
+    driver.add("withdraw records", "[CODES]",
+               [&session](const Args& a) {
+                   a.expectCount(0, 1);
+                   std::vector<std::string> codes =
+                       a.size() == 1 ? backend::splitCodes(a.text(0, "CODES")) : std::vector<std::string>{};
+                   auto rows = embeddedBackend(session).withdrawApplications(session.app().shell().deviceId(), codes);
+                   if (!rows) throw CommandError(rows.error().message);
+                   return Json{{"count", rows->size()}, {"records", *rows}};
+               },
+               {CommandGroup::Inspect, "the device's withdraw applications at the back end, newest first",
+                "withdraw records invitation"});
+    driver.add("withdraw transfer", "ID STATUS",
+               [&session](const Args& a) {
+                   a.expectCount(2);
+                   const std::int64_t id = a.integer(0, "ID");
+                   const std::int64_t status = a.integer(1, "STATUS");
+                   if (status < 0 || status > 5)
+                       a.fail("STATUS is 0 to 5 (2 paid, 3 and 4 failed, the others under review)");
+                   auto done = embeddedBackend(session).setTransferStatus(id, static_cast<int>(status));
+                   if (!done) throw CommandError(done.error().message);
+                   return Json{{"id", id}, {"transferStatus", status}};
+               },
+               {CommandGroup::Test, "the back office: set an application's transfer status", "withdraw transfer 1 2"});
 
-    driver.add("card open", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        if (!catmerge::SDKGaming::instance) throw CommandError("the reward host object SDKGaming is not there yet");
-        catmerge::QZCreditCardView::ShowView();
-        return Json{{"requested", true}};
-    });
-    driver.add("card state", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        return cardResult(session);
-    });
-    driver.add("card copy", "", [&session](const Args& a) {
-        a.expectCount(0);
-        session.app();
-        catmerge::QZCreditCardView* view = cardView();
-        if (!view) throw CommandError("the card page is not open (card open, then advance)");
-        press(view->btn_card_number.get(), "btn_card_number");
-        return cardResult(session);
-    });
+    driver.add("card open", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   if (!catmerge::SDKGaming::instance)
+                       throw CommandError("the reward host object SDKGaming is not there yet");
+                   catmerge::QZCreditCardView::ShowView();
+                   return Json{{"requested", true}};
+               },
+               {CommandGroup::Dialogs, "open the virtual card page", "card open"});
+    driver.add("card state", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   return cardResult(session);
+               },
+               {CommandGroup::Inspect, "the virtual card page: card, records, grid and clipboard", "card state"});
+    driver.add("card copy", "",
+               [&session](const Args& a) {
+                   a.expectCount(0);
+                   session.app();
+                   catmerge::QZCreditCardView* view = cardView();
+                   if (!view) throw CommandError("the card page is not open (card open, then advance)");
+                   press(view->btn_card_number.get(), "btn_card_number");
+                   return cardResult(session);
+               },
+               {CommandGroup::Play, "tap the card number (copies it)", "card copy"});
 }
 
 }  // namespace app

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include <httplib.h>
+
 namespace backend {
 namespace {
 
@@ -17,30 +19,9 @@ std::string signedText(const nlohmann::json& header, const char* name) {
 
 Error unauthorized(std::string why) { return fail(codes::kUnauthorized, std::move(why)); }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int hi = hexValue(text[i + 1]);
-            int lo = hexValue(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
+// Percent-decoding as the HTTP server does it; a "+" stays a "+", as the
+// clients send a space as %20.
+std::string percentDecode(std::string_view text) { return httplib::detail::decode_url(std::string(text), false); }
 
 }  // namespace
 

@@ -63,7 +63,7 @@ public:
     int utcOffsetSeconds() const { return m_utcOffset; }
     void setUtcOffsetSeconds(int offset) { m_utcOffset = offset; }
     // Sets "now" to the given Unix time (keeps following the engine clock from there).
-    void set(double unix);
+    void set(double unixSeconds);
     void shift(double seconds) { m_shift += seconds; }
     // Real mode: now() follows the system clock (+ shift) instead of the engine clock.
     void useSystemClock(bool on) { m_system = on; }

@@ -9,8 +9,10 @@
 
 #include "engine/files.h"
 
-#ifndef CATMERGE_SOURCE_DIR
-#define CATMERGE_SOURCE_DIR "."
+// Where the resources lie from the folder of the program's binary, as installed
+// (bin/ -> share/catmerge/resources); the build tree mirrors that layout.
+#ifndef CATMERGE_RESOURCES_FROM_BIN
+#define CATMERGE_RESOURCES_FROM_BIN "../share/catmerge/resources"
 #endif
 
 namespace engine {
@@ -106,7 +108,14 @@ Resources::~Resources() {
     if (currentSlot() == this) currentSlot() = nullptr;
 }
 
-fs::path Resources::defaultRoot() { return fs::path(CATMERGE_SOURCE_DIR) / "resources"; }
+fs::path Resources::defaultRoot() {
+    // The running binary, not argv[0]: a program started through a link or from
+    // PATH finds the same folder.
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || self.empty()) return fs::path("resources");
+    return (self.parent_path() / CATMERGE_RESOURCES_FROM_BIN).lexically_normal();
+}
 
 Resources& Resources::current() {
     if (!currentSlot()) {

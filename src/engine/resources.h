@@ -51,7 +51,9 @@ public:
     Resources(const Resources&) = delete;
     Resources& operator=(const Resources&) = delete;
 
-    // <source dir>/resources, from the build's CATMERGE_SOURCE_DIR.
+    // The resources beside the running program: <its folder>/../share/catmerge/resources,
+    // as installed (a build folder holds a link of that name to the sources').
+    // "resources" in the working folder when the program's own path is unknown.
     static std::filesystem::path defaultRoot();
     // The resources the game loads from. Without one installed, one on
     // defaultRoot() is made on first use.

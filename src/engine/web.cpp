@@ -158,22 +158,25 @@ struct WebRequest::Transfer {
         return n;
     }
 
+    // Only the status line, for the reason text of a failure: the headers
+    // themselves are libcurl's to parse (readHeaders).
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
         auto* req = static_cast<WebRequest*>(user);
         std::size_t n = size * count;
         std::string_view line(data, n);
-        if (line.starts_with("HTTP/")) {
-            // A new reply (after a redirect or an interim 1xx): forget the previous one.
-            req->m_responseHeaders.clear();
-            req->m_transfer->statusLine = std::string(trim(line));
-            return n;
-        }
-        auto colon = line.find(':');
-        if (colon != std::string_view::npos) {
-            req->m_responseHeaders.emplace_back(std::string(trim(line.substr(0, colon))),
-                                                std::string(trim(line.substr(colon + 1))));
-        }
+        if (line.starts_with("HTTP/")) req->m_transfer->statusLine = std::string(trim(line));
         return n;
+    }
+
+    // The headers of the last reply (after redirects and interim replies), as
+    // libcurl parsed them, in the order they came.
+    void readHeaders(std::vector<std::pair<std::string, std::string>>& out) const {
+        out.clear();
+        curl_header* previous = nullptr;
+        while (curl_header* h = curl_easy_nextheader(easy, CURLH_HEADER, -1, previous)) {
+            out.emplace_back(h->name, h->value);
+            previous = h;
+        }
     }
 };
 
@@ -517,6 +520,7 @@ void WebSystem::collectFinished() {
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         req->m_status = status;
+        t.readHeaders(req->m_responseHeaders);
         std::string statusLine = t.statusLine;
         bool overLimit = t.overLimit;
         if (code != CURLE_OK) req->m_errorDetail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);

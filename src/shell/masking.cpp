@@ -88,9 +88,10 @@ std::string maskCallResult(std::string_view method, std::string_view rendered) {
 }
 
 engine::JavaRuntime::Masker javaArgMasker() {
-    return [](const engine::JavaCallRecord&, std::size_t, std::string rendered) {
-        if (rendered.size() >= 2 && rendered.front() == '"' && rendered.back() == '"')
-            return "\"" + maskSecrets(std::string_view(rendered).substr(1, rendered.size() - 2)) + "\"";
+    return [](const engine::JavaCallRecord&, std::size_t, const std::string& rendered) -> std::string {
+        const std::string_view text(rendered);
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            return "\"" + maskSecrets(text.substr(1, text.size() - 2)) + "\"";
         return rendered;
     };
 }

@@ -87,7 +87,7 @@ TEST_F(HostTest, AKillLosesOnlyWhatNoFrameHasWritten) {
         EXPECT_EQ(app.prefs().GetInt("kept"), 1);
         EXPECT_FALSE(app.prefs().HasKey("lost"));
         app.prefs().SetInt("at quit", 3);
-        app.quit();
+        EXPECT_TRUE(app.quit());
     }
     App app(config());
     EXPECT_EQ(app.prefs().GetInt("at quit"), 3);

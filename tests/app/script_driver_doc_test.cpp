@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Every command that `help` lists is described in docs/script-driver.md: a row
-// of one of its tables whose first cell shows the command in backticks.
+// of one of its tables whose first cell shows the command in backticks; and
+// `help` gives each its one line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -56,18 +57,27 @@ TEST(ScriptDriverDoc, DescribesEveryCommandThatHelpLists) {
 
     const Json help = driver.execute("help").value();
     ASSERT_TRUE(help["ok"].get<bool>()) << help.dump();
+    // help: {"groups":[{"group","commands":[{"name","usage","summary"}]}]}; each command
+    // listed once, with its one line for a person.
     std::set<std::string> listed;
-    for (const auto& line : help["result"]) listed.insert(line.get<std::string>());
+    std::vector<std::string> unsummarised;
+    for (const auto& group : help["result"]["groups"])
+        for (const auto& c : group["commands"]) {
+            const std::string name = c["name"].get<std::string>();
+            EXPECT_TRUE(listed.insert(name).second) << "help lists " << name << " twice";
+            if (c["summary"].get<std::string>().empty()) unsummarised.push_back(name);
+        }
     std::vector<std::string> undescribed;
     for (const Driver::Command* command : driver.commands()) {
-        const std::string line = command->name + (command->usage.empty() ? "" : " " + command->usage);
-        ASSERT_TRUE(listed.count(line)) << "help does not list " << line;
+        ASSERT_TRUE(listed.count(command->name)) << "help does not list " << command->name;
         bool described = false;
         for (const std::string& cell : cells) described = described || names(cell, command->name);
         if (!described) undescribed.push_back(command->name);
     }
     EXPECT_TRUE(undescribed.empty()) << "help lists commands that docs/script-driver.md does not describe: "
                                      << ::testing::PrintToString(undescribed);
+    EXPECT_TRUE(unsummarised.empty()) << "help lists commands with no summary: "
+                                      << ::testing::PrintToString(unsummarised);
 }
 
 }  // namespace

@@ -87,6 +87,11 @@ public:
     ~GLoader() override;
 
     const std::string& url() const { return m_url; }
+    // What the loader shows, in words, for readers that see no picture (a
+    // screenshot's placeholder, the play screen): "L3 Calico". Empty: they
+    // name the content by its item or armature.
+    const std::string& contentName() const { return m_contentName; }
+    void setContentName(std::string name) { m_contentName = std::move(name); }
     // "ui://Package/item" picks a package item; any other address is kept
     // (for the renderer) with no content.
     void setURL(std::string_view url);
@@ -126,6 +131,7 @@ private:
     void updateLayout();
 
     std::string m_url;
+    std::string m_contentName;
     std::shared_ptr<const PackageItem> m_item;
     std::unique_ptr<Skeleton> m_skeleton;
     std::unique_ptr<GObject> m_content;

@@ -2,7 +2,8 @@
 #include "engine/render/picture.h"
 
 #include <cairo.h>
-#include <dlfcn.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/gui/gui.h"
@@ -28,7 +30,25 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t{8192} * 8192;
+// The first choice; fontconfig falls back, glyph by glyph, to any installed font
+// that has what it lacks (Devanagari, Thai, ...).
 constexpr const char* kFontFamily = "DejaVu Sans";
+
+// One font map for the process: fonts are found and loaded once.
+PangoFontMap*& fontMapSlot() {
+    static PangoFontMap* map = nullptr;
+    return map;
+}
+
+PangoFontMap* fontMap() {
+    PangoFontMap*& map = fontMapSlot();
+    if (!map) map = pango_cairo_font_map_new();
+    return map;
+}
+
+struct FontExtents {
+    double ascent = 0, descent = 0, height = 0;
+};
 
 struct Rgba {
     double r = 0, g = 0, b = 0, a = 1;
@@ -80,16 +100,16 @@ bool invertible(const cairo_matrix_t& m) {
 
 class Painter {
 public:
-    Painter(cairo_t* cr, const UiScreen& screen) : m_cr(cr), m_screen(screen) {
-        for (int i = 0; i < 4; ++i)
-            m_faces[i] =
-                cairo_toy_font_face_create(kFontFamily, (i & 2) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                                           (i & 1) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    }
+    Painter(cairo_t* cr, const UiScreen& screen) : m_cr(cr), m_screen(screen) {}
     ~Painter() {
-        for (auto* f : m_faces) cairo_font_face_destroy(f);
+        if (m_desc) pango_font_description_free(m_desc);
+        if (m_layout) g_object_unref(m_layout);
+        if (m_context) g_object_unref(m_context);
         for (auto& [tex, s] : m_textures) cairo_surface_destroy(s.surface);
     }
+
+    // Characters drawn with no font to show them (boxes), so far.
+    int unknownGlyphs() const { return m_unknownGlyphs; }
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
@@ -145,17 +165,70 @@ private:
         cairo_clip(m_cr);
     }
 
-    cairo_font_face_t* face(bool bold, bool italic) const { return m_faces[(bold ? 1 : 0) | (italic ? 2 : 0)]; }
-
-    void useFont(bool bold, bool italic, double size) {
-        cairo_set_font_face(m_cr, face(bold, italic));
-        cairo_set_font_size(m_cr, std::clamp(size, 0.5, 4096.0));
+    // Fonts are set up with the first text: a picture without one needs none.
+    void setUpText() {
+        if (m_layout) return;
+        m_context = pango_font_map_create_context(fontMap());
+        cairo_font_options_t* options = cairo_font_options_create();
+        // Advances scale with the size, as the toolkits' own layout expects.
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(m_context, options);
+        cairo_font_options_destroy(options);
+        m_layout = pango_layout_new(m_context);
+        m_desc = pango_font_description_from_string(kFontFamily);
     }
 
+    void useFont(bool bold, bool italic, double size) {
+        setUpText();
+        pango_font_description_set_weight(m_desc, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(m_desc, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        m_size = std::clamp(size, 0.5, 4096.0);
+        pango_font_description_set_absolute_size(m_desc, m_size * PANGO_SCALE);
+        m_bold = bold;
+        m_italic = italic;
+        pango_layout_set_font_description(m_layout, m_desc);
+    }
+
+    void setText(const std::string& text) {
+        setUpText();
+        pango_layout_set_text(m_layout, text.data(), static_cast<int>(text.size()));
+    }
+
+    // The text's advance at the current font, shaped (HarfBuzz) with fallback fonts.
     double advance(const std::string& text) {
-        cairo_text_extents_t e;
-        cairo_text_extents(m_cr, text.c_str(), &e);
-        return e.x_advance;
+        setText(text);
+        PangoRectangle logical;
+        pango_layout_get_extents(m_layout, nullptr, &logical);
+        return static_cast<double>(logical.width) / PANGO_SCALE;
+    }
+
+    // The current font's ascent, descent and line height.
+    FontExtents extents() {
+        setUpText();
+        const auto key = std::make_tuple(m_bold, m_italic, static_cast<int>(m_size * 64));
+        auto it = m_metrics.find(key);
+        if (it != m_metrics.end()) return it->second;
+        PangoFontMetrics* metrics = pango_context_get_metrics(m_context, m_desc, nullptr);
+        FontExtents fe;
+        fe.ascent = static_cast<double>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+        fe.descent = static_cast<double>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+        fe.height = static_cast<double>(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
+        if (!(fe.height > 0)) fe.height = fe.ascent + fe.descent;
+        pango_font_metrics_unref(metrics);
+        m_metrics.emplace(key, fe);
+        return fe;
+    }
+
+    // Draws the text with its baseline at the current point.
+    void showText(const std::string& text) {
+        double x = 0, y = 0;
+        cairo_get_current_point(m_cr, &x, &y);
+        setText(text);
+        m_unknownGlyphs += pango_layout_get_unknown_glyphs_count(m_layout);
+        const double baseline = static_cast<double>(pango_layout_get_baseline(m_layout)) / PANGO_SCALE;
+        cairo_move_to(m_cr, x, y - baseline);
+        pango_cairo_show_layout(m_cr, m_layout);
+        cairo_new_path(m_cr);
     }
 
     void rectPath(double w, double h, double inset = 0) {
@@ -184,10 +257,9 @@ private:
                 if (width > w - 4 && width > 0) size = std::max(4.0, size * (w - 4) / width);
                 useFont(false, false, size);
                 const double x = std::max(2.0, (w - advance(label)) / 2);
-                cairo_font_extents_t fe;
-                cairo_font_extents(m_cr, &fe);
+                const FontExtents fe = extents();
                 cairo_move_to(m_cr, x, (h - (fe.ascent + fe.descent)) / 2 + fe.ascent);
-                cairo_show_text(m_cr, label.c_str());
+                showText(label);
             }
         }
         cairo_restore(m_cr);
@@ -204,14 +276,16 @@ private:
             placeholder(w, h, look(image->color(), alpha, grayed), item ? item->name : image->url());
         } else if (auto* loader = obj.as<gui::GLoader>()) {
             if (loader->component()) return;  // the walk draws the content
-            std::string name;
-            if (auto* sk = loader->skeleton())
-                name =
-                    sk->animationName().empty() ? sk->armatureName() : sk->armatureName() + " " + sk->animationName();
-            else if (auto* item = loader->contentItem())
-                name = item->name;
-            else
-                name = loader->url();
+            std::string name = loader->contentName();
+            if (name.empty()) {
+                if (auto* sk = loader->skeleton())
+                    name = sk->animationName().empty() ? sk->armatureName()
+                                                       : sk->armatureName() + " " + sk->animationName();
+                else if (auto* item = loader->contentItem())
+                    name = item->name;
+                else
+                    name = loader->url();
+            }
             if (name.empty()) return;
             Rect r = loader->contentRect();
             if (!(r.width > 0) || !(r.height > 0)) r = {0, 0, static_cast<float>(w), static_cast<float>(h)};
@@ -255,12 +329,10 @@ private:
         if (auto* input = field.as<gui::GTextInput>(); input && input->showingPrompt()) {
             const auto& f = field.textFormat();
             useFont(f.bold, f.italic, f.size);
-            cairo_font_extents_t fe;
-            cairo_font_extents(m_cr, &fe);
+            const FontExtents fe = extents();
             setSource(look({0.6f, 0.6f, 0.6f, 1}, alpha, grayed));
             cairo_move_to(m_cr, 0, fe.ascent);
-            const std::string prompt = validUtf8(input->promptText());
-            cairo_show_text(m_cr, prompt.c_str());
+            showText(validUtf8(input->promptText()));
             return;
         }
         const auto& layout = field.layout();
@@ -291,8 +363,7 @@ private:
             const double top = top0 + (first.rect.y - top0) * shrink;
             const double lineHeight = first.rect.height * shrink;
             useFont(false, false, maxSize);
-            cairo_font_extents_t fe;
-            cairo_font_extents(m_cr, &fe);
+            const FontExtents fe = extents();
             const double baseline = top + (lineHeight - (fe.ascent + fe.descent)) / 2 + fe.ascent;
             for (std::size_t k = i; k < j; ++k) {
                 const auto& run = layout.runs[k];
@@ -301,7 +372,7 @@ private:
                     useFont(run.format.bold, run.format.italic, run.format.size * shrink);
                     setSource(look(run.format.color, alpha, grayed));
                     cairo_move_to(m_cr, x, baseline);
-                    cairo_show_text(m_cr, texts[k - i].c_str());
+                    showText(texts[k - i]);
                     if (run.format.underline) {
                         cairo_set_line_width(m_cr, std::max(1.0, run.format.size * shrink / 16));
                         cairo_move_to(m_cr, x, baseline + 2);
@@ -497,10 +568,10 @@ private:
 
         double size = std::max(1, t.fontSize);
         std::vector<std::string> lines;
-        cairo_font_extents_t fe;
+        FontExtents fe;
         auto layOut = [&](double s) {
             useFont(bold, italic, s);
-            cairo_font_extents(m_cr, &fe);
+            fe = extents();
             lines = wrapLines(text, maxWidth);
         };
         if (t.resizeTextForBestFit) {
@@ -539,13 +610,20 @@ private:
             if (column == 1) x = (w - lw) / 2;
             if (column == 2) x = w - lw;
             cairo_move_to(m_cr, x, top + static_cast<double>(i) * lineHeight + fe.ascent);
-            cairo_show_text(m_cr, lines[i].c_str());
+            showText(lines[i]);
         }
     }
 
     cairo_t* m_cr;
     const UiScreen& m_screen;
-    cairo_font_face_t* m_faces[4];
+    PangoContext* m_context = nullptr;
+    PangoLayout* m_layout = nullptr;
+    PangoFontDescription* m_desc = nullptr;
+    double m_size = 12;
+    bool m_bold = false;
+    bool m_italic = false;
+    int m_unknownGlyphs = 0;
+    std::map<std::tuple<bool, bool, int>, FontExtents> m_metrics;
     std::map<const ugui::Texture2D*, TextureCopy> m_textures;
 };
 
@@ -557,13 +635,21 @@ bool within(const GameObject* go, const GameObject* top) {
 
 std::string cairoError(cairo_status_t s) { return cairo_status_to_string(s); }
 
-// cairo and its font configuration library (fontconfig, loaded with cairo) keep
-// fonts and settings in caches for the life of the process; they are handed
-// back at exit so that leak checkers see a clean end. fontconfig is looked up
-// rather than linked: the build needs nothing beyond cairo.
+// cairo and Pango keep fonts in caches for the life of the process; they are
+// handed back at exit so that leak checkers see a clean end. fontconfig below
+// them is left alone: FcFini asserts while any of its cached patterns is still
+// referenced, which Pango's fallback fontsets may keep doing, and its caches are
+// meant to live as long as the process (see the leak checker's default below).
 void releaseCaches() {
+    if (PangoFontMap*& map = fontMapSlot()) {
+        // Pango sets fontconfig up on a thread of its own: wait for that to end
+        // (asking for the configuration does), then let go of what it holds there.
+        (void)pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
+        pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(map));
+        g_object_unref(map);
+        map = nullptr;
+    }
     cairo_debug_reset_static_data();
-    if (void* fini = ::dlsym(RTLD_DEFAULT, "FcFini")) reinterpret_cast<void (*)()>(fini)();
 }
 
 void releaseCachesAtExit() {
@@ -572,6 +658,13 @@ void releaseCachesAtExit() {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig's caches (loaded on Pango's set-up thread) live until the process
+// ends and are not handed back; only its own allocations are kept out of the
+// leak report, everything else of the process is still checked.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
 
 // ---- Picture ----
 
@@ -653,7 +746,7 @@ Status Picture::writePng(const std::filesystem::path& file) const {
 
 // ---- rendering ----
 
-Result<Picture> renderScreen(const UiScreen& screen, const UiNode* only) {
+Result<Picture> renderScreen(const UiScreen& screen, const UiNode* only, RenderStats* stats) {
     auto pic = Picture::create(screen.width(), screen.height());
     if (!pic) return pic;
     if (only && !only->alive()) return Error{"the object to draw is gone"};
@@ -677,6 +770,7 @@ Result<Picture> renderScreen(const UiScreen& screen, const UiNode* only) {
                 painter.ugui(item);
             }
         }
+        if (stats) stats->unknownGlyphs = painter.unknownGlyphs();
     }
     const cairo_status_t st = cairo_status(cr);
     cairo_destroy(cr);

@@ -4,8 +4,9 @@
 //
 // What is drawn, in the stacking order of screen.h (retained-mode UI, then the
 // component UI's canvases): filled and outlined shapes (graphs, plain images of
-// the component UI), texts in their size, colour, style and alignment (DejaVu
-// Sans through cairo's own text calls), and pictures as placeholders: an
+// the component UI), texts in their size, colour, style and alignment (Pango:
+// shaped with HarfBuzz, DejaVu Sans first and any installed font that has the
+// glyphs it lacks, so every script the game offers draws), and pictures as placeholders: an
 // outlined box with the picture's name, since no picture files exist here.
 // Writable textures (raw images, sprites made from one) show their pixels.
 // Alpha multiplies down the tree, grayed objects are drawn in gray, clipping
@@ -53,9 +54,15 @@ private:
     cairo_surface_t* m_surface = nullptr;
 };
 
+// What a drawing met.
+struct RenderStats {
+    // Characters no installed font could show (drawn as boxes).
+    int unknownGlyphs = 0;
+};
+
 // The whole screen, or only the tree under `only` (drawn where it is on the
 // screen, on the background).
-Result<Picture> renderScreen(const UiScreen& screen, const UiNode* only = nullptr);
+Result<Picture> renderScreen(const UiScreen& screen, const UiNode* only = nullptr, RenderStats* stats = nullptr);
 
 // renderScreen, then writePng.
 Status saveScreenshot(const UiScreen& screen, const std::filesystem::path& file, const UiNode* only = nullptr);

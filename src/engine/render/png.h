@@ -1,14 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A fast PNG writer for screen pictures.
-//
-// A screen picture is mostly flat colour, so a simple encoding does well and
-// costs little: each row is filtered "up" when it repeats the row above (it
-// becomes zeros) and "sub" otherwise (flat runs become zeros), and the
-// filtered bytes go into one deflate block with the fixed codes, runs of a
-// repeated byte as matches at distance 1. A 1080 x 1920 screen encodes in a
-// few milliseconds, where a general-purpose compressor at its default level
-// takes over a hundred. Any PNG reader reads the result (8-bit RGB, no
-// interlace).
+// The PNG writer of screen pictures: libpng at its fastest settings
+// (compression level 1, no row filters). A screen picture is mostly flat
+// colour, which that packs to about half of what a simple run-length encoder
+// did, in about the same time (docs/benchmarks.md). 8-bit RGB, no interlace.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "engine/log.h"
+#include "framework/app/config_mgr.h"
+#include "framework/app/player.h"
 #include "framework/node/utils.h"
 #include "framework/state/data_presenter.h"
 #include "game/board/data_presenter_cat.h"
@@ -173,7 +175,19 @@ bool DragonBoneExtent::ChangeSlotSkin(gui::Skeleton& skeleton, std::string_view 
 }
 
 void DragonBoneExtent::ChangeSkin(gui::GLoader* loader, int skinId) {
-    gui::Skeleton* sk = loader ? loader->skeleton() : nullptr;
+    if (loader == nullptr) return;
+    // Each skin is a cat level: say which, for a picture without the skeleton's art.
+    std::string name = "L" + std::to_string(skinId);
+    if (Player* root = Player::getInstance();
+        root && root->configMgr && skinId >= 1 && skinId <= GameModule::kTopLevel) {
+        try {
+            name += " " + root->configMgr->GetCatConfByLevel(skinId).name;
+        } catch (const std::exception&) {
+            // A level without a record keeps its number only.
+        }
+    }
+    loader->setContentName(std::move(name));
+    gui::Skeleton* sk = loader->skeleton();
     if (sk == nullptr) return;
     for (std::string_view slot : kSlots) ChangeSlotSkin(*sk, slot, skinId);
 }

@@ -725,6 +725,7 @@ void GameModule::buyNow(const ParamBuyCat& param) {
 }
 
 GameModule::BuyResult GameModule::BuyCat(const ParamBuyCat& param) {
+    ++m_buyAttempts;
     m_lastBuy = buyCatOutcome(param);
     return m_lastBuy;
 }

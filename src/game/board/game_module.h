@@ -229,6 +229,9 @@ public:
     void buyAfterSeatGranted(const ParamBuyCat& param);
     // Outcome of the latest BuyCat (Bought before any).
     BuyResult lastBuyResult() const { return m_lastBuy; }
+    // How often BuyCat ran on this board: tells a press that bought from one
+    // that never reached the purchase.
+    std::uint64_t buyAttempts() const { return m_buyAttempts; }
 
     // The cat level the main buy button offers, and its price.
     int offeredLevel() const;
@@ -295,6 +298,7 @@ private:
     std::vector<int> m_placed;
     bool m_bound = false;
     BuyResult m_lastBuy = BuyResult::Bought;
+    std::uint64_t m_buyAttempts = 0;
 };
 
 std::string describeBuyResult(GameModule::BuyResult r);

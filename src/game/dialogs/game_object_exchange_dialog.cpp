@@ -13,6 +13,7 @@
 #include "framework/node/utils.h"
 #include "framework/state/data_presenter.h"
 #include "framework/state/items.h"
+#include "framework/ui/ui_layer.h"
 #include "game/dialogs/exchange_pages.h"
 #include "game/dialogs/record_list_dialog.h"
 #include "game/dialogs/set_info_dialog.h"

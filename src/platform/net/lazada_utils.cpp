@@ -173,7 +173,7 @@ engine::Routine LazadaUtils::SendGetRequest(std::string gaid, std::string idfa, 
     SDKTool::Query query;
     for (auto& [key, value] : BuildParameters(gaid, idfa, countryCode, nowMilliseconds()))
         query.emplace_back(key, value);
-    std::string address = settings.url + "?" + SDKTool::BuildQuery(query);
+    std::string address = SDKTool::WithQuery(settings.url, query);
     auto req = engine::WebRequest::Get(address);
     req->setRequestHeader("Content-Type", "application/json");
     req->setTimeout(kTimeoutSeconds);

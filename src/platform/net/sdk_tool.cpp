@@ -3,8 +3,10 @@
 
 #include <cctype>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
+#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include "common/process_state.h"
@@ -34,14 +36,45 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// "scheme://host[:port]" in lower case, or "" when `url` has no scheme and host.
+// A URL as libcurl reads it, freed with its scope.
+class ParsedUrl {
+public:
+    explicit ParsedUrl(std::string_view url) : m_url(curl_url()) {
+        if (m_url && curl_url_set(m_url, CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
+            curl_url_cleanup(m_url);
+            m_url = nullptr;
+        }
+    }
+    ~ParsedUrl() {
+        if (m_url) curl_url_cleanup(m_url);
+    }
+    ParsedUrl(const ParsedUrl&) = delete;
+    ParsedUrl& operator=(const ParsedUrl&) = delete;
+
+    bool ok() const { return m_url != nullptr; }
+    std::string part(CURLUPart which, unsigned flags = 0) const {
+        char* text = nullptr;
+        if (!m_url || curl_url_get(m_url, which, &text, flags) != CURLUE_OK || text == nullptr) return {};
+        std::string out(text);
+        curl_free(text);
+        return out;
+    }
+
+private:
+    CURLU* m_url;
+};
+
+// "scheme://host:port" in lower case (the scheme's default port written out),
+// or "" when `url` is not an absolute URL. libcurl parses it, so user names,
+// odd ports and the like cannot make one origin read as another.
 std::string originOf(std::string_view url) {
-    auto scheme = url.find("://");
-    if (scheme == std::string_view::npos || scheme == 0) return {};
-    auto end = url.find_first_of("/?#", scheme + 3);
-    std::string_view origin = url.substr(0, end);
-    if (origin.size() == scheme + 3) return {};
-    return lower(origin);
+    ParsedUrl parsed(url);
+    if (!parsed.ok()) return {};
+    const std::string scheme = parsed.part(CURLUPART_SCHEME);
+    const std::string host = parsed.part(CURLUPART_HOST);
+    const std::string port = parsed.part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (scheme.empty() || host.empty()) return {};
+    return lower(scheme + "://" + host + ":" + port);
 }
 
 void setHeaders(engine::WebRequest& req, bool withAuthorization) {
@@ -143,19 +176,20 @@ bool SDKTool::IsMakersOrigin(std::string_view url) {
 }
 
 std::string SDKTool::PercentEscape(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
+    if (text.empty()) return {};
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (escaped == nullptr) throw std::bad_alloc();
+    std::string out(escaped);
+    curl_free(escaped);
     return out;
+}
+
+std::string SDKTool::WithQuery(std::string_view url, const Query& data) {
+    // libcurl reads the address (a query it has already is joined with "&");
+    // the pairs are written as BuildQuery writes them, upper-case escapes kept.
+    const ParsedUrl parsed(url);
+    const bool hasQuery = parsed.ok() && !parsed.part(CURLUPART_QUERY).empty();
+    return std::string(url) + (hasQuery ? "&" : "?") + BuildQuery(data);
 }
 
 std::string SDKTool::BuildQuery(const Query& data) {
@@ -238,7 +272,7 @@ engine::Routine SDKTool::SendGetRequest(std::string url, std::optional<Query> da
         if (fail) fail("logininfo is null");
         co_return;
     }
-    std::string fullUrl = data ? url + "?" + BuildQuery(*data) : url;
+    std::string fullUrl = data ? WithQuery(url, *data) : url;
     while (!takeStartSlot()) co_await engine::NextFrame{};
     auto req = engine::WebRequest::Get(fullUrl);
     setHeaders(*req, credentials == Credentials::SignedHeader && IsMakersOrigin(fullUrl));

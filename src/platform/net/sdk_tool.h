@@ -97,8 +97,10 @@ public:
     // ---- pieces, public for the partner request and tests ----
     // The query text of `data`, every key and value percent-escaped.
     static std::string BuildQuery(const Query& data);
-    // Keeps ASCII letters, digits and "-._~"; every other byte becomes %XX.
+    // Keeps ASCII letters, digits and "-._~"; every other byte becomes %XX (libcurl's escape).
     static std::string PercentEscape(std::string_view text);
+    // `url` with the pairs of `data` added to its query (after a query it has).
+    static std::string WithQuery(std::string_view url, const Query& data);
     // Replaces each JSON null that follows a ':' (outside strings) by "".
     static std::string FixNulls(std::string_view text);
     // True when `url` goes to one of the makers' own origins.

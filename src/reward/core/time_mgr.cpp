@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/civil_date.h"
 #include "common/process_state.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -15,42 +16,7 @@ namespace catmerge {
 
 namespace {
 
-// Civil date of a day count since 1970-01-01 (proleptic Gregorian).
-struct Civil {
-    int y;
-    unsigned m, d;
-};
-
-Civil civilFromDays(long long z) {
-    z += 719468;
-    long long era = (z >= 0 ? z : z - 146096) / 146097;
-    auto doe = static_cast<unsigned>(z - era * 146097);
-    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long y = static_cast<long long>(yoe) + era * 400;
-    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    unsigned mp = (5 * doy + 2) / 153;
-    unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<int>(y + (m <= 2)), m, d};
-}
-
-long long daysFromCivil(int y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    long long era = (y >= 0 ? y : y - 399) / 400;
-    auto yoe = static_cast<unsigned>(y - era * 400);
-    unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 long long wholeSeconds(double s) { return static_cast<long long>(std::floor(s)); }
-
-long long dayNumber(double s) {
-    long long t = wholeSeconds(s);
-    return t >= 0 ? t / 86400 : -((-t + 86399) / 86400);
-}
 
 int utcOffset() {
     if (auto* engine = engine::Engine::current()) return engine->wallClock().utcOffsetSeconds();
@@ -82,26 +48,12 @@ DateTime DateTime::ToLocalTime() const {
     return {seconds + utcOffset(), DateTimeKind::Local};
 }
 
-int DateTime::Year() const { return civilFromDays(dayNumber(seconds)).y; }
-int DateTime::Month() const { return static_cast<int>(civilFromDays(dayNumber(seconds)).m); }
-int DateTime::Day() const { return static_cast<int>(civilFromDays(dayNumber(seconds)).d); }
+int DateTime::Year() const { return civilFromSeconds(wholeSeconds(seconds)).year; }
+int DateTime::Month() const { return static_cast<int>(civilFromSeconds(wholeSeconds(seconds)).month); }
+int DateTime::Day() const { return static_cast<int>(civilFromSeconds(wholeSeconds(seconds)).day); }
+int DateTime::DayOfYear() const { return civilFromSeconds(wholeSeconds(seconds)).dayOfYear; }
 
-int DateTime::DayOfYear() const {
-    long long days = dayNumber(seconds);
-    Civil c = civilFromDays(days);
-    return static_cast<int>(days - daysFromCivil(c.y, 1, 1)) + 1;
-}
-
-std::string DateTime::ToString() const {
-    long long t = wholeSeconds(seconds);
-    long long days = dayNumber(seconds);
-    long long rest = t - days * 86400;
-    Civil c = civilFromDays(days);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02lld:%02lld:%02lld", c.y, c.m, c.d, rest / 3600,
-                  (rest % 3600) / 60, rest % 60);
-    return buf;
-}
+std::string DateTime::ToString() const { return formatCivil(civilFromSeconds(wholeSeconds(seconds))); }
 
 std::optional<DateTime> DateTime::Parse(std::string_view text, DateTimeKind kind) {
     // yyyy-MM-dd HH:mm:ss
@@ -118,11 +70,10 @@ std::optional<DateTime> DateTime::Parse(std::string_view text, DateTimeKind kind
     if (!number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d) || !number(11, 2, h) || !number(14, 2, mi) ||
         !number(17, 2, s))
         return std::nullopt;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) return std::nullopt;
-    if (d > kDays[mo - 1] + (mo == 2 && leap(y) ? 1 : 0)) return std::nullopt;
-    long long days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
-    return DateTime{static_cast<double>(days * 86400 + h * 3600 + mi * 60 + s), kind};
+    if (h > 23 || mi > 59 || s > 59) return std::nullopt;
+    const std::optional<std::int64_t> days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+    if (!days) return std::nullopt;
+    return DateTime{static_cast<double>(*days * 86400 + h * 3600 + mi * 60 + s), kind};
 }
 
 DateTime TimeUtil::ToDateTime(std::int64_t seconds) {

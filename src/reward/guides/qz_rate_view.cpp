@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "reward/guides/qz_rate_view.h"
 
-#include <ctime>
+#include <cmath>
 
+#include "common/civil_date.h"
 #include "common/json_fields.h"
 #include "common/process_state.h"
 #include "common/wall_time.h"
@@ -152,13 +153,7 @@ bool QZRateView::VersionAllowed(const std::string& versionLimit, int versionCode
 }
 
 int QZRateView::TodayOfYear() {
-    double now = utcNow();
-    int offset = 0;
-    if (engine::Engine* e = engine::Engine::current()) offset = e->wallClock().utcOffsetSeconds();
-    std::time_t local = static_cast<std::time_t>(now) + offset;
-    std::tm parts{};
-    gmtime_r(&local, &parts);
-    return parts.tm_yday + 1;
+    return civilFromSeconds(static_cast<std::int64_t>(std::floor(utcNow())) + utcOffsetNow()).dayOfYear;
 }
 
 void QZRateView::Awake() {

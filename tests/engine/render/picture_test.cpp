@@ -163,6 +163,34 @@ TEST_F(PictureTest, TextThatIsNotUtf8StillDraws) {
     EXPECT_EQ(pic->pixel(310, 510), 0x00FF00u) << "drawing went on after the text";
 }
 
+TEST_F(PictureTest, ScriptsDrawThroughFallbackFontsAndMissingGlyphsAreCounted) {
+    const struct {
+        const char* text;
+        bool drawable;
+    } cases[] = {
+        {"Not enough coins", true},
+        {"\xE0\xA4\xAA\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\xAF\xE0\xA4\xBE\xE0\xA4\xAA\xE0\xA5\x8D\xE0\xA4\xA4",
+         true},                                                                              // Devanagari
+        {"\xE0\xB9\x80\xE0\xB8\xAB\xE0\xB8\xA3\xE0\xB8\xB5\xE0\xB8\xA2\xE0\xB8\x8D", true},  // Thai
+        {"\xD0\x9D\xD0\xB5\xD1\x82 \xE1\xBB\x87", true},                                     // Cyrillic, Vietnamese
+        {"\xF4\x8F\xBF\xBD", false},  // a private-use code point no font has
+    };
+    auto* text = gui::make<gui::GTextField>();
+    text->setColor({1, 1, 1, 1});
+    text->setSize(600, 60);
+    stage.root()->addChild(text);
+    for (const auto& c : cases) {
+        text->setText(c.text);
+        render::RenderStats stats;
+        auto pic = render::renderScreen(screen(), nullptr, &stats);
+        ASSERT_TRUE(pic) << pic.error();
+        if (c.drawable)
+            EXPECT_EQ(stats.unknownGlyphs, 0) << c.text;
+        else
+            EXPECT_GT(stats.unknownGlyphs, 0) << c.text;
+    }
+}
+
 TEST_F(PictureTest, PngWriterKeepsEveryPixel) {
     ASSERT_FALSE(dir.empty());
     std::mt19937 rng(7);
