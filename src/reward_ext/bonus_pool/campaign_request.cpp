@@ -6,6 +6,7 @@
 
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
+#include "reward/core/double_extensions.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/languages_tool.h"
 #include "reward/core/server_reply.h"
@@ -95,6 +96,8 @@ std::string accountSymbol() {
 std::map<std::string, std::string> canWithdrawValues(bool canWithdraw) {
     return {{"isCanWithdraw", canWithdraw ? "1" : "0"}};
 }
+
+std::string accountMoney(double amount) { return accountSymbol() + DoubleExtensions::ToCurrencyString(amount, true); }
 
 std::string countdownText(double seconds) {
     const long long total = seconds > 0 ? static_cast<long long>(seconds) : 0;

@@ -36,6 +36,8 @@ std::string fillPlaceholders(std::string text, const std::vector<std::string>& a
 std::string sheetText(const char* key);
 // The logged-in account's currency symbol; "" before a login.
 std::string accountSymbol();
+// The symbol followed by the money form of `amount` (DoubleExtensions, adjusted).
+std::string accountMoney(double amount);
 
 // {"isCanWithdraw": "1" or "0"}, the values of the pages' withdraw events.
 std::map<std::string, std::string> canWithdrawValues(bool canWithdraw);

@@ -34,8 +34,6 @@ void bind(const engine::Ref<engine::ugui::Button>& ref, View* view, void (View::
         });
 }
 
-std::string money(double amount) { return accountSymbol() + DoubleExtensions::ToCurrencyString(amount, true); }
-
 }  // namespace
 
 void openRecordsOrCard(void (*open)()) {
@@ -54,14 +52,14 @@ void QZBonusPoolView::Start() {
     _adRebateCoinInfo = QZBonusPoolModel::Instance().Info();
     const QZAdRebateCoinInfo& info = _adRebateCoinInfo;
     setText(tomorrowCoin, DoubleExtensions::ToCurrencyString(info.todayBonus, true));
-    setText(tomorrowAmount, money(bonusMoney(info.todayBonus, info)));
+    setText(tomorrowAmount, accountMoney(bonusMoney(info.todayBonus, info)));
     isCanWithdraw = isWithdrawable(info);
     if (info.take != 0) {
         setText(todayCoin, "0");
         setText(todayAmount, "0");
     } else {
         setText(todayCoin, DoubleExtensions::ToCurrencyString(info.yesterdayBonus, true));
-        setText(todayAmount, money(bonusMoney(info.yesterdayBonus, info)));
+        setText(todayAmount, accountMoney(bonusMoney(info.yesterdayBonus, info)));
     }
     if (auto* b = withdrawBtn.get()) b->gameObject().SetActive(isCanWithdraw);
 }

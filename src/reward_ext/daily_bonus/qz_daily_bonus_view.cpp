@@ -57,8 +57,6 @@ void bind(const engine::Ref<engine::ugui::Button>& ref, QZDailyBonusView* view, 
         });
 }
 
-std::string money(double amount) { return accountSymbol() + DoubleExtensions::ToCurrencyString(amount, true); }
-
 }  // namespace
 
 void QZDailyBonusView::SetEnvelopeCoinTake(EnvelopeCoinTake take) { coinTake() = std::move(take); }
@@ -75,8 +73,8 @@ void QZDailyBonusView::Start() {
 }
 
 void QZDailyBonusView::FlushUI(const QZDailyBonusConfigModel& record) {
-    setText(totalBonus, money(record.dailyBonusTotalAmount));
-    const std::string today = record.isTakeBonus == 1 ? accountSymbol() + "0" : money(record.dailyBonusAmount);
+    setText(totalBonus, accountMoney(record.dailyBonusTotalAmount));
+    const std::string today = record.isTakeBonus == 1 ? accountSymbol() + "0" : accountMoney(record.dailyBonusAmount);
     setText(rankText, fillPlaceholders(sheetText("Defeated players"),
                                        {"<color=\"#F10D1D\">" + rankPercent(record.myRank) + "%</color>"}));
     setText(todayBonusText, sheetText("Withdrawal Today") + ": <color=\"#3BB64C\">" + today + "</color>");
@@ -84,8 +82,9 @@ void QZDailyBonusView::FlushUI(const QZDailyBonusConfigModel& record) {
     std::stable_sort(ranks.begin(), ranks.end(), [](const auto& a, const auto& b) { return a.rank < b.rank; });
     const engine::Ref<engine::ugui::Text>* rows[] = {&otherRankText0, &otherRankText1, &otherRankText2};
     for (std::size_t i = 0; i < 3; ++i) {
-        setText(*rows[i], i < ranks.size() ? maskedName(ranks[i].name) + ":" + money(ranks[i].dailyBonusTotalAmount)
-                                           : std::string());
+        setText(*rows[i], i < ranks.size()
+                              ? maskedName(ranks[i].name) + ":" + accountMoney(ranks[i].dailyBonusTotalAmount)
+                              : std::string());
     }
 
     const bool withdrawable = isBonusWithdrawable(record);
@@ -122,7 +121,7 @@ void QZDailyBonusView::NoviceStart() {
         if (PlayerInfo::PlayerWithdrawInfo) coins *= PlayerInfo::PlayerWithdrawInfo->rate;
         setText(amountText, DoubleExtensions::ToCurrencyString(coins, true));
     } else {
-        setText(amountText, money(configModel.newUserEnvelopeAmount));
+        setText(amountText, accountMoney(configModel.newUserEnvelopeAmount));
     }
     if (engine::GameObject* glow = light.get())
         tween::localRotate(glow->transform(), {0, 0, 180}, 2)
@@ -135,7 +134,7 @@ void QZDailyBonusView::NoviceStart() {
 void QZDailyBonusView::BonusRewardStart() {
     bind(bonusCloseBtn, this, [](QZDailyBonusView& v) { v.CloseView(true); });
     bind(bonusWithdrawBtn, this, [](QZDailyBonusView& v) { v.OnWithdrawClick(); });
-    setText(bonusAmountText, money(configModel.dailyBonusAmount));
+    setText(bonusAmountText, accountMoney(configModel.dailyBonusAmount));
 }
 
 void QZDailyBonusView::changed() {
