@@ -22,12 +22,14 @@
 #include "backend/api.h"
 #include "backend/bonus_pool.h"
 #include "backend/campaign_rows.h"
+#include "backend/coin_wall.h"
 #include "backend/coins.h"
 #include "backend/daily_bonus.h"
 #include "backend/game_config.h"
 #include "backend/games.h"
 #include "backend/http_server.h"
 #include "backend/partner.h"
+#include "backend/points_mall.h"
 #include "backend/rating.h"
 #include "backend/store.h"
 #include "backend/withdraw.h"
@@ -167,6 +169,8 @@ struct Backend::Impl {
     WithdrawService withdraw;
     BonusPoolService bonusPool;
     DailyBonusService dailyBonus;
+    PointsMallService pointsMall;
+    CoinWallService coinWall;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -194,7 +198,19 @@ struct Backend::Impl {
           adRebate(*store),
           withdraw(*store),
           bonusPool(*store),
-          dailyBonus(*store) {}
+          dailyBonus(*store),
+          pointsMall(*store),
+          coinWall(*store) {
+        withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
+        withdraw.setHandler(std::string(CoinWallService::kBusinessCode), [](WithdrawCall& call) {
+            return CoinWallService::applyCheck(call.session, call.account, *call.request.settings, call.stepId,
+                                               call.amount);
+        });
+        campaignRows.add("pointsMall", [](Store::Session& session, const Account& account) {
+            return PointsMallService::rows(session, account);
+        });
+        campaignRows.add("coin_wall", &CoinWallService::rows);
+    }
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -303,6 +319,8 @@ Backend::Backend(BackendConfig config) {
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
         DailyBonusService::createSchema(session);
+        PointsMallService::createSchema(session);
+        CoinWallService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -324,6 +342,8 @@ Backend::Backend(BackendConfig config) {
                                           [impl = m.get()] { return impl->snapshot(); }};
     m->bonusPool.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
     m->dailyBonus.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
+    m->pointsMall.registerRoutes(m->router);
+    m->coinWall.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }
@@ -520,6 +540,11 @@ Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const 
     auto account = AccountService::findByUserId(session, userId);
     if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
     return m->campaignRows.of(session, *account);
+}
+
+Result<nlohmann::ordered_json> Backend::coinWallProgress(std::int64_t userId, std::string_view prdId,
+                                                         std::int64_t taskId, std::int64_t level) {
+    return m->coinWall.setProgress(userId, *settings(), prdId, taskId, level);
 }
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {

@@ -103,6 +103,10 @@ public:
     // The campaign services' stored rows of the account of `userId` (see
     // campaign_rows.h); an error for an unknown account.
     Result<nlohmann::ordered_json> campaignRows(std::int64_t userId) const;
+    // The offer wall's partner attribution: sets the progress of task `taskId`
+    // of offer `prdId` for the account of `userId` (CoinWallService::setProgress).
+    Result<nlohmann::ordered_json> coinWallProgress(std::int64_t userId, std::string_view prdId, std::int64_t taskId,
+                                                    std::int64_t level);
 
     // Moves the server's clock by `ms` (negative goes back), for every request
     // from now on: "tomorrow" on the server without touching the device's clock.

@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 constexpr std::int64_t kDayMs = 86400000;
 
 Json poolJson(Store::Session& session, const Settings& settings, const Account& account, std::int64_t nowMs) {
-    const auto& pool = settings.campaigns.bonusPool;
+    const auto& pool = settings.bonusPool;
     const std::int64_t day = serverDay(nowMs);
     Json data;
     data["coin"] = amountJson(CoinService::balance(session, account.id, settings.adRebate.sysCode).coin);
@@ -41,7 +41,7 @@ bool BonusPoolService::appliedOn(Store::Session& session, std::int64_t accountId
 
 std::int64_t BonusPoolService::owed(Store::Session& session, const Settings& settings, std::int64_t accountId,
                                     std::int64_t day) {
-    const std::int64_t rate = settings.campaigns.bonusPool.rate;
+    const std::int64_t rate = settings.bonusPool.rate;
     if (rate <= 0) return 0;
     const std::int64_t bonus = AdRebateService::dayBonus(session, accountId, day - 1);
     return bonus > 0 ? bonus / rate : 0;
@@ -49,7 +49,7 @@ std::int64_t BonusPoolService::owed(Store::Session& session, const Settings& set
 
 void BonusPoolService::registerRoutes(Router& router, WithdrawService& withdraw, CampaignRows& rows, HostView host) {
     router.add(Service::Game, "GET", "/api/ad_rebate/coin_info", [this](const ApiRequest& r) { return coinInfo(r); });
-    withdraw.setApplyRule(kBusinessCode, [this](WithdrawApplyCall& call) { return checkApply(call); });
+    withdraw.setHandler(kBusinessCode, [this](WithdrawCall& call) { return checkApply(call); });
     rows.add("bonusPool", [host = std::move(host)](Store::Session& session, const Account& account) {
         const std::int64_t nowMs = host.nowMs();
         const auto settings = host.settings();
@@ -67,16 +67,16 @@ ApiReply BonusPoolService::coinInfo(const ApiRequest& request) {
     return ApiReply::success(poolJson(session, *request.settings, *account, request.nowMs));
 }
 
-Status BonusPoolService::checkApply(WithdrawApplyCall& call) {
+Status BonusPoolService::checkApply(WithdrawCall& call) {
     const Settings& settings = *call.request.settings;
     const std::int64_t day = serverDay(call.request.nowMs);
     if (appliedOn(call.session, call.account.id, kBusinessCode, day))
         return fail(WithdrawService::kStepTaken, "yesterday's bonus was already withdrawn");
     const std::int64_t due = owed(call.session, settings, call.account.id, day);
-    const std::int64_t minimum = settings.campaigns.bonusPool.minAmount;
+    const std::int64_t minimum = settings.bonusPool.minAmount;
     if (due <= 0 || due < minimum) return fail(WithdrawService::kLimit, "yesterday's bonus is below the minimum");
-    if (call.units > due) return fail(WithdrawService::kLimit, "the amount is more than yesterday's bonus");
-    if (call.units < minimum) return fail(WithdrawService::kLimit, "the amount is below the minimum");
+    if (call.amount > due) return fail(WithdrawService::kLimit, "the amount is more than yesterday's bonus");
+    if (call.amount < minimum) return fail(WithdrawService::kLimit, "the amount is below the minimum");
     return Done{};
 }
 

@@ -50,7 +50,7 @@ public:
 
 private:
     ApiReply coinInfo(const ApiRequest& request);
-    Status checkApply(WithdrawApplyCall& call);
+    Status checkApply(WithdrawCall& call);
     Store& m_store;
 };
 

@@ -50,7 +50,7 @@ void DailyBonusService::createSchema(Store::Session& session) {
 void DailyBonusService::registerRoutes(Router& router, WithdrawService& withdraw, CampaignRows& rows,
                                        BonusPoolService::HostView host) {
     router.add(Service::Game, "POST", "/api/daily_bonus", [this](const ApiRequest& r) { return config(r); });
-    withdraw.setApplyRule(kBusinessCode, [this](WithdrawApplyCall& call) { return checkApply(call); });
+    withdraw.setHandler(kBusinessCode, [this](WithdrawCall& call) { return checkApply(call); });
     rows.add("dailyBonus", [this, host = std::move(host)](Store::Session& session, const Account& account) {
         Json days = Json::array();
         auto q =
@@ -65,7 +65,7 @@ void DailyBonusService::registerRoutes(Router& router, WithdrawService& withdraw
 
 Json DailyBonusService::state(Store::Session& session, const Settings& settings, const Account& account,
                               std::int64_t nowMs) const {
-    const auto& rules = settings.campaigns.dailyBonus;
+    const auto& rules = settings.dailyBonus;
     const std::int64_t day = serverDay(nowMs);
 
     std::int64_t myTotal = 0;
@@ -107,7 +107,7 @@ Json DailyBonusService::state(Store::Session& session, const Settings& settings,
     data["myRank"] = others > 0 ? static_cast<double>(lower) / static_cast<double>(others) : 0.0;
     data["rankList"] = std::move(leaders);
     data["curTime"] = nowMs / 1000;
-    data["isLocalZone"] = settings.campaigns.bonusPool.isLocalZone;
+    data["isLocalZone"] = settings.bonusPool.isLocalZone;
     data["envelopeRewardType"] = rules.envelopeRewardType;
     return data;
 }
@@ -122,7 +122,7 @@ ApiReply DailyBonusService::config(const ApiRequest& request) {
         "ON CONFLICT (account_id, day) DO NOTHING");
     credit.bind(1, account->id)
         .bind(2, serverDay(request.nowMs))
-        .bind(3, request.settings->campaigns.dailyBonus.amount)
+        .bind(3, request.settings->dailyBonus.amount)
         .bind(4, request.nowMs);
     credit.run();
     Json data = state(session, *request.settings, *account, request.nowMs);
@@ -130,16 +130,16 @@ ApiReply DailyBonusService::config(const ApiRequest& request) {
     return ApiReply::success(std::move(data));
 }
 
-Status DailyBonusService::checkApply(WithdrawApplyCall& call) {
-    const auto& rules = call.request.settings->campaigns.dailyBonus;
+Status DailyBonusService::checkApply(WithdrawCall& call) {
+    const auto& rules = call.request.settings->dailyBonus;
     const std::int64_t day = serverDay(call.request.nowMs);
     if (BonusPoolService::appliedOn(call.session, call.account.id, kBusinessCode, day))
         return fail(WithdrawService::kStepTaken, "today's bonus was already withdrawn");
     const std::int64_t due = dayCredit(call.session, call.account.id, day).value_or(0);
     if (due <= 0 || due < rules.minWithdrawAmount)
         return fail(WithdrawService::kLimit, "today's bonus is below the minimum");
-    if (call.units > due) return fail(WithdrawService::kLimit, "the amount is more than today's bonus");
-    if (call.units < rules.minWithdrawAmount) return fail(WithdrawService::kLimit, "the amount is below the minimum");
+    if (call.amount > due) return fail(WithdrawService::kLimit, "the amount is more than today's bonus");
+    if (call.amount < rules.minWithdrawAmount) return fail(WithdrawService::kLimit, "the amount is below the minimum");
     return Done{};
 }
 

@@ -51,7 +51,7 @@ public:
 
 private:
     ApiReply config(const ApiRequest& request);
-    Status checkApply(WithdrawApplyCall& call);
+    Status checkApply(WithdrawCall& call);
     nlohmann::ordered_json state(Store::Session& session, const Settings& settings, const Account& account,
                                  std::int64_t nowMs) const;
 

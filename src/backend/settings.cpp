@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "backend/amount.h"
+#include "backend/coin_wall.h"
+#include "backend/points_mall.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -121,6 +123,22 @@ constexpr const char* kDefaults = R"json({
     "maxAccounts": 5
   },
   "campaigns": {
+    "pointsMall": {
+      "rate": 100,
+      "offers": [
+        { "id": 1, "type": 1, "amount": 1, "maxWithdrawTimes": 1,
+          "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
+        { "id": 2, "type": 1, "amount": 5, "maxWithdrawTimes": 3,
+          "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 3 },
+                     { "gameCode": "level", "title": "Reach level", "levels": 5 } ] },
+        { "id": 3, "type": 1, "amount": 0.5, "maxWithdrawTimes": 1, "resetType": 3, "unCheck": 1 },
+        { "id": 11, "type": 2, "amount": 2, "maxWithdrawTimes": 2, "image": "points_mall_giftcard.png",
+          "title": "Gift card", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
+        { "id": 21, "type": 3, "amount": 3, "maxWithdrawTimes": 1, "image": "points_mall_plush.png",
+          "title": "Cat plush", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] }
+      ]
+    },
+    "coinWall": {},
     "bonusPool": { "minAmount": 0.1, "rate": 10, "isLocalZone": 0 },
     "dailyBonus": { "amount": 0.2, "minWithdrawAmount": 0.1, "bonusVideo": 1, "rankSize": 3,
                     "envelopeAmount": 1.5, "envelopeRewardType": 1, "envelopeVideo": 1 }
@@ -369,12 +387,12 @@ Status parseBonusPool(const Json& campaigns, Settings& s) {
     if (auto st = onlyMembers(*pool, "campaigns.bonusPool", {"minAmount", "rate", "isLocalZone"}); !st)
         return st.error();
     CM_TRY(minAmount, positiveAmountAt(*pool, "minAmount", "campaigns.bonusPool.minAmount"));
-    s.campaigns.bonusPool.minAmount = minAmount;
+    s.bonusPool.minAmount = minAmount;
     // 0 is allowed: the page then offers nothing to withdraw.
     CM_TRY(rate, integerAt(*pool, "rate", "campaigns.bonusPool.rate", 0, 1000000000));
-    s.campaigns.bonusPool.rate = rate;
+    s.bonusPool.rate = rate;
     CM_TRY(localZone, integerAt(*pool, "isLocalZone", "campaigns.bonusPool.isLocalZone", 0, 1));
-    s.campaigns.bonusPool.isLocalZone = static_cast<int>(localZone);
+    s.bonusPool.isLocalZone = static_cast<int>(localZone);
     return Done{};
 }
 
@@ -386,7 +404,7 @@ Status parseDailyBonus(const Json& campaigns, Settings& s) {
                                "envelopeRewardType", "envelopeVideo"});
         !st)
         return st.error();
-    auto& d = s.campaigns.dailyBonus;
+    auto& d = s.dailyBonus;
     CM_TRY(amount, amountAt(*daily, "amount", at + ".amount"));
     d.amount = amount;
     CM_TRY(minWithdraw, positiveAmountAt(*daily, "minWithdrawAmount", at + ".minWithdrawAmount"));
@@ -404,12 +422,22 @@ Status parseDailyBonus(const Json& campaigns, Settings& s) {
     return Done{};
 }
 
-// One member per campaign service; each parser checks its own object.
+// "campaigns": each campaign service's own settings, read by that service.
 Status parseCampaigns(const Json& doc, Settings& s) {
-    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
-    if (auto st = onlyMembers(*campaigns, "campaigns", {"bonusPool", "dailyBonus"}); !st) return st.error();
-    if (auto st = parseBonusPool(*campaigns, s); !st) return st.error();
-    if (auto st = parseDailyBonus(*campaigns, s); !st) return st.error();
+    auto it = doc.find("campaigns");
+    if (it == doc.end()) return Done{};
+    if (!it->is_object()) return invalid("campaigns", "must be an object");
+    if (auto st = onlyMembers(*it, "campaigns", {"coinWall", "pointsMall", "bonusPool", "dailyBonus"}); !st)
+        return st.error();
+    s.campaigns = *it;
+    if (auto st = parseBonusPool(*it, s); !st) return st.error();
+    if (auto st = parseDailyBonus(*it, s); !st) return st.error();
+    if (auto mall = PointsMallSettings::read(s.campaigns); !mall) return mall.error();
+    if (auto wall = it->find("coinWall"); wall != it->end()) {
+        auto parsed = parseCoinWallSettings(*wall, s);
+        if (!parsed) return parsed.error();
+        s.coinWall = std::move(parsed).value();
+    }
     return Done{};
 }
 
@@ -622,6 +650,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseCampaigns(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
+    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));
@@ -764,6 +793,13 @@ Switches Settings::switchesFor(std::string_view deviceId) const {
         for (auto [index, value] : d->switches) out[index] = value;
     }
     return out;
+}
+
+Error invalidSetting(const std::string& where, const std::string& why) { return invalid(where, why); }
+
+Status onlySettingMembers(const Json& object, const std::string& where,
+                          std::initializer_list<std::string_view> allowed) {
+    return onlyMembers(object, where, allowed);
 }
 
 }  // namespace backend

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -29,6 +30,8 @@
 #include "backend/result.h"
 
 namespace backend {
+
+struct CoinWallSettings;
 
 // The feature switches of the login reply, in the order of its switch map.
 inline constexpr std::array<std::string_view, 24> kSwitchNames = {
@@ -123,6 +126,8 @@ struct EndpointFault {
 
 struct Settings {
     nlohmann::ordered_json document;  // the effective configuration, defaults merged
+    // "campaigns.coinWall" (coin_wall.h).
+    std::shared_ptr<const CoinWallSettings> coinWall;
 
     struct Auth {
         std::string signingKey;
@@ -179,24 +184,26 @@ struct Settings {
         int maxAccounts = 0;                  // payout accounts one account may bind
     } withdraw;
 
-    // The campaign pages' services ("campaigns.<name>"); amounts in amount units.
-    struct Campaigns {
-        struct BonusPool {
-            std::int64_t minAmount = 0;  // the smallest payout of yesterday's bonus, in money
-            std::int64_t rate = 0;       // bonus points per money unit; 0: nothing is withdrawable
-            int isLocalZone = 0;         // told to the client; the server's days are UTC days
-        } bonusPool;
-        struct DailyBonus {
-            std::int64_t amount = 0;  // credited once per account and server day, in money
-            std::int64_t minWithdrawAmount = 0;
-            int bonusVideo = 0;
-            int rankSize = 0;  // leaders listed
-            // The new-user envelope as the daily-bonus page shows it.
-            std::int64_t envelopeAmount = 0;
-            int envelopeRewardType = 0;  // 2: coins; else money
-            int envelopeVideo = 0;
-        } dailyBonus;
-    } campaigns;
+    // The campaign services' settings by campaign ("pointsMall", ...); each
+    // service reads and checks its own member.
+    nlohmann::ordered_json campaigns = nlohmann::ordered_json::object();
+    // The bonus pool and the daily bonus ("campaigns.bonusPool", "campaigns.dailyBonus");
+    // amounts in amount units.
+    struct BonusPool {
+        std::int64_t minAmount = 0;  // the smallest payout of yesterday's bonus, in money
+        std::int64_t rate = 0;       // bonus points per money unit; 0: nothing is withdrawable
+        int isLocalZone = 0;         // told to the client; the server's days are UTC days
+    } bonusPool;
+    struct DailyBonus {
+        std::int64_t amount = 0;  // credited once per account and server day, in money
+        std::int64_t minWithdrawAmount = 0;
+        int bonusVideo = 0;
+        int rankSize = 0;  // leaders listed
+        // The new-user envelope as the daily-bonus page shows it.
+        std::int64_t envelopeAmount = 0;
+        int envelopeRewardType = 0;  // 2: coins; else money
+        int envelopeVideo = 0;
+    } dailyBonus;
 
     // Full request path -> the answer it gives instead of its handler's.
     std::unordered_map<std::string, EndpointFault> faults;
@@ -219,5 +226,11 @@ struct Settings {
     const DeviceSettings* device(std::string_view deviceId) const;
     Switches switchesFor(std::string_view deviceId) const;
 };
+
+// For the services that read settings of their own (campaigns.*): the error
+// naming a setting, and the refusal of members not in `allowed`.
+Error invalidSetting(const std::string& where, const std::string& why);
+Status onlySettingMembers(const nlohmann::ordered_json& object, const std::string& where,
+                          std::initializer_list<std::string_view> allowed);
 
 }  // namespace backend

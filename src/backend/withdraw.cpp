@@ -175,8 +175,8 @@ void WithdrawService::registerRoutes(Router& router) {
                [this](const ApiRequest& r) { return bindEmail(r); });
 }
 
-void WithdrawService::setApplyRule(std::string businessCode, WithdrawApplyRule rule) {
-    m_applyRules[std::move(businessCode)] = std::move(rule);
+void WithdrawService::setHandler(std::string businessCode, WithdrawHandler handler) {
+    m_handlers[std::move(businessCode)] = std::move(handler);
 }
 
 ApiReply WithdrawService::list(const ApiRequest& request) {
@@ -250,10 +250,6 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
             return ApiReply::failure(fail(kStepTaken, "the step is not withdrawable"));
         if (*units != step->amount) return ApiReply::failure(fail(kLimit, "the amount is not the step's amount"));
     }
-    if (auto rule = m_applyRules.find(*code); rule != m_applyRules.end()) {
-        WithdrawApplyCall call{session, request, *account, *units};
-        if (auto st = rule->second(call); !st) return ApiReply::failure(st.error());
-    }
     if (*units > settings.withdraw.maxAmount)
         return ApiReply::failure(fail(kLimit, "the amount is above the limit of one application"));
 
@@ -266,6 +262,10 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
     std::int64_t total = 0;
     if (!addAmounts(today, *units, total) || total > settings.withdraw.dailyTotal)
         return ApiReply::failure(fail(kTotalLimit, "the day's total would be above the limit"));
+    if (auto handler = m_handlers.find(*code); handler != m_handlers.end()) {
+        WithdrawCall call{session, request, *account, stepId, *units};
+        if (auto st = handler->second(call); !st) return ApiReply::failure(st.error());
+    }
 
     auto insert = session.query(
         "INSERT INTO withdraw_applications (account_id, business_code, step_id, amount, withdraw_type, currency, "

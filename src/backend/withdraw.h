@@ -21,9 +21,7 @@
 // step when the business has a ladder (105: no such step, or not withdrawable,
 // which an applied step no longer is; 103: not the step's amount); the single
 // limit `withdraw.maxAmount` (103); the day's total `withdraw.dailyTotal` over
-// the account's applications of the UTC day that have not failed (104). A
-// business code with a rule of its own (setApplyRule: a campaign paying what
-// it owes) is checked by it after the ladder and before the limits. It is
+// the account's applications of the UTC day that have not failed (104). It is
 // then recorded (transfer status 0, under review) and its step becomes 2
 // (withdrawn), in one transaction, so two applications for one step cannot
 // both pass. The back office moves a transfer on with setTransferStatus.
@@ -34,9 +32,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "backend/accounts.h"
@@ -45,16 +43,18 @@
 
 namespace backend {
 
-// One application of a business with rules of its own, inside the apply's
-// transaction, after the body, the wallet and the ladder were checked.
-struct WithdrawApplyCall {
+// One application of a business code with rules of its own, inside the
+// service's transaction, after the common checks and before it is recorded.
+struct WithdrawCall {
     Store::Session& session;
     const ApiRequest& request;
     const Account& account;
-    std::int64_t units = 0;
+    std::int64_t stepId = 0;
+    std::int64_t amount = 0;  // amount units
 };
-// Done lets the application go on to the limits; an error refuses it.
-using WithdrawApplyRule = std::function<Status(WithdrawApplyCall&)>;
+
+// Refuses the application (nothing is recorded) or does what it pays for.
+using WithdrawHandler = std::function<Status(WithdrawCall&)>;
 
 class WithdrawService {
 public:
@@ -67,8 +67,9 @@ public:
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
-    // The per-code rules: what a campaign owes the account decides what it may apply for.
-    void setApplyRule(std::string businessCode, WithdrawApplyRule rule);
+
+    // The checks and effects of one business code's applications.
+    void setHandler(std::string businessCode, WithdrawHandler handler);
 
     // For the host (back office), not served over HTTP. The caller's
     // applications newest first, of the given business codes (none: all), with
@@ -88,7 +89,7 @@ private:
     ApiReply bindEmail(const ApiRequest& request);
 
     Store& m_store;
-    std::unordered_map<std::string, WithdrawApplyRule> m_applyRules;
+    std::map<std::string, WithdrawHandler, std::less<>> m_handlers;
 };
 
 }  // namespace backend

@@ -7,6 +7,7 @@
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/input_field.h"
 #include "engine/ugui/layout.h"
+#include "engine/ugui/outline.h"
 #include "engine/ugui/particles.h"
 #include "engine/ugui/physics2d.h"
 #include "engine/ugui/rect_transform.h"
@@ -327,6 +328,8 @@ void registerComponents(ComponentRegistry& r) {
          field("resizeTextMinSize", &Text::resizeTextMinSize), field("resizeTextMaxSize", &Text::resizeTextMaxSize))
         .extends("Graphic")
         .needs("RectTransform");
+    r.add<Outline>("Outline", field("effectColor", &Outline::effectColor),
+                   field("effectDistance", &Outline::effectDistance));
     r.add<Image>("Image", accessor<Image>("sprite", &Image::sprite, &Image::setSprite), field("type", &Image::type),
                  field("fillMethod", &Image::fillMethod), field("fillOrigin", &Image::fillOrigin),
                  field("fillClockwise", &Image::fillClockwise),

@@ -23,6 +23,8 @@
 #include "reward_ext/frame/qz_extends_entrance.h"
 #include "reward_ext/frame/qz_extends_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
+#include "reward_ext/points_mall/registration.h"
+#include "reward_ext/wall/registration.h"
 
 namespace engine {
 // Every key by its member name.
@@ -104,6 +106,8 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
         .extends("QZGuideBaseView");
     addBonusPoolComponents(registry);
+    addPointsMallComponents(registry);
+    addIntegralWallComponents(registry);
 }
 
 std::string shareLinkId() { return SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android; }
