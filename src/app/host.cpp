@@ -20,6 +20,7 @@
 #include "app/ads_commands.h"
 #include "app/audit_commands.h"
 #include "app/board_commands.h"
+#include "app/bonus_pool_commands.h"
 #include "app/campaign_commands.h"
 #include "app/data_commands.h"
 #include "app/data_folder.h"
@@ -164,6 +165,7 @@ void addCommands(Driver& driver, Session& session) {
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
     addLuckyDrawCommands(driver, session);
+    addBonusPoolCommands(driver, session);
     addMallCommands(driver, session);
     addWallCommands(driver, session);
     addPlayScreenCommands(driver, session);

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -19,10 +20,12 @@
 #include "backend/achievement.h"
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
+#include "backend/bonus_pool.h"
 #include "backend/campaign_rows.h"
 #include "backend/coin_wall.h"
 #include "backend/coins.h"
 #include "backend/daily_task.h"
+#include "backend/daily_bonus.h"
 #include "backend/game_config.h"
 #include "backend/game_rules.h"
 #include "backend/games.h"
@@ -148,6 +151,9 @@ Result<BackendConfig> BackendConfig::fromFile(const std::string& path) {
 
 struct Backend::Impl {
     std::function<std::int64_t()> clock;
+    // Added to the clock: the host moves the server's time (shiftClock).
+    std::atomic<std::int64_t> clockOffsetMs{0};
+    std::int64_t now() const { return now(*snapshot()); }
     std::function<void(std::string_view)> log;
 
     mutable std::mutex settingsMutex;
@@ -168,6 +174,8 @@ struct Backend::Impl {
     WithdrawService withdraw;
     LuckyDrawService luckyDraw;
     PrizeCampaignService prizes;
+    BonusPoolService bonusPool;
+    DailyBonusService dailyBonus;
     PointsMallService pointsMall;
     CoinWallService coinWall;
     NewcomerTaskService newcomerTask;
@@ -200,6 +208,8 @@ struct Backend::Impl {
           withdraw(*store),
           luckyDraw(*store),
           prizes(*store),
+          bonusPool(*store),
+          dailyBonus(*store),
           pointsMall(*store),
           coinWall(*store),
           newcomerTask(*store),
@@ -228,8 +238,10 @@ struct Backend::Impl {
         return settings;
     }
 
-    // The server's time: the clock moved by the settings' offset.
-    std::int64_t now(const Settings& s) const { return clock() + s.server.clockOffsetSeconds * 1000; }
+    // The server's time: the clock moved by the settings' offset and the host's shift.
+    std::int64_t now(const Settings& s) const {
+        return clock() + s.server.clockOffsetSeconds * 1000 + clockOffsetMs.load();
+    }
 
     void serve(const Router& routes, const httplib::Request& req, httplib::Response& res) {
         ApiRequest request;
@@ -335,6 +347,7 @@ Backend::Backend(BackendConfig config) {
         AdRebateService::createSchema(session);
         LuckyDrawService::createSchema(session);
         PrizeCampaignService::createSchema(session);
+        DailyBonusService::createSchema(session);
         PointsMallService::createSchema(session);
         CoinWallService::createSchema(session);
         NewcomerTaskService::createSchema(session);
@@ -364,6 +377,10 @@ Backend::Backend(BackendConfig config) {
     });
     m->prizes.registerRoutes(m->router);
     m->prizes.connect(m->adRebate, m->withdraw, m->campaignRows);
+    const BonusPoolService::HostView host{[impl = m.get()] { return impl->now(); },
+                                          [impl = m.get()] { return impl->snapshot(); }};
+    m->bonusPool.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
+    m->dailyBonus.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
     m->pointsMall.registerRoutes(m->router);
     m->coinWall.registerRoutes(m->router);
     m->newcomerTask.registerRoutes(m->router);
@@ -559,6 +576,12 @@ nlohmann::ordered_json Backend::gameState(std::string_view deviceId) const {
     Store::Session session = m->store->session();
     return GameRules::describe(session, deviceId, m->now(*settings));
 }
+
+void Backend::shiftClock(std::int64_t ms) { m->clockOffsetMs.fetch_add(ms); }
+
+std::int64_t Backend::clockOffsetMs() const { return m->clockOffsetMs.load(); }
+
+std::int64_t Backend::nowMs() const { return m->now(); }
 
 Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const {
     Store::Session session = m->store->session();

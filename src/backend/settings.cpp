@@ -228,7 +228,10 @@ constexpr const char* kDefaults = R"json({
         { "id": 6, "title": "cash", "rate": 5, "type": 2, "weight": 4, "coin": 0, "cash": 1 },
         { "id": 7, "title": "coins", "rate": 5, "type": 1, "weight": 5, "coin": 500, "cash": 0 },
         { "id": 8, "title": "cash", "rate": 10, "type": 2, "weight": 1, "coin": 0, "cash": 5 } ] },
-    "christmas": { "sysCode": "item_2", "addCoin": 20, "dailyLimit": 50 }
+    "christmas": { "sysCode": "item_2", "addCoin": 20, "dailyLimit": 50 },
+    "bonusPool": { "minAmount": 0.1, "rate": 10, "isLocalZone": 0 },
+    "dailyBonus": { "amount": 0.2, "minWithdrawAmount": 0.1, "bonusVideo": 1, "rankSize": 3,
+                    "envelopeAmount": 1.5, "envelopeRewardType": 1, "envelopeVideo": 1 }
   },
   "faults": {}
 })json";
@@ -506,6 +509,46 @@ Status parseWithdraw(const Json& doc, Settings& s) {
     return Done{};
 }
 
+Status parseBonusPool(const Json& campaigns, Settings& s) {
+    CM_TRY(pool, objectAt(campaigns, "bonusPool", "campaigns.bonusPool"));
+    if (auto st = onlyMembers(*pool, "campaigns.bonusPool", {"minAmount", "rate", "isLocalZone"}); !st)
+        return st.error();
+    CM_TRY(minAmount, positiveAmountAt(*pool, "minAmount", "campaigns.bonusPool.minAmount"));
+    s.bonusPool.minAmount = minAmount;
+    // 0 is allowed: the page then offers nothing to withdraw.
+    CM_TRY(rate, integerAt(*pool, "rate", "campaigns.bonusPool.rate", 0, 1000000000));
+    s.bonusPool.rate = rate;
+    CM_TRY(localZone, integerAt(*pool, "isLocalZone", "campaigns.bonusPool.isLocalZone", 0, 1));
+    s.bonusPool.isLocalZone = static_cast<int>(localZone);
+    return Done{};
+}
+
+Status parseDailyBonus(const Json& campaigns, Settings& s) {
+    const std::string at = "campaigns.dailyBonus";
+    CM_TRY(daily, objectAt(campaigns, "dailyBonus", at));
+    if (auto st = onlyMembers(*daily, at,
+                              {"amount", "minWithdrawAmount", "bonusVideo", "rankSize", "envelopeAmount",
+                               "envelopeRewardType", "envelopeVideo"});
+        !st)
+        return st.error();
+    auto& d = s.dailyBonus;
+    CM_TRY(amount, amountAt(*daily, "amount", at + ".amount"));
+    d.amount = amount;
+    CM_TRY(minWithdraw, positiveAmountAt(*daily, "minWithdrawAmount", at + ".minWithdrawAmount"));
+    d.minWithdrawAmount = minWithdraw;
+    CM_TRY(bonusVideo, integerAt(*daily, "bonusVideo", at + ".bonusVideo", 0, 1));
+    d.bonusVideo = static_cast<int>(bonusVideo);
+    CM_TRY(rankSize, integerAt(*daily, "rankSize", at + ".rankSize", 0, 100));
+    d.rankSize = static_cast<int>(rankSize);
+    CM_TRY(envelopeAmount, amountAt(*daily, "envelopeAmount", at + ".envelopeAmount"));
+    d.envelopeAmount = envelopeAmount;
+    CM_TRY(envelopeType, integerAt(*daily, "envelopeRewardType", at + ".envelopeRewardType", 0, 2));
+    d.envelopeRewardType = static_cast<int>(envelopeType);
+    CM_TRY(envelopeVideo, integerAt(*daily, "envelopeVideo", at + ".envelopeVideo", 0, 1));
+    d.envelopeVideo = static_cast<int>(envelopeVideo);
+    return Done{};
+}
+
 // "campaigns": each campaign service's own settings, read by that service.
 Status parseCampaignTasks(const Json& campaigns, CampaignSettings& out);
 
@@ -515,12 +558,14 @@ Status parseCampaigns(const Json& doc, Settings& s) {
     if (!it->is_object()) return invalid("campaigns", "must be an object");
     if (auto st = onlyMembers(*it, "campaigns",
                               {"coinWall", "luckyDraw", "pointsMall", "newUserEnvelope", "newLuckyWheel",
-                               "christmas", "newcomer_task", "daily_task"});
+                               "christmas", "newcomer_task", "daily_task", "bonusPool", "dailyBonus"});
         !st)
         return st.error();
     s.campaigns = *it;
     if (auto draw = it->find("luckyDraw"); draw != it->end() && !draw->is_object())
         return invalid("campaigns.luckyDraw", "must be an object");
+    if (auto st = parseBonusPool(*it, s); !st) return st.error();
+    if (auto st = parseDailyBonus(*it, s); !st) return st.error();
     if (auto mall = PointsMallSettings::read(s.campaigns); !mall) return mall.error();
     if (auto prizes = readPrizeSettings(s.campaigns); !prizes) return prizes.error();
     if (auto wall = it->find("coinWall"); wall != it->end()) {
@@ -822,6 +867,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     }
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
+    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
     if (auto st = parseCampaigns(doc, *s); !st) return st.error();
 

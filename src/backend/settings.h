@@ -239,6 +239,23 @@ struct Settings {
     nlohmann::ordered_json campaigns = nlohmann::ordered_json::object();
     // The newcomer task's and the daily task's members, typed.
     CampaignSettings campaignTasks;
+    // The bonus pool and the daily bonus ("campaigns.bonusPool", "campaigns.dailyBonus");
+    // amounts in amount units.
+    struct BonusPool {
+        std::int64_t minAmount = 0;  // the smallest payout of yesterday's bonus, in money
+        std::int64_t rate = 0;       // bonus points per money unit; 0: nothing is withdrawable
+        int isLocalZone = 0;         // told to the client; the server's days are UTC days
+    } bonusPool;
+    struct DailyBonus {
+        std::int64_t amount = 0;  // credited once per account and server day, in money
+        std::int64_t minWithdrawAmount = 0;
+        int bonusVideo = 0;
+        int rankSize = 0;  // leaders listed
+        // The new-user envelope as the daily-bonus page shows it.
+        std::int64_t envelopeAmount = 0;
+        int envelopeRewardType = 0;  // 2: coins; else money
+        int envelopeVideo = 0;
+    } dailyBonus;
 
     // Full request path -> the answer it gives instead of its handler's.
     std::unordered_map<std::string, EndpointFault> faults;

@@ -108,22 +108,22 @@ TEST_F(WithdrawTest, AnApplicationNeedsAWellFormedBodyAndABoundWallet) {
         const char* code;
         nlohmann::json id;
     };
-    for (const Case& c : {Case{"5000", "bonus_pool", 1}, Case{-5, "bonus_pool", 1}, Case{0, "bonus_pool", 1},
-                          Case{0.00001, "bonus_pool", 1}, Case{nullptr, "bonus_pool", 1}, Case{5, "bonus", 1},
-                          Case{5, "bonus_pool", 1.5}, Case{5, "bonus_pool", 4294967296LL}})
+    for (const Case& c : {Case{"5000", "newcomer_task", 1}, Case{-5, "newcomer_task", 1}, Case{0, "newcomer_task", 1},
+                          Case{0.00001, "newcomer_task", 1}, Case{nullptr, "newcomer_task", 1}, Case{5, "bonus", 1},
+                          Case{5, "newcomer_task", 1.5}, Case{5, "newcomer_task", 4294967296LL}})
         EXPECT_EQ(apply(c.amount, c.code, c.id, "TrueMoney"), 400) << c.amount << " " << c.code << " " << c.id;
 
-    EXPECT_EQ(apply(5000, "bonus_pool", 1, "TrueMoney"), 1) << "no TrueMoney account is bound";
-    EXPECT_EQ(apply(5000, "bonus_pool", 1, ""), 1) << "no e-mail is bound";
-    EXPECT_EQ(apply(5000, "bonus_pool", 1, "CreditCard"), 1) << "an IDR account has no card";
+    EXPECT_EQ(apply(5000, "newcomer_task", 1, "TrueMoney"), 1) << "no TrueMoney account is bound";
+    EXPECT_EQ(apply(5000, "newcomer_task", 1, ""), 1) << "no e-mail is bound";
+    EXPECT_EQ(apply(5000, "newcomer_task", 1, "CreditCard"), 1) << "an IDR account has no card";
 
     EXPECT_EQ(post(kBindEmail, {{"email", "not an address"}}).body["code"], 400);
     EXPECT_EQ(post(kBindEmail, {{"email", "budi.s@mail.co.id"}}).body["code"], 0);
-    EXPECT_EQ(apply(5000, "bonus_pool", 1, ""), 0);
+    EXPECT_EQ(apply(5000, "newcomer_task", 1, ""), 0);
     EXPECT_EQ(login("device-1")["loginInfo"]["accountDto"]["email"], "budi.s@mail.co.id");
 
     ASSERT_EQ(bind("TrueMoney", "0812345678"), 0);
-    EXPECT_EQ(apply(2.5, "bonus_pool", 1, "TrueMoney"), 0);
+    EXPECT_EQ(apply(2.5, "newcomer_task", 1, "TrueMoney"), 0);
 }
 
 TEST_F(WithdrawTest, ALadderStepIsWithdrawnOnceAtItsOwnAmount) {
@@ -151,28 +151,28 @@ TEST_F(WithdrawTest, TheSingleAndTheDailyLimitsHoldUntilTheNextDay) {
     ASSERT_EQ(bind("TrueMoney", "0812345678"), 0);
     ASSERT_TRUE(backend->setConfig("withdraw.maxAmount", 600));
     ASSERT_TRUE(backend->setConfig("withdraw.dailyTotal", "1000.5"));
-    EXPECT_EQ(apply(600.01, "bonus_pool", 1, "TrueMoney"), WithdrawService::kLimit);
-    EXPECT_EQ(apply(600, "bonus_pool", 1, "TrueMoney"), 0);
-    EXPECT_EQ(apply(400.5, "daily_bonus", 1, "TrueMoney"), 0);
-    EXPECT_EQ(apply(0.01, "bonus_pool", 1, "TrueMoney"), WithdrawService::kTotalLimit);
+    EXPECT_EQ(apply(600.01, "newcomer_task", 1, "TrueMoney"), WithdrawService::kLimit);
+    EXPECT_EQ(apply(600, "newcomer_task", 1, "TrueMoney"), 0);
+    EXPECT_EQ(apply(400.5, "old_invited", 1, "TrueMoney"), 0);
+    EXPECT_EQ(apply(0.01, "newcomer_task", 1, "TrueMoney"), WithdrawService::kTotalLimit);
 
     auto rows = backend->withdrawApplications("device-1");
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 2u);
     ASSERT_TRUE(backend->setTransferStatus((*rows)[0]["id"].get<std::int64_t>(), 4));
-    EXPECT_EQ(apply(400.5, "bonus_pool", 1, "TrueMoney"), 0) << "a failed transfer gives its amount back";
+    EXPECT_EQ(apply(400.5, "newcomer_task", 1, "TrueMoney"), 0) << "a failed transfer gives its amount back";
 
     nowMs += 86400000;
-    EXPECT_EQ(apply(600, "bonus_pool", 1, "TrueMoney"), 0);
+    EXPECT_EQ(apply(600, "newcomer_task", 1, "TrueMoney"), 0);
 }
 
 TEST_F(WithdrawTest, RecordsListTheAskedCodesNewestFirst) {
     ASSERT_EQ(bind("TrueMoney", "0812345678"), 0);
     ASSERT_EQ(apply(12.5, "old_invited", 1, "TrueMoney"), 0);
     nowMs += 1000;
-    ASSERT_EQ(apply(3, "daily_bonus", 1, "TrueMoney"), 0);
+    ASSERT_EQ(apply(3, "old_invited", 1, "TrueMoney"), 0);
     nowMs += 1000;
-    ASSERT_EQ(apply(7, "bonus_pool", 1, "TrueMoney"), 0);
+    ASSERT_EQ(apply(7, "newcomer_task", 1, "TrueMoney"), 0);
 
     nlohmann::json data = records("old_invited,daily_bonus");
     ASSERT_EQ(data["beanList"].size(), 2u);
@@ -184,13 +184,13 @@ TEST_F(WithdrawTest, RecordsListTheAskedCodesNewestFirst) {
     EXPECT_EQ(data["currency"], "IDR");
     EXPECT_EQ(data["symbol"], "Rp");
     EXPECT_TRUE(records("")["beanList"].empty());
-    EXPECT_EQ(post(kRecords, {{"sysCode", "bonus_pool,lottery"}}).body["code"], 400);
+    EXPECT_EQ(post(kRecords, {{"sysCode", "newcomer_task,lottery"}}).body["code"], 400);
 
-    auto rows = backend->withdrawApplications("device-1", {"bonus_pool"});
+    auto rows = backend->withdrawApplications("device-1", {"newcomer_task"});
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);
     ASSERT_TRUE(backend->setTransferStatus((*rows)[0]["id"].get<std::int64_t>(), 2));
-    EXPECT_EQ(records("bonus_pool")["beanList"][0]["transferStatus"], 2);
+    EXPECT_EQ(records("newcomer_task")["beanList"][0]["transferStatus"], 2);
     EXPECT_FALSE(backend->setTransferStatus(9999, 2));
     EXPECT_FALSE(backend->setTransferStatus((*rows)[0]["id"].get<std::int64_t>(), 6));
 }
@@ -214,8 +214,8 @@ TEST_F(WithdrawTest, AUsdAccountHasOneCardThatSumsItsPaidCardPayouts) {
     EXPECT_EQ(card["expiry"], "2026-11-13");
     EXPECT_EQ(card["amount"], "0");
 
-    ASSERT_EQ(apply(2.5, "bonus_pool", 1, "CreditCard"), 0);
-    ASSERT_EQ(apply(1.25, "daily_bonus", 1, "CreditCard"), 0);
+    ASSERT_EQ(apply(2.5, "newcomer_task", 1, "CreditCard"), 0);
+    ASSERT_EQ(apply(1.25, "old_invited", 1, "CreditCard"), 0);
     auto rows = backend->withdrawApplications("device-1");
     ASSERT_TRUE(rows);
     ASSERT_TRUE(backend->setTransferStatus((*rows)[0]["id"].get<std::int64_t>(), 2));

@@ -21,7 +21,6 @@
 #include "reward/boxes/box_models.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/player_info.h"
-#include "reward/core/score_sys.h"
 #include "reward/view/registration.h"
 #include "reward/view/sdk_view_life_listener.h"
 #include "reward_ext/frame/friend_reward_guide.h"
@@ -132,7 +131,7 @@ void SdkGameModule::FlushSdkUI() {
     } else {
         engine::Log::warning("SdkGameModule: no balance button 'n34.n1' on the current scene");
     }
-    ScoreInfoSys::InitUserScoreInfo();
+    PlayerInfo::InitUserScoreInfo();
 }
 
 void SdkGameModule::Combine(bool isSpecialCombine) {

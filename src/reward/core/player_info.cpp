@@ -12,10 +12,16 @@ namespace catmerge {
 namespace {
 
 using json_fields::read;
+using json_fields::readAmount;
 
 constexpr std::string_view kCounterNames[] = {"game_level", "install", "ad_num", "invite"};
 constexpr const char* kCounterKeys[] = {"NewcomerWelfareGame_level", "NewcomerWelfareInstall", "NewcomerWelfareAd_num",
                                         "NewcomerWelfareInvite"};
+
+PlayerInfo::CoinInfoRequest& coinInfoRequest() {
+    static PlayerInfo::CoinInfoRequest request;
+    return request;
+}
 
 std::optional<NewcomerWelfareTaskType> typeOfName(std::string_view name) {
     for (int i = 0; i < 4; ++i)
@@ -26,12 +32,12 @@ std::optional<NewcomerWelfareTaskType> typeOfName(std::string_view name) {
 }  // namespace
 
 void fromJson(const Json& json, QZAdRebateCoinInfo& out) {
-    read(json, "coin", out.coin);
+    readAmount(json, "coin", out.coin);
     read(json, "take", out.take);
-    read(json, "todayBonus", out.todayBonus);
-    read(json, "yesterdayBonus", out.yesterdayBonus);
-    read(json, "minAmount", out.minAmount);
-    read(json, "maxAmminAmountount", out.maxAmminAmountount);
+    readAmount(json, "todayBonus", out.todayBonus);
+    readAmount(json, "yesterdayBonus", out.yesterdayBonus);
+    readAmount(json, "minAmount", out.minAmount);
+    readAmount(json, "maxAmminAmountount", out.maxAmminAmountount);
     read(json, "rate", out.rate);
     read(json, "curTime", out.curTime);
     read(json, "isLocalZone", out.isLocalZone);
@@ -61,6 +67,17 @@ std::string_view PlayerInfo::counterKey(NewcomerWelfareTaskType type) {
 void PlayerInfo::OnCoinInfo(const QZAdRebateCoinInfo& info) {
     PlayerWithdrawInfo = info;
     scoreSyncListener(info.coin, info.shownBonus());
+}
+
+void PlayerInfo::SetCoinInfoRequest(CoinInfoRequest request) { coinInfoRequest() = std::move(request); }
+
+void PlayerInfo::InitUserScoreInfo() {
+    const CoinInfoRequest& request = coinInfoRequest();
+    if (!request) {
+        engine::Log::warning("PlayerInfo: no bonus-pool information request is registered");
+        return;
+    }
+    request([](const QZAdRebateCoinInfo& info) { OnCoinInfo(info); });
 }
 
 void PlayerInfo::UpdateScore(double coinAmount) {

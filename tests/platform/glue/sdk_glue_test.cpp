@@ -202,7 +202,9 @@ TEST_F(GlueTest, TheEntranceIconsAreFoundByKeyGuidedAndGiveWayToTheTutorial) {
     ASSERT_NE(glue->_integralWallEntrance.get(), nullptr);
     EXPECT_EQ(glue->_pointsMallEntrance->gameObject().name(), "PointsMallEntrance");
     EXPECT_EQ(glue->_integralWallEntrance->gameObject().name(), "IntegralWallEntrance");
-    EXPECT_EQ(glue->_bonusPoolEntrance.get(), nullptr) << "an icon the canvas lacks stays unset";
+    EXPECT_EQ(glue->_newcomerWelfareEntrance.get(), nullptr) << "an icon the canvas lacks stays unset";
+    ASSERT_NE(glue->_bonusPoolEntrance.get(), nullptr);
+    EXPECT_EQ(glue->_bonusPoolEntrance->gameObject().name(), "BonusPoolEntrance");
     EXPECT_EQ(glue->EntranceFor(ExtendsSceneType::PointsMall), glue->_pointsMallEntrance.get());
     EXPECT_EQ(glue->EntranceFor(ExtendsSceneType::NewLuckyWheel), nullptr);
 
