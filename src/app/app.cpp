@@ -6,6 +6,8 @@
 
 #include "app/platform.h"
 #include "backend/backend.h"
+#include "backend/lucky_draw.h"
+#include "backend/partner.h"
 #include "backend/settings.h"
 #include "common/process_state.h"
 #include "engine/engine.h"
@@ -25,6 +27,7 @@
 #include "game/main/game_scenes.h"
 #include "platform/bridge/platform_util_android.h"
 #include "platform/bridge/platform_util_default.h"
+#include "platform/net/lazada_utils.h"
 #include "reward/core/frame_const.h"
 #include "shell/masking.h"
 #include "shell/shell.h"
@@ -32,6 +35,19 @@
 namespace app {
 
 namespace {
+// The e-commerce partner's ad request and its trackers go to the run's partner
+// stand-ins, which issue and check the tokens the lucky draw's task needs.
+void usePartnerStandIns(const std::string& partnerUrl, const backend::Backend* server) {
+    catmerge::LazadaSettings partner = catmerge::LazadaUtils::Settings();
+    partner.url = partnerUrl + std::string(backend::kPartnerAdPath);
+    if (server) partner.app_secret = server->settings()->partner.appSecret;
+    for (auto& campaign : partner.campaigns) {
+        const std::string query = "?campaign=" + campaign.campaign_id;
+        campaign.impression_tracking_url = partnerUrl + std::string(backend::kPartnerImpressionPath) + query;
+        campaign.click_tracking_url = partnerUrl + std::string(backend::kPartnerClickPath) + query;
+    }
+    catmerge::LazadaUtils::SetSettings(std::move(partner));
+}
 
 // The UI packages the game's scenes and dialogs load.
 constexpr const char* kGamePackages[] = {
@@ -59,6 +75,7 @@ void useRunBackendForRewards(const AppConfig& config) {
     if (!platform->partnerUrl().empty()) settings.okSpinMaterialsHost = platform->partnerUrl();
     if (auto* server = platform->backend()) settings.signingKey = server->settings()->auth.signingKey;
     catmerge::FrameConst::SetServiceSettings(std::move(settings));
+    if (!platform->partnerUrl().empty()) usePartnerStandIns(platform->partnerUrl(), platform->backend());
 }
 
 // Sits between the preferences store and its file. The store writes whatever is

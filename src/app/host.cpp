@@ -30,6 +30,7 @@
 #include "app/game_commands.h"
 #include "app/guide_commands.h"
 #include "app/guideview_commands.h"
+#include "app/lucky_draw_commands.h"
 #include "app/main_commands.h"
 #include "app/mall_commands.h"
 #include "app/minigame_commands.h"
@@ -160,6 +161,7 @@ void addCommands(Driver& driver, Session& session) {
     addAchievementCommands(driver, session);
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
+    addLuckyDrawCommands(driver, session);
     addMallCommands(driver, session);
     addWallCommands(driver, session);
     addPlayScreenCommands(driver, session);

@@ -26,6 +26,7 @@
 #include "backend/game_rules.h"
 #include "backend/games.h"
 #include "backend/http_server.h"
+#include "backend/lucky_draw.h"
 #include "backend/partner.h"
 #include "backend/points_mall.h"
 #include "backend/rating.h"
@@ -162,6 +163,7 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    LuckyDrawService luckyDraw;
     PointsMallService pointsMall;
     CoinWallService coinWall;
     // Each campaign service with per-account state adds its rows here.
@@ -190,6 +192,7 @@ struct Backend::Impl {
           achievement(games),
           adRebate(*store),
           withdraw(*store),
+          luckyDraw(*store),
           pointsMall(*store),
           coinWall(*store) {
         withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
@@ -313,6 +316,7 @@ Backend::Backend(BackendConfig config) {
         GameService::createSchema(session);
         GameRules::createSchema(session);
         AdRebateService::createSchema(session);
+        LuckyDrawService::createSchema(session);
         PointsMallService::createSchema(session);
         CoinWallService::createSchema(session);
     } catch (const StoreError& e) {
@@ -333,6 +337,11 @@ Backend::Backend(BackendConfig config) {
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
+    m->luckyDraw.registerRoutes(m->router);
+    m->luckyDraw.registerPartnerRoutes(m->partnerRouter);
+    m->campaignRows.add("luckyDraw", [](Store::Session& session, const Account& account) {
+        return Json{{"partnerCompletions", LuckyDrawService::rows(session, account)}};
+    });
     m->pointsMall.registerRoutes(m->router);
     m->coinWall.registerRoutes(m->router);
 }
@@ -532,6 +541,14 @@ Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const 
     auto account = AccountService::findByUserId(session, userId);
     if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
     return m->campaignRows.of(session, *account);
+}
+
+Status Backend::recordPartnerCompletion(std::int64_t userId) {
+    Store::Session session = m->store->session();
+    auto account = AccountService::findByUserId(session, userId);
+    if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
+    m->luckyDraw.recordCompletion(session, *account, m->clock());
+    return Done{};
 }
 
 Result<nlohmann::ordered_json> Backend::coinWallProgress(std::int64_t userId, std::string_view prdId,

@@ -106,6 +106,9 @@ public:
     // The campaign services' stored rows of the account of `userId` (see
     // campaign_rows.h); an error for an unknown account.
     Result<nlohmann::ordered_json> campaignRows(std::int64_t userId) const;
+    // A completion of the lucky draw's partner task for the account of
+    // `userId`, as the partner's click tracker records one.
+    Status recordPartnerCompletion(std::int64_t userId);
     // The offer wall's partner attribution: sets the progress of task `taskId`
     // of offer `prdId` for the account of `userId` (CoinWallService::setProgress).
     Result<nlohmann::ordered_json> coinWallProgress(std::int64_t userId, std::string_view prdId, std::int64_t taskId,

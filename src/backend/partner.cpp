@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "backend/lucky_draw.h"
+
 namespace backend {
 namespace {
 
@@ -75,7 +77,7 @@ ApiReply PartnerService::adRequest(const ApiRequest& request) {
     }
     Json data;
     data["target_list"] = std::move(targets);
-    data["token"] = randomHex(16);
+    data["token"] = issuePartnerToken(partner.appSecret);
     Json body;
     body["code"] = "0";
     body["data"] = std::move(data);

@@ -148,6 +148,20 @@ constexpr const char* kDefaults = R"json({
     "maxAccounts": 5
   },
   "campaigns": {
+    "luckyDraw": {
+      "title": "Seven-day lucky draw", "phoneTitle": "Nova X5 phone", "phoneIcon": "",
+      "lazadaTitle": "Partner shop voucher", "lazadaIcon": "", "showLazada": 1,
+      "lotteryProbabilities": [
+        { "Id": 1, "Icon": "", "Des": "Key x1", "RewardType": 0, "RewardCount": 1, "Chance": 30 },
+        { "Id": 2, "Icon": "", "Des": "Phone piece", "RewardType": 1, "RewardCount": 1, "Chance": 10 },
+        { "Id": 3, "Icon": "", "Des": "Thanks", "RewardType": 3, "RewardCount": 0, "Chance": 20 },
+        { "Id": 4, "Icon": "", "Des": "Voucher x2", "RewardType": 2, "RewardCount": 2, "Chance": 10 },
+        { "Id": 5, "Icon": "", "Des": "Key x2", "RewardType": 0, "RewardCount": 2, "Chance": 10 },
+        { "Id": 6, "Icon": "", "Des": "Phone piece", "RewardType": 1, "RewardCount": 1, "Chance": 5 },
+        { "Id": 7, "Icon": "", "Des": "Thanks", "RewardType": 3, "RewardCount": 0, "Chance": 10 },
+        { "Id": 8, "Icon": "", "Des": "Voucher x1", "RewardType": 2, "RewardCount": 1, "Chance": 5 }
+      ]
+    },
     "pointsMall": {
       "rate": 100,
       "offers": [
@@ -446,8 +460,10 @@ Status parseCampaigns(const Json& doc, Settings& s) {
     auto it = doc.find("campaigns");
     if (it == doc.end()) return Done{};
     if (!it->is_object()) return invalid("campaigns", "must be an object");
-    if (auto st = onlyMembers(*it, "campaigns", {"coinWall", "pointsMall"}); !st) return st.error();
+    if (auto st = onlyMembers(*it, "campaigns", {"coinWall", "luckyDraw", "pointsMall"}); !st) return st.error();
     s.campaigns = *it;
+    if (auto draw = it->find("luckyDraw"); draw != it->end() && !draw->is_object())
+        return invalid("campaigns.luckyDraw", "must be an object");
     if (auto mall = PointsMallSettings::read(s.campaigns); !mall) return mall.error();
     if (auto wall = it->find("coinWall"); wall != it->end()) {
         auto parsed = parseCoinWallSettings(*wall, s);

@@ -18,6 +18,7 @@
 #include "reward_ext/frame/qz_extends_entrance.h"
 #include "reward_ext/frame/qz_extends_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
+#include "reward_ext/lucky_draw/registration.h"
 #include "reward_ext/points_mall/registration.h"
 #include "reward_ext/wall/registration.h"
 
@@ -59,6 +60,7 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideText", &FriendRewardGuide::guideText),
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
         .extends("QZGuideBaseView");
+    addLuckyDrawComponents(registry);
     addPointsMallComponents(registry);
     addIntegralWallComponents(registry);
 }

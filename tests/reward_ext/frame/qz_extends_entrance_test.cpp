@@ -17,6 +17,7 @@
 #include "reward/core/time_mgr.h"
 #include "reward/core/zoziv.h"
 #include "reward_ext/frame/zoziv_extends.h"
+#include "reward_ext/lucky_draw/qz_lucky_draw_phone_model.h"
 #include "reward_ext/points_mall/points_mall.h"
 
 namespace rewardtest {
@@ -151,6 +152,11 @@ TEST_F(EntranceTest, EachKeyReportsItsRowsEventsAndOpensThroughItsModel) {
                 auto* model = catmerge::QZPointsMallModel::Peek();
                 ASSERT_NE(model, nullptr);
                 EXPECT_EQ(model->sceneType, T::PointsMall) << "the mall's model took the show";
+            }
+            if (c.key == T::LuckyDrawPhone) {
+                auto* model = catmerge::QZLuckyDrawPhoneModel::Peek();
+                ASSERT_NE(model, nullptr);
+                EXPECT_EQ(model->sceneType, T::LuckyDrawPhone) << "the lucky draw's model took the show";
             }
         } else {
             EXPECT_GE(opened, 0) << name << " asks its page model";
