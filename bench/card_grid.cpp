@@ -12,19 +12,15 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/prefs.h"
-#include "engine/resources.h"
 #include "engine/ugui/scroll_rect.h"
-#include "platform/bridge/sdk_gaming.h"
 #include "reward/view/qz_scroll_grid.h"
-#include "reward/view/sdk_ui_manager.h"
 #include "reward/withdraw/qz_credit_card_view.h"
+#include "reward_stage.h"
 
 namespace {
 
 constexpr int kRecords = 10000;
-constexpr float kFrame = 1.0f / 60;
+using bench::kFrame;
 constexpr float kStep = 37;
 
 catmerge::QZInvitationAdWithdrawRecord records(int count) {
@@ -42,19 +38,10 @@ catmerge::QZInvitationAdWithdrawRecord records(int count) {
 }
 
 void BM_CardGridScroll(benchmark::State& state) {
-    engine::Log::setEcho(false);
-    auto prefs = engine::Prefs::inMemory();
-    engine::Prefs::setCurrent(prefs.get());
-    engine::Resources resources;
-    engine::Resources::setCurrent(&resources);
     {
-        engine::Engine eng;
-        eng.screen().width = 1080;
-        eng.screen().height = 1920;
-        catmerge::SDKGaming::Create(eng);
-        eng.tick(kFrame);
-        auto& views = catmerge::SDKUIManager::Instance();
-        engine::GameObject* page = views.ShowView(catmerge::SceneCommonType::CreditCard, nullptr);
+        bench::RewardStage stage;
+        engine::Engine& eng = stage.engine();
+        engine::GameObject* page = stage.views().ShowView(catmerge::SceneCommonType::CreditCard, nullptr);
         auto* view = page ? page->GetComponent<catmerge::QZCreditCardView>() : nullptr;
         if (!view || !view->Grid()) {
             state.SkipWithError("the card page did not open from its template");
@@ -74,11 +61,8 @@ void BM_CardGridScroll(benchmark::State& state) {
             state.counters["rowsOfCells"] = static_cast<double>(grid->row + 1) * grid->col;
             state.counters["records"] = static_cast<double>(view->records.size());
         }
-        catmerge::SDKUIManager::ResetForTests();
     }
     catmerge::QZCreditCardView::ResetForTests();
-    engine::Resources::setCurrent(nullptr);
-    engine::Prefs::setCurrent(nullptr);
 }
 BENCHMARK(BM_CardGridScroll)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

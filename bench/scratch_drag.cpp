@@ -13,53 +13,37 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/prefs.h"
-#include "engine/resources.h"
 #include "engine/ugui/rect_transform.h"
-#include "platform/bridge/sdk_gaming.h"
 #include "reward/games/erase_mask.h"
 #include "reward/games/scratch_card.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward_stage.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
+using bench::kFrame;
 constexpr float kStep = 130;
 constexpr int kStepsPerCard = 40;
 
 // Runs `body(mask, centre)` on the current card's cover of a freshly opened view.
 template <class Body>
 void withCover(benchmark::State& state, Body body) {
-    engine::Log::setEcho(false);
-    auto prefs = engine::Prefs::inMemory();
-    engine::Prefs::setCurrent(prefs.get());
-    engine::Resources resources;
-    engine::Resources::setCurrent(&resources);
-    {
-        engine::Engine eng;
-        eng.screen().width = 1080;
-        eng.screen().height = 1920;
-        catmerge::SDKGaming::Create(eng);
-        eng.tick(kFrame);
-        auto& views = catmerge::SDKUIManager::Instance();
-        views.ShowView(catmerge::SceneType::ScratchCard, nullptr);
-        eng.tick(kFrame);
-        eng.tick(1);  // the panel's pop-in is over
-        engine::GameObject* object = views.GetView(catmerge::SceneType::ScratchCard);
-        auto* view = object ? object->GetComponent<catmerge::QZScratcherView>() : nullptr;
-        catmerge::EraseMask* mask = view && view->currentCard ? view->currentCard->scratchers.get() : nullptr;
-        auto* rect = mask ? mask->GetComponent<engine::ugui::RectTransform>() : nullptr;
-        if (!rect || mask->mWidth != 400 || mask->mHeight != 300) {
-            state.SkipWithError("the scratch card did not open with its 400 x 300 cover");
-        } else {
-            const engine::Rect r = rect->screenRect();
-            body(*mask, engine::Vec2{r.x + r.width / 2, r.y + r.height / 2});
-        }
-        catmerge::SDKUIManager::ResetForTests();
+    bench::RewardStage stage;
+    engine::Engine& eng = stage.engine();
+    auto& views = stage.views();
+    views.ShowView(catmerge::SceneType::ScratchCard, nullptr);
+    eng.tick(kFrame);
+    eng.tick(1);  // the panel's pop-in is over
+    engine::GameObject* object = views.GetView(catmerge::SceneType::ScratchCard);
+    auto* view = object ? object->GetComponent<catmerge::QZScratcherView>() : nullptr;
+    catmerge::EraseMask* mask = view && view->currentCard ? view->currentCard->scratchers.get() : nullptr;
+    auto* rect = mask ? mask->GetComponent<engine::ugui::RectTransform>() : nullptr;
+    if (!rect || mask->mWidth != 400 || mask->mHeight != 300) {
+        state.SkipWithError("the scratch card did not open with its 400 x 300 cover");
+    } else {
+        const engine::Rect r = rect->screenRect();
+        body(*mask, engine::Vec2{r.x + r.width / 2, r.y + r.height / 2});
     }
-    engine::Resources::setCurrent(nullptr);
-    engine::Prefs::setCurrent(nullptr);
 }
 
 void BM_ScratchDragStep(benchmark::State& state) {

@@ -78,7 +78,7 @@ TEST_F(GameRulesTest, TheWheelRefusesSpinsBeyondTheDaysLevelMaxAndWithoutSectors
     wheel(Json::array());
     HttpReply start = call(kStart, "LuckyWheel");
     ASSERT_EQ(start.body["code"], 0);
-    EXPECT_EQ(start.body["data"]["config"]["awards"], Json::array());
+    EXPECT_EQ(start.body["data"]["config"]["awards"], nlohmann::json::array());
     EXPECT_EQ(call(kFinished, "LuckyWheel").body["code"], codes::kRefused);
     EXPECT_DOUBLE_EQ(balance(), 3);
 }

@@ -659,7 +659,15 @@ void releaseCachesAtExit() {
 
 }  // namespace
 
+// GCC names AddressSanitizer by a macro, clang before 17 only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define CATMERGE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CATMERGE_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(CATMERGE_LEAK_CHECKED)
 // fontconfig's caches (loaded on Pango's set-up thread) live until the process
 // ends and are not handed back; only its own allocations are kept out of the
 // leak report, everything else of the process is still checked.

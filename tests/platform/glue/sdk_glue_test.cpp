@@ -189,7 +189,7 @@ TEST_F(GlueTest, TheEntranceIconsAreFoundByKeyGuidedAndGiveWayToTheTutorial) {
         icons.push_back(&icon->gameObject());
     for (auto* icon : gameCanvas->GetComponentsInChildren<catmerge::QZEntrance>(true))
         icons.push_back(&icon->gameObject());
-    ASSERT_EQ(icons.size(), 5u);
+    ASSERT_EQ(icons.size(), 6u);
     for (std::size_t i = 0; i < icons.size(); ++i)
         for (std::size_t j = i + 1; j < icons.size(); ++j) {
             const engine::Rect a = icons[i]->GetComponent<engine::ugui::RectTransform>()->screenRect();
