@@ -24,6 +24,7 @@
 #include "backend/game_config.h"
 #include "backend/games.h"
 #include "backend/http_server.h"
+#include "backend/invitation.h"
 #include "backend/partner.h"
 #include "backend/rating.h"
 #include "backend/store.h"
@@ -159,6 +160,7 @@ struct Backend::Impl {
     PartnerService partner;
     RatingService rating;
     WithdrawService withdraw;
+    InvitationService invitation;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -184,7 +186,8 @@ struct Backend::Impl {
           games(*store),
           achievement(games),
           adRebate(*store),
-          withdraw(*store) {}
+          withdraw(*store),
+          invitation(*store) {}
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -292,6 +295,7 @@ Backend::Backend(BackendConfig config) {
         WithdrawService::createSchema(session);
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
+        InvitationService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -309,6 +313,12 @@ Backend::Backend(BackendConfig config) {
     m->adRebate.registerRoutes(m->router);
     m->rating.registerRoutes(m->router);
     m->withdraw.registerRoutes(m->router);
+    m->invitation.registerRoutes(m->router);
+    m->accounts.onCreated(&InvitationService::bindAtCreation);
+    m->invitation.registerWithdrawRules(m->withdraw);
+    m->campaignRows.add("invitation", [this](Store::Session& session, const Account& account) {
+        return m->invitation.describe(session, account, *m->snapshot(), m->clock());
+    });
 }
 
 Backend::~Backend() { stop(); }
@@ -499,6 +509,48 @@ Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const 
     auto account = AccountService::findByUserId(session, userId);
     if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
     return m->campaignRows.of(session, *account);
+}
+
+Result<nlohmann::ordered_json> Backend::addFriend(std::string_view deviceId, int ads) {
+    if (ads < 0 || ads > 100000) return fail(codes::kBadRequest, "ads must be from 0 to 100000");
+    std::string inviteCode;
+    std::string prdId;
+    std::string friendDevice;
+    {
+        Store::Session session = m->store->session();
+        auto inviter = AccountService::require(session, deviceId);
+        if (!inviter) return inviter.error();
+        inviteCode = inviter->inviteCode;
+        prdId = inviter->prdId;
+        for (std::int64_t n = InvitationService::friendsBound(session, inviter->id) + 1;; ++n) {
+            friendDevice = "friend-" + std::to_string(inviter->userId) + "-" + std::to_string(n);
+            if (!AccountService::find(session, friendDevice)) break;
+        }
+    }
+    // The friend's first login, as its app would send it after the invitation link.
+    ApiRequest login;
+    login.method = "POST";
+    login.path = "/api/account/login";
+    login.body = {{"data", {{"bindCode", inviteCode}}}};
+    login.caller = {prdId, friendDevice};
+    login.nowMs = m->clock();
+    login.settings = m->snapshot();
+    ApiReply reply = m->accounts.login(login);
+    if (reply.body.value("code", -1) != 0) return fail(codes::kInternal, "the friend's login failed");
+    Store::Session session = m->store->session();
+    Store::Transaction tx(session);
+    auto made = AccountService::find(session, friendDevice);
+    if (!made) return fail(codes::kInternal, "the friend's account is missing");
+    InvitationService::addFriendAds(session, made->id, ads, login.nowMs);
+    tx.commit();
+    return nlohmann::ordered_json{{"userId", made->userId}, {"deviceId", friendDevice}, {"ads", ads}};
+}
+
+Result<nlohmann::ordered_json> Backend::friends(std::string_view deviceId) const {
+    Store::Session session = m->store->session();
+    auto account = AccountService::require(session, deviceId);
+    if (!account) return account.error();
+    return m->invitation.describe(session, *account, *m->snapshot(), m->clock());
 }
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {

@@ -103,6 +103,12 @@ public:
     // The campaign services' stored rows of the account of `userId` (see
     // campaign_rows.h); an error for an unknown account.
     Result<nlohmann::ordered_json> campaignRows(std::int64_t userId) const;
+    // For the host: a new account invited by the device's account (its first
+    // login carries the inviter's code), with `ads` ad settles today; its
+    // {"userId", "deviceId", "ads"}. And the device's friends and invitation
+    // claims (InvitationService::describe).
+    Result<nlohmann::ordered_json> addFriend(std::string_view deviceId, int ads);
+    Result<nlohmann::ordered_json> friends(std::string_view deviceId) const;
 
 private:
     struct Impl;

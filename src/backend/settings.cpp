@@ -120,6 +120,17 @@ constexpr const char* kDefaults = R"json({
     "dailyTotal": 2000000,
     "maxAccounts": 5
   },
+  "campaigns": {
+    "invitation": {
+      "sysCode": "item_2", "adCoin": 5, "inviteCoin": 100, "needAdNum": 10,
+      "singleInviteAmount": 2000, "minAmount": 10000, "inviteTarget": 5,
+      "games": [
+        { "gameCode": "Slot", "title": "Slot machine", "levels": 3 },
+        { "gameCode": "LuckyWheel", "title": "Lucky wheel", "levels": 3 },
+        { "gameCode": "LuckyScratch", "title": "Scratch card", "levels": 3 }
+      ]
+    }
+  },
   "faults": {}
 })json";
 
@@ -376,12 +387,62 @@ Status parseFaults(const Json& doc, Settings& s) {
     return Done{};
 }
 
+Status parseInvitation(const Json& c, Settings& s) {
+    const std::string where = "campaigns.invitation";
+    if (auto st = onlyMembers(c, where,
+                              {"sysCode", "adCoin", "inviteCoin", "needAdNum", "singleInviteAmount", "minAmount",
+                               "inviteTarget", "games"});
+        !st) {
+        return st.error();
+    }
+    auto& out = s.campaigns.invitation;
+    CM_TRY(sysCode, textAt(c, "sysCode", where + ".sysCode"));
+    if (!s.findCoin(sysCode)) return invalid(where + ".sysCode", "\"" + sysCode + "\" is no coin kind");
+    out.sysCode = std::move(sysCode);
+    CM_TRY(adCoin, amountAt(c, "adCoin", where + ".adCoin"));
+    out.adCoin = adCoin;
+    CM_TRY(inviteCoin, amountAt(c, "inviteCoin", where + ".inviteCoin"));
+    out.inviteCoin = inviteCoin;
+    CM_TRY(needAdNum, integerAt(c, "needAdNum", where + ".needAdNum", 0, 1000000));
+    out.needAdNum = static_cast<int>(needAdNum);
+    CM_TRY(single, amountAt(c, "singleInviteAmount", where + ".singleInviteAmount"));
+    out.singleInviteAmount = single;
+    CM_TRY(minAmount, amountAt(c, "minAmount", where + ".minAmount"));
+    out.minAmount = minAmount;
+    CM_TRY(target, integerAt(c, "inviteTarget", where + ".inviteTarget", 0, 1000000));
+    out.inviteTarget = static_cast<int>(target);
+    auto games = c.find("games");
+    if (games == c.end() || !games->is_array()) return invalid(where + ".games", "must be a list");
+    for (std::size_t i = 0; i < games->size(); ++i) {
+        const Json& g = (*games)[i];
+        const std::string at = where + ".games." + std::to_string(i);
+        if (!g.is_object()) return invalid(at, "must be an object");
+        if (auto st = onlyMembers(g, at, {"gameCode", "title", "levels"}); !st) return st.error();
+        InviteGame game;
+        CM_TRY(code, textAt(g, "gameCode", at + ".gameCode"));
+        game.gameCode = std::move(code);
+        CM_TRY(title, textAt(g, "title", at + ".title"));
+        game.title = std::move(title);
+        CM_TRY(levels, integerAt(g, "levels", at + ".levels", 0, 1000000));
+        game.levels = static_cast<int>(levels);
+        out.games.push_back(std::move(game));
+    }
+    return Done{};
+}
+
+Status parseCampaigns(const Json& doc, Settings& s) {
+    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
+    if (auto st = onlyMembers(*campaigns, "campaigns", {"invitation"}); !st) return st.error();
+    CM_TRY(invitation, objectAt(*campaigns, "invitation", "campaigns.invitation"));
+    return parseInvitation(*invitation, s);
+}
+
 Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     auto s = std::make_shared<Settings>();
     if (!doc.is_object()) return invalid("(root)", "must be an object");
     if (auto st = onlyMembers(doc, "",
                               {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "adRebate",
-                               "games", "partner", "okspin", "rating", "withdraw", "faults"});
+                               "games", "partner", "okspin", "rating", "withdraw", "campaigns", "faults"});
         !st) {
         return st.error();
     }
@@ -567,6 +628,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
+    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));

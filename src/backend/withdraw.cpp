@@ -175,6 +175,35 @@ void WithdrawService::registerRoutes(Router& router) {
                [this](const ApiRequest& r) { return bindEmail(r); });
 }
 
+void WithdrawService::setRule(std::string businessCode, WithdrawRule rule) {
+    m_rules[std::move(businessCode)] = std::move(rule);
+}
+
+int WithdrawService::stepStatusOf(Store::Session& session, const Account& account, const Settings& settings,
+                                  const std::string& code, const WithdrawStep& step) const {
+    if (auto rule = m_rules.find(code); rule != m_rules.end() && rule->second.stepStatus)
+        return rule->second.stepStatus(session, account, settings, step);
+    return stepStatus(session, account.id, code, step);
+}
+
+std::int64_t WithdrawService::appliedUnits(Store::Session& session, std::int64_t accountId,
+                                           std::string_view businessCode) {
+    auto q = session.query(
+        "SELECT COALESCE(SUM(amount), 0) FROM withdraw_applications WHERE account_id = ?1 AND business_code = ?2 "
+        "AND transfer_status NOT IN (3, 4)");
+    q.bind(1, accountId).bind(2, businessCode);
+    return q.step() ? q.int64(0) : 0;
+}
+
+std::int64_t WithdrawService::appliedCount(Store::Session& session, std::int64_t accountId,
+                                           std::string_view businessCode) {
+    auto q = session.query(
+        "SELECT COUNT(*) FROM withdraw_applications WHERE account_id = ?1 AND business_code = ?2 "
+        "AND transfer_status NOT IN (3, 4)");
+    q.bind(1, accountId).bind(2, businessCode);
+    return q.step() ? q.int64(0) : 0;
+}
+
 ApiReply WithdrawService::list(const ApiRequest& request) {
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
@@ -186,7 +215,7 @@ ApiReply WithdrawService::list(const ApiRequest& request) {
             Json entry;
             entry["amount"] = amountJson(step.amount);
             entry["id"] = step.id;
-            entry["status"] = stepStatus(session, account->id, ladder.businessCode, step);
+            entry["status"] = stepStatusOf(session, *account, *request.settings, ladder.businessCode, step);
             amounts.push_back(std::move(entry));
         }
         Json entry;
@@ -242,12 +271,16 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
         for (const auto& s : ladder->steps)
             if (s.id == stepId) step = &s;
         if (!step) return ApiReply::failure(fail(kStepTaken, "no such step in the ladder"));
-        if (stepStatus(session, account->id, *code, *step) != 1)
+        if (stepStatusOf(session, *account, settings, *code, *step) != 1)
             return ApiReply::failure(fail(kStepTaken, "the step is not withdrawable"));
         if (*units != step->amount) return ApiReply::failure(fail(kLimit, "the amount is not the step's amount"));
     }
     if (*units > settings.withdraw.maxAmount)
         return ApiReply::failure(fail(kLimit, "the amount is above the limit of one application"));
+    if (auto rule = m_rules.find(*code); rule != m_rules.end() && rule->second.check) {
+        if (auto st = rule->second.check(session, *account, settings, *units); !st)
+            return ApiReply::failure(st.error());
+    }
 
     const std::int64_t dayStart = request.nowMs - ((request.nowMs % kDayMs) + kDayMs) % kDayMs;
     auto day = session.query(

@@ -31,14 +31,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "backend/accounts.h"
 #include "backend/api.h"
 #include "backend/store.h"
 
 namespace backend {
+
+// A business whose payouts follow its campaign's own state rather than stored
+// step states (the invitation awards, the old-invited balance).
+struct WithdrawRule {
+    // The state of one of the business's ladder steps for the account, in
+    // the list and in the application's step check.
+    std::function<int(Store::Session&, const Account&, const Settings&, const WithdrawStep&)> stepStatus;
+    // Runs in the application's transaction before it is recorded; a refusal
+    // keeps its code and message.
+    std::function<Status(Store::Session&, const Account&, const Settings&, std::int64_t units)> check;
+};
 
 class WithdrawService {
 public:
@@ -51,6 +65,11 @@ public:
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
+    void setRule(std::string businessCode, WithdrawRule rule);
+    // The units of the account's applications of `businessCode` that have not
+    // failed, and their number.
+    static std::int64_t appliedUnits(Store::Session& session, std::int64_t accountId, std::string_view businessCode);
+    static std::int64_t appliedCount(Store::Session& session, std::int64_t accountId, std::string_view businessCode);
 
     // For the host (back office), not served over HTTP. The caller's
     // applications newest first, of the given business codes (none: all), with
@@ -68,8 +87,11 @@ private:
     ApiReply creditCard(const ApiRequest& request);
     ApiReply records(const ApiRequest& request);
     ApiReply bindEmail(const ApiRequest& request);
+    int stepStatusOf(Store::Session& session, const Account& account, const Settings& settings, const std::string& code,
+                     const WithdrawStep& step) const;
 
     Store& m_store;
+    std::unordered_map<std::string, WithdrawRule> m_rules;
 };
 
 }  // namespace backend
