@@ -327,6 +327,8 @@ void registerComponents(ComponentRegistry& r) {
          field("resizeTextMinSize", &Text::resizeTextMinSize), field("resizeTextMaxSize", &Text::resizeTextMaxSize))
         .extends("Graphic")
         .needs("RectTransform");
+    r.add<Outline>("Outline", field("effectColor", &Outline::effectColor),
+                   field("effectDistance", &Outline::effectDistance));
     r.add<Image>("Image", accessor<Image>("sprite", &Image::sprite, &Image::setSprite), field("type", &Image::type),
                  field("fillMethod", &Image::fillMethod), field("fillOrigin", &Image::fillOrigin),
                  field("fillClockwise", &Image::fillClockwise),
