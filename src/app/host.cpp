@@ -30,6 +30,7 @@
 #include "app/game_commands.h"
 #include "app/guide_commands.h"
 #include "app/guideview_commands.h"
+#include "app/invitation_commands.h"
 #include "app/main_commands.h"
 #include "app/net_commands.h"
 #include "app/platform.h"
@@ -156,6 +157,7 @@ void addCommands(Driver& driver, Session& session) {
     addAchievementCommands(driver, session);
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
+    addInvitationCommands(driver, session);
     addPlayScreenCommands(driver, session);
 }
 

@@ -52,6 +52,12 @@ void send(bool post, std::string_view path, std::optional<SDKTool::Query> query,
         host->StartCoroutine(SDKTool::SendGetRequest(std::move(url), std::move(query), reply, failed));
 }
 
+// "#RRGGBB" as an opaque colour (the pages' fixed outline colours).
+engine::Color colorOf(std::string_view hex) {
+    std::string digits(hex.substr(hex.starts_with('#') ? 1 : 0));
+    return SDKTool::HexToColor(digits.size() == 6 ? digits + "FF" : digits);
+}
+
 const AccountDto* account() { return FrameConst::loginInfo ? &FrameConst::loginInfo->accountDto : nullptr; }
 
 engine::GameObject* childObject(const engine::GameObject& row, std::string_view path) {
@@ -122,7 +128,7 @@ void setPressable(engine::ugui::Button* button, bool pressable, std::string_view
     button->setInteractable(pressable);
     engine::Transform* text = button->gameObject().transform().find("Text");
     auto* outline = text ? text->gameObject().GetComponent<engine::ugui::Outline>() : nullptr;
-    if (outline) outline->effectColor = SDKTool::HexToColor(pressable ? on : off);
+    if (outline) outline->effectColor = colorOf(pressable ? on : off);
 }
 
 std::string outlineHex(const engine::ugui::Button* button) {
