@@ -12,6 +12,7 @@
 #include "engine/ugui/selectable.h"
 #include "reward/core/frame_const.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/view/view_helpers.h"
 #include "reward_ext/frame/zoziv_extends.h"
 #include "reward_ext/friends/friend_guides.h"
 #include "reward_ext/friends/friend_rebate.h"
@@ -110,6 +111,8 @@ Json rankState() {
     Json out = Json::object();
     out["count"] = rows.size();
     out["pageIndex"] = v->pageIndex;
+    out["atBottom"] =
+        v->scroll && v->scroll->verticalNormalizedPosition() < catmerge::QZScrollRectControl::kBottom;
     out["rows"] = std::move(rows);
     return out;
 }

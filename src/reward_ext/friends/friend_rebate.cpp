@@ -532,7 +532,9 @@ void QZFriendRebateRankView::Update() {
     const double now = engine().time().realtimeSinceStartup;
     auto* view = scroll.get();
     if (static_cast<int>(inviteInfo.size()) >= kMaxRows || static_cast<int>(inviteInfo.size()) < pageSize) return;
-    if (!view || view->verticalNormalizedPosition() > 0 || now - lastTimer <= 1) return;
+    // At its bottom: the position the scroll watcher takes for one (a float
+    // scrolled to 0 lands a hair above it).
+    if (!view || view->verticalNormalizedPosition() >= QZScrollRectControl::kBottom || now - lastTimer <= 1) return;
     lastTimer = now;
     ++pageIndex;
     const int asked = pageIndex;
