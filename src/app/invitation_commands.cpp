@@ -111,8 +111,7 @@ Json rankState() {
     Json out = Json::object();
     out["count"] = rows.size();
     out["pageIndex"] = v->pageIndex;
-    out["atBottom"] =
-        v->scroll && v->scroll->verticalNormalizedPosition() < catmerge::QZScrollRectControl::kBottom;
+    out["atBottom"] = v->scroll && v->scroll->verticalNormalizedPosition() < catmerge::QZScrollRectControl::kBottom;
     out["rows"] = std::move(rows);
     return out;
 }

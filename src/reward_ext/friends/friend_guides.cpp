@@ -31,6 +31,18 @@ engine::GameObject* parentOf(engine::Component* c) {
     return p ? &p->gameObject() : nullptr;
 }
 
+// Points the hand at the page's `button` (lifted by 1) and takes over its
+// next tap, after which `after` runs. False when the page has no such button.
+template <class Guide>
+bool waitForTap(Guide& guide, engine::ugui::Button* button, void (Guide::*after)()) {
+    if (!button) return false;
+    if (engine::GameObject* hand = guide.guideHand.get()) guide.showHand(hand, button->gameObject(), 1);
+    guide.ShowButton(button, [self = engine::Ref<Guide>(&guide), after] {
+        if (Guide* g = self.get()) (g->*after)();
+    });
+    return true;
+}
+
 template <class Guide, class Page>
 Guide* openGuide(SceneCommonType key, const char* kind, Page& page, engine::Ref<Page> Guide::*slot) {
     if (QZGuideBaseView::isCompleted(kind)) return nullptr;
@@ -131,16 +143,11 @@ void QZGuideView_FriendRebate::OnNextGuideClick() {
         isBreakClick = true;
         setText("Guide6");
         moveTextBox(kTextBoxHigh);
-        engine::ugui::Button* invite = page ? page->InvitedBtn.get() : nullptr;
-        if (!invite) {
+        if (!waitForTap(*this, page ? page->InvitedBtn.get() : nullptr, &QZGuideView_FriendRebate::after)) {
             isBreakClick = false;
             ++guideIndex;
             return OnNextGuideClick();
         }
-        if (engine::GameObject* hand = guideHand.get()) showHand(hand, invite->gameObject(), 1);
-        ShowButton(invite, [self = engine::Ref<QZGuideView_FriendRebate>(this)] {
-            if (QZGuideView_FriendRebate* g = self.get()) g->after();
-        });
         return;
     }
     default:
@@ -196,16 +203,11 @@ void QZGuideView_OldInvited::OnNextGuideClick() {
         setGuideText(guideText.get(),
                      formatText(textOf("OldInvited_guide1"), {"<color=#961010>" + moneyText(single) + "</color>"}));
         moveBox(guideTextBg.get(), kTextBoxHigh);
-        engine::ugui::Button* invite = page ? page->InvitedBtn.get() : nullptr;
-        if (!invite) {
+        if (!waitForTap(*this, page ? page->InvitedBtn.get() : nullptr, &QZGuideView_OldInvited::after)) {
             isBreakClick = false;
             ++guideIndex;
             return OnNextGuideClick();
         }
-        if (engine::GameObject* hand = guideHand.get()) showHand(hand, invite->gameObject(), 1);
-        ShowButton(invite, [self = engine::Ref<QZGuideView_OldInvited>(this)] {
-            if (QZGuideView_OldInvited* g = self.get()) g->after();
-        });
         return;
     }
     case 1: {

@@ -46,12 +46,13 @@ public:
     void OnNextGuideClick() override;
     void Start() override;
 
+    void after();
+
 private:
     void setText(const std::string& key);
     void moveTextBox(float y);
     void lift(engine::GameObject* go);
     void unlift();
-    void after();
 };
 
 class QZGuideView_OldInvited : public QZGuideBaseView {
@@ -72,11 +73,10 @@ public:
     void OnNextGuideClick() override;
     void Start() override;
 
+    void after();
+
 protected:
     void onGuideAwake() override;
-
-private:
-    void after();
 };
 
 }  // namespace catmerge

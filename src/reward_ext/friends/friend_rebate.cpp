@@ -30,7 +30,6 @@ constexpr const char* kStartLabel = "好友返利";
 constexpr const char* kClaimLabel = "好友返利领取";
 constexpr const char* kRankLabel = "好友返利排行";
 constexpr const char* kRecordLabel = "好友返利记录";
-constexpr int kFullPage = 9;  // a page of more rows than this may have another after it
 
 template <class T>
 std::optional<T> readData(const ServerReply& reply, const char* label) {
@@ -40,6 +39,28 @@ std::optional<T> readData(const ServerReply& reply, const char* label) {
         return std::nullopt;
     }
     return std::move(record).value();
+}
+
+// The overlay goes first; code 0 hands the reply's record to `success`; a
+// refusal, a record that does not read and a transport failure are logged and
+// end in `fail`.
+template <class T>
+InvitationReplyFn recordReply(const char* label, std::function<void(const T&)> success, ZOZIVExtends::Action fail) {
+    return [label, success, fail](const ServerReply& reply) {
+        ZOZIVExtends::HideLoading();
+        if (!reply.ok()) logRefusal(label, reply.msg);
+        auto data = reply.ok() ? readData<T>(reply, label) : std::nullopt;
+        if (data && success) success(*data);
+        if (!data && fail) fail();
+    };
+}
+
+InvitationFailFn transportFailure(const char* label, ZOZIVExtends::Action fail) {
+    return [label, fail](const std::string& error) {
+        ZOZIVExtends::HideLoading();
+        logRefusal(label, error);
+        if (fail) fail();
+    };
 }
 
 template <class F>
@@ -78,78 +99,26 @@ void QZFriendRebateModel::ShowWithoutLoading(ViewListener given) {
 
 void QZFriendRebateModel::ReqStar(Action success, Action fail) {
     ShowLoading();
-    invitationGet(
-        kStartPath, pageQuery(pageNum, pageSize),
-        [success, fail](const ServerReply& reply) {
-            ZOZIVExtends::HideLoading();
-            if (!reply.ok()) {
-                logRefusal(kStartLabel, reply.msg);
-                if (fail) fail();
-                return;
-            }
-            auto data = readData<FriendRebate>(reply, kStartLabel);
-            if (!data) {
-                if (fail) fail();
-                return;
-            }
-            Instance().commonData = std::move(*data);
-            if (success) success();
-        },
-        [fail](const std::string& error) {
-            ZOZIVExtends::HideLoading();
-            logRefusal(kStartLabel, error);
-            if (fail) fail();
-        });
+    auto keep = [success](const FriendRebate& data) {
+        Instance().commonData = data;
+        if (success) success();
+    };
+    invitationGet(kStartPath, pageQuery(pageNum, pageSize), recordReply<FriendRebate>(kStartLabel, keep, fail),
+                  transportFailure(kStartLabel, fail));
 }
 
 void QZFriendRebateModel::ReqPage(int page, std::function<void(const FriendRebate&)> success, Action fail) {
     pageNum = page;
     ShowLoading();
-    invitationGet(
-        kStartPath, pageQuery(page, pageSize),
-        [success, fail](const ServerReply& reply) {
-            ZOZIVExtends::HideLoading();
-            if (!reply.ok()) {
-                logRefusal(kStartLabel, reply.msg);
-                if (fail) fail();
-                return;
-            }
-            if (auto data = readData<FriendRebate>(reply, kStartLabel)) {
-                if (success) success(*data);
-            } else if (fail) {
-                fail();
-            }
-        },
-        [fail](const std::string& error) {
-            ZOZIVExtends::HideLoading();
-            logRefusal(kStartLabel, error);
-            if (fail) fail();
-        });
+    invitationGet(kStartPath, pageQuery(page, pageSize), recordReply<FriendRebate>(kStartLabel, success, fail),
+                  transportFailure(kStartLabel, fail));
 }
 
 void QZFriendRebateModel::ReqClaim(const std::string& coinType, std::function<void(const FriendClaim&)> success,
                                    Action fail) {
     ShowLoading();
-    invitationPost(
-        kClaimPath, Json{{"data", {{"coinType", coinType}}}},
-        [success, fail](const ServerReply& reply) {
-            ZOZIVExtends::HideLoading();
-            if (!reply.ok()) {
-                logRefusal(kClaimLabel, reply.msg);
-                if (fail) fail();
-                return;
-            }
-            if (auto claim = readData<FriendClaim>(reply, kClaimLabel)) {
-                if (success) success(*claim);
-            } else if (fail) {
-                fail();
-            }
-        },
-        [fail](const std::string& error) {
-            ZOZIVExtends::HideLoading();
-            logRefusal(kClaimLabel, error);
-            if (fail) fail();
-        });
+    invitationPost(kClaimPath, Json{{"data", {{"coinType", coinType}}}},
+                   recordReply<FriendClaim>(kClaimLabel, success, fail), transportFailure(kClaimLabel, fail));
 }
 
 const std::vector<InvitedTotalAds>* QZFriendRebateRankModel::Data() const {
@@ -236,23 +205,8 @@ void QZFriendRebateRecordModel::ReqStar(Action success, Action fail) {
 void QZFriendRebateRecordModel::ReqPage(int page, std::function<void(const FriendRebateRecords&)> success,
                                         Action fail) {
     ShowLoading();
-    invitationGet(
-        kPath, pageQuery(page, pageSize),
-        [success, fail](const ServerReply& reply) {
-            ZOZIVExtends::HideLoading();
-            std::optional<FriendRebateRecords> data;
-            if (!reply.ok())
-                logRefusal(kRecordLabel, reply.msg);
-            else
-                data = readData<FriendRebateRecords>(reply, kRecordLabel);
-            if (data && success) success(*data);
-            if (!data && fail) fail();
-        },
-        [fail](const std::string& error) {
-            ZOZIVExtends::HideLoading();
-            logRefusal(kRecordLabel, error);
-            if (fail) fail();
-        });
+    invitationGet(kPath, pageQuery(page, pageSize), recordReply<FriendRebateRecords>(kRecordLabel, success, fail),
+                  transportFailure(kRecordLabel, fail));
 }
 
 void QZFriendRebateRuleModel::Show(ViewListener given) {
@@ -404,20 +358,14 @@ void QZFriendRebateView::SetNextPage() {
         return;
     }
     engine::Ref<QZFriendRebateView> self(this);
-    QZFriendRebateModel::Instance().ReqPage(friendsPage,
-                                            [self](const FriendRebate& page) {
-                                                QZFriendRebateView* v = self.get();
-                                                if (!v) return;
-                                                if (!page.invitedAdRebates || page.invitedAdRebates->empty()) {
-                                                    v->hasNextPage = false;
-                                                    return;
-                                                }
-                                                v->hasNextPage =
-                                                    static_cast<int>(page.invitedAdRebates->size()) > kFullPage;
-                                                ++v->friendsPage;
-                                                for (const auto& f : *page.invitedAdRebates) v->AddFriendItem(f);
-                                            },
-                                            {});
+    QZFriendRebateModel::Instance().ReqPage(
+        friendsPage,
+        [self](const FriendRebate& page) {
+            QZFriendRebateView* v = self.get();
+            if (v && takeNextPage(page.invitedAdRebates, v->hasNextPage, v->friendsPage))
+                for (const auto& f : *page.invitedAdRebates) v->AddFriendItem(f);
+        },
+        {});
 }
 
 void QZFriendRebateView::DiamondCurrencyUpdate(double amount, double) {
@@ -609,20 +557,14 @@ void QZFriendRebateRecordView::SetNextPage() {
         return;
     }
     engine::Ref<QZFriendRebateRecordView> self(this);
-    QZFriendRebateRecordModel::Instance().ReqPage(friendsPage,
-                                                  [self](const FriendRebateRecords& page) {
-                                                      QZFriendRebateRecordView* v = self.get();
-                                                      if (!v) return;
-                                                      if (!page.coinRecordList || page.coinRecordList->empty()) {
-                                                          v->hasNextPage = false;
-                                                          return;
-                                                      }
-                                                      v->hasNextPage =
-                                                          static_cast<int>(page.coinRecordList->size()) > kFullPage;
-                                                      ++v->friendsPage;
-                                                      for (const auto& r : *page.coinRecordList) v->AddFriendItem(r);
-                                                  },
-                                                  {});
+    QZFriendRebateRecordModel::Instance().ReqPage(
+        friendsPage,
+        [self](const FriendRebateRecords& page) {
+            QZFriendRebateRecordView* v = self.get();
+            if (v && takeNextPage(page.coinRecordList, v->hasNextPage, v->friendsPage))
+                for (const auto& r : *page.coinRecordList) v->AddFriendItem(r);
+        },
+        {});
 }
 
 void QZFriendRebateRecordView::OnClose() {

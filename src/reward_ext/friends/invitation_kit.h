@@ -66,6 +66,20 @@ void setChildActive(engine::GameObject& row, std::string_view path, bool active)
 // The rows made under `parent` (its children but the first), in order.
 std::vector<engine::GameObject*> madeRows(const engine::GameObject* parent);
 
+// The paging of the pages' lists: a page with rows moves the page number on
+// and may have another after it (more than nine rows); a page without rows
+// ends the paging. True when `rows` holds rows to append.
+template <class T>
+bool takeNextPage(const std::optional<std::vector<T>>& rows, bool& hasNextPage, int& page) {
+    if (!rows || rows->empty()) {
+        hasNextPage = false;
+        return false;
+    }
+    hasNextPage = rows->size() > 9;
+    ++page;
+    return true;
+}
+
 // The platform's share sheet with the invitation: the loading overlay while
 // it is up; `answered` runs when the platform answers, then the overlay goes.
 void shareInvitation(std::function<void()> answered);

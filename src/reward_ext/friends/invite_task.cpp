@@ -275,13 +275,7 @@ void QZInviteTaskView::SetNextPage() {
     engine::Ref<QZInviteTaskView> self(this);
     GetInviteTaskInfo(invitePage, [self](const KDData_Invite& data) {
         QZInviteTaskView* v = self.get();
-        if (!v) return;
-        if (!data.friendInviteds || data.friendInviteds->empty()) {
-            v->hasNextPage = false;
-            return;
-        }
-        v->hasNextPage = static_cast<int>(data.friendInviteds->size()) > kFullPage;
-        ++v->invitePage;
+        if (!v || !takeNextPage(data.friendInviteds, v->hasNextPage, v->invitePage)) return;
         v->inviteds.insert(v->inviteds.end(), data.friendInviteds->begin(), data.friendInviteds->end());
         v->UpdateScrollGridVertical();
     });
