@@ -32,6 +32,7 @@
 #include "app/guideview_commands.h"
 #include "app/invitation_commands.h"
 #include "app/main_commands.h"
+#include "app/mall_commands.h"
 #include "app/net_commands.h"
 #include "app/platform.h"
 #include "app/platform_commands.h"
@@ -43,6 +44,7 @@
 #include "app/state_commands.h"
 #include "app/ui_commands.h"
 #include "app/view_commands.h"
+#include "app/wall_commands.h"
 #include "app/withdraw_commands.h"
 #include "engine/log.h"
 
@@ -158,6 +160,8 @@ void addCommands(Driver& driver, Session& session) {
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
     addInvitationCommands(driver, session);
+    addMallCommands(driver, session);
+    addWallCommands(driver, session);
     addPlayScreenCommands(driver, session);
 }
 

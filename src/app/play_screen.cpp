@@ -11,6 +11,7 @@
 #include "engine/gui/controls.h"
 #include "engine/gui/gcomponent.h"
 #include "engine/gui/stage.h"
+#include "engine/ugui/graphic.h"
 #include "engine/ugui/selectable.h"
 #include "framework/app/loading_scene.h"
 #include "framework/app/player.h"
@@ -222,6 +223,13 @@ std::vector<ScreenButton> iconButtons(const UiScreen& screen) {
         collectUgui(screen, *go, icons, texts, 0);
         std::erase_if(icons.buttons, [&](const ScreenButton& b) { return !screen.shown(b.node); });
         nameByTexts(screen, icons, texts);
+        // An icon's own label names it, not a badge lit on it ("NEW").
+        for (ScreenButton& b : icons.buttons) {
+            engine::GameObject* icon = b.node.gameObject();
+            engine::Transform* label = icon ? icon->transform().find("label") : nullptr;
+            auto* text = label ? label->gameObject().GetComponent<engine::ugui::Text>() : nullptr;
+            if (text && !text->text().empty()) b.label = oneLine(text->text());
+        }
         for (ScreenButton& b : icons.buttons) out.push_back(std::move(b));
     }
     nameButtons(out);

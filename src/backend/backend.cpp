@@ -20,12 +20,14 @@
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/campaign_rows.h"
+#include "backend/coin_wall.h"
 #include "backend/coins.h"
 #include "backend/game_config.h"
 #include "backend/games.h"
 #include "backend/http_server.h"
 #include "backend/invitation.h"
 #include "backend/partner.h"
+#include "backend/points_mall.h"
 #include "backend/rating.h"
 #include "backend/store.h"
 #include "backend/withdraw.h"
@@ -161,6 +163,8 @@ struct Backend::Impl {
     RatingService rating;
     WithdrawService withdraw;
     InvitationService invitation;
+    PointsMallService pointsMall;
+    CoinWallService coinWall;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -187,7 +191,19 @@ struct Backend::Impl {
           achievement(games),
           adRebate(*store),
           withdraw(*store),
-          invitation(*store) {}
+          invitation(*store),
+          pointsMall(*store),
+          coinWall(*store) {
+        withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
+        withdraw.setHandler(std::string(CoinWallService::kBusinessCode), [](WithdrawCall& call) {
+            return CoinWallService::applyCheck(call.session, call.account, *call.request.settings, call.stepId,
+                                               call.amount);
+        });
+        campaignRows.add("pointsMall", [](Store::Session& session, const Account& account) {
+            return PointsMallService::rows(session, account);
+        });
+        campaignRows.add("coin_wall", &CoinWallService::rows);
+    }
 
     std::shared_ptr<const Settings> snapshot() const {
         std::lock_guard lock(settingsMutex);
@@ -296,6 +312,8 @@ Backend::Backend(BackendConfig config) {
         GameService::createSchema(session);
         AdRebateService::createSchema(session);
         InvitationService::createSchema(session);
+        PointsMallService::createSchema(session);
+        CoinWallService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -319,6 +337,8 @@ Backend::Backend(BackendConfig config) {
     m->campaignRows.add("invitation", [this](Store::Session& session, const Account& account) {
         return m->invitation.describe(session, account, *m->snapshot(), m->clock());
     });
+    m->pointsMall.registerRoutes(m->router);
+    m->coinWall.registerRoutes(m->router);
 }
 
 Backend::~Backend() { stop(); }
@@ -551,6 +571,11 @@ Result<nlohmann::ordered_json> Backend::friends(std::string_view deviceId) const
     auto account = AccountService::require(session, deviceId);
     if (!account) return account.error();
     return m->invitation.describe(session, *account, *m->snapshot(), m->clock());
+}
+
+Result<nlohmann::ordered_json> Backend::coinWallProgress(std::int64_t userId, std::string_view prdId,
+                                                         std::int64_t taskId, std::int64_t level) {
+    return m->coinWall.setProgress(userId, *settings(), prdId, taskId, level);
 }
 
 int runBackendMain(const BackendMainOptions& options, std::ostream& out, std::ostream& err) {

@@ -109,6 +109,10 @@ public:
     // claims (InvitationService::describe).
     Result<nlohmann::ordered_json> addFriend(std::string_view deviceId, int ads);
     Result<nlohmann::ordered_json> friends(std::string_view deviceId) const;
+    // The offer wall's partner attribution: sets the progress of task `taskId`
+    // of offer `prdId` for the account of `userId` (CoinWallService::setProgress).
+    Result<nlohmann::ordered_json> coinWallProgress(std::int64_t userId, std::string_view prdId, std::int64_t taskId,
+                                                    std::int64_t level);
 
 private:
     struct Impl;

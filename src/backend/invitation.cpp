@@ -221,7 +221,7 @@ void InvitationService::addFriendAds(Store::Session& session, std::int64_t frien
 }
 
 ApiReply InvitationService::coinStart(const ApiRequest& request) {
-    const InvitationCampaign& c = request.settings->campaigns.invitation;
+    const InvitationCampaign& c = request.settings->invitation;
     const Page page = pageOf(request, "pageNum", "pageSize", 10);
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
@@ -251,7 +251,7 @@ ApiReply InvitationService::coinStart(const ApiRequest& request) {
 }
 
 ApiReply InvitationService::takeCoin(const ApiRequest& request) {
-    const InvitationCampaign& c = request.settings->campaigns.invitation;
+    const InvitationCampaign& c = request.settings->invitation;
     auto kind = requireText(request.data(), "coinType");
     if (!kind) return ApiReply::failure(kind.error());
     if (*kind != kFriendAd && *kind != kFriendInvite)
@@ -315,7 +315,7 @@ ApiReply InvitationService::coinRecord(const ApiRequest& request) {
 }
 
 ApiReply InvitationService::withdrawStart(const ApiRequest& request) {
-    const InvitationCampaign& c = request.settings->campaigns.invitation;
+    const InvitationCampaign& c = request.settings->invitation;
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
     if (!account) return ApiReply::failure(account.error());
@@ -342,7 +342,7 @@ ApiReply InvitationService::withdrawStart(const ApiRequest& request) {
 
 ApiReply InvitationService::invitation(const ApiRequest& request) {
     const Settings& settings = *request.settings;
-    const InvitationCampaign& c = settings.campaigns.invitation;
+    const InvitationCampaign& c = settings.invitation;
     const Page page = pageOf(request, "pageNo", "pageSize", 10);
     Store::Session session = m_store.session();
     auto account = AccountService::require(session, request.caller.deviceId);
@@ -387,7 +387,7 @@ void InvitationService::registerWithdrawRules(WithdrawService& withdraw) {
     invitationRule.stepStatus = [](Store::Session& session, const Account& account, const Settings& settings,
                                    const WithdrawStep& step) {
         const WithdrawLadder* ladder = settings.findLadder("invitation");
-        const auto [reached, taken] = inviteAwards(session, account.id, settings.campaigns.invitation);
+        const auto [reached, taken] = inviteAwards(session, account.id, settings.invitation);
         if (!ladder || reached <= taken) return 0;
         // One award at a time, on the step after those already paid.
         const auto index = std::min<std::size_t>(static_cast<std::size_t>(taken), ladder->steps.size() - 1);
@@ -395,22 +395,20 @@ void InvitationService::registerWithdrawRules(WithdrawService& withdraw) {
     };
     withdraw.setRule("invitation", std::move(invitationRule));
 
-    WithdrawRule oldInvitedRule;
-    oldInvitedRule.check = [](Store::Session& session, const Account& account, const Settings& settings,
-                              std::int64_t units) -> Status {
-        const InvitationCampaign& c = settings.campaigns.invitation;
-        const OldInvited balance = oldInvitedOf(session, account.id, c);
+    withdraw.setHandler("old_invited", [](WithdrawCall& call) -> Status {
+        const InvitationCampaign& c = call.request.settings->invitation;
+        const OldInvited balance = oldInvitedOf(call.session, call.account.id, c);
         if (balance.amount <= 0 || balance.amount < c.minAmount)
             return fail(WithdrawService::kLimit, "the old-invited balance has not reached its minimum");
-        if (units != balance.amount) return fail(WithdrawService::kLimit, "the amount is not the old-invited balance");
+        if (call.amount != balance.amount)
+            return fail(WithdrawService::kLimit, "the amount is not the old-invited balance");
         return Done{};
-    };
-    withdraw.setRule("old_invited", std::move(oldInvitedRule));
+    });
 }
 
 nlohmann::ordered_json InvitationService::describe(Store::Session& session, const Account& account,
                                                    const Settings& settings, std::int64_t nowMs) const {
-    const InvitationCampaign& c = settings.campaigns.invitation;
+    const InvitationCampaign& c = settings.invitation;
     const std::int64_t day = serverDay(nowMs);
     Json friends = Json::array();
     for (const Friend& f : friendsOf(session, account.id, std::numeric_limits<std::int64_t>::max(), 0)) {

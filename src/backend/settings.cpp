@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "backend/amount.h"
+#include "backend/coin_wall.h"
+#include "backend/points_mall.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -129,7 +131,23 @@ constexpr const char* kDefaults = R"json({
         { "gameCode": "LuckyWheel", "title": "Lucky wheel", "levels": 3 },
         { "gameCode": "LuckyScratch", "title": "Scratch card", "levels": 3 }
       ]
-    }
+    },
+    "pointsMall": {
+      "rate": 100,
+      "offers": [
+        { "id": 1, "type": 1, "amount": 1, "maxWithdrawTimes": 1,
+          "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
+        { "id": 2, "type": 1, "amount": 5, "maxWithdrawTimes": 3,
+          "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 3 },
+                     { "gameCode": "level", "title": "Reach level", "levels": 5 } ] },
+        { "id": 3, "type": 1, "amount": 0.5, "maxWithdrawTimes": 1, "resetType": 3, "unCheck": 1 },
+        { "id": 11, "type": 2, "amount": 2, "maxWithdrawTimes": 2, "image": "points_mall_giftcard.png",
+          "title": "Gift card", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] },
+        { "id": 21, "type": 3, "amount": 3, "maxWithdrawTimes": 1, "image": "points_mall_plush.png",
+          "title": "Cat plush", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] }
+      ]
+    },
+    "coinWall": {}
   },
   "faults": {}
 })json";
@@ -370,6 +388,28 @@ Status parseWithdraw(const Json& doc, Settings& s) {
     return Done{};
 }
 
+Status parseInvitation(const Json& c, Settings& s);
+
+// "campaigns": each campaign service's own settings, read by that service.
+Status parseCampaigns(const Json& doc, Settings& s) {
+    auto it = doc.find("campaigns");
+    if (it == doc.end()) return Done{};
+    if (!it->is_object()) return invalid("campaigns", "must be an object");
+    if (auto st = onlyMembers(*it, "campaigns", {"coinWall", "pointsMall", "invitation"}); !st) return st.error();
+    s.campaigns = *it;
+    if (auto mall = PointsMallSettings::read(s.campaigns); !mall) return mall.error();
+    if (auto wall = it->find("coinWall"); wall != it->end()) {
+        auto parsed = parseCoinWallSettings(*wall, s);
+        if (!parsed) return parsed.error();
+        s.coinWall = std::move(parsed).value();
+    }
+    if (auto invitation = it->find("invitation"); invitation != it->end()) {
+        if (!invitation->is_object()) return invalid("campaigns.invitation", "must be an object");
+        if (auto st = parseInvitation(*invitation, s); !st) return st.error();
+    }
+    return Done{};
+}
+
 Status parseFaults(const Json& doc, Settings& s) {
     CM_TRY(faults, objectAt(doc, "faults", "faults"));
     for (const auto& [path, value] : faults->items()) {
@@ -395,7 +435,7 @@ Status parseInvitation(const Json& c, Settings& s) {
         !st) {
         return st.error();
     }
-    auto& out = s.campaigns.invitation;
+    auto& out = s.invitation;
     CM_TRY(sysCode, textAt(c, "sysCode", where + ".sysCode"));
     if (!s.findCoin(sysCode)) return invalid(where + ".sysCode", "\"" + sysCode + "\" is no coin kind");
     out.sysCode = std::move(sysCode);
@@ -428,13 +468,6 @@ Status parseInvitation(const Json& c, Settings& s) {
         out.games.push_back(std::move(game));
     }
     return Done{};
-}
-
-Status parseCampaigns(const Json& doc, Settings& s) {
-    CM_TRY(campaigns, objectAt(doc, "campaigns", "campaigns"));
-    if (auto st = onlyMembers(*campaigns, "campaigns", {"invitation"}); !st) return st.error();
-    CM_TRY(invitation, objectAt(*campaigns, "invitation", "campaigns.invitation"));
-    return parseInvitation(*invitation, s);
 }
 
 Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
@@ -771,6 +804,13 @@ Switches Settings::switchesFor(std::string_view deviceId) const {
         for (auto [index, value] : d->switches) out[index] = value;
     }
     return out;
+}
+
+Error invalidSetting(const std::string& where, const std::string& why) { return invalid(where, why); }
+
+Status onlySettingMembers(const Json& object, const std::string& where,
+                          std::initializer_list<std::string_view> allowed) {
+    return onlyMembers(object, where, allowed);
 }
 
 }  // namespace backend

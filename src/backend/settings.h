@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -29,6 +30,8 @@
 #include "backend/result.h"
 
 namespace backend {
+
+struct CoinWallSettings;
 
 // The feature switches of the login reply, in the order of its switch map.
 inline constexpr std::array<std::string_view, 24> kSwitchNames = {
@@ -142,6 +145,8 @@ struct EndpointFault {
 
 struct Settings {
     nlohmann::ordered_json document;  // the effective configuration, defaults merged
+    // "campaigns.coinWall" (coin_wall.h).
+    std::shared_ptr<const CoinWallSettings> coinWall;
 
     struct Auth {
         std::string signingKey;
@@ -198,9 +203,11 @@ struct Settings {
         int maxAccounts = 0;                  // payout accounts one account may bind
     } withdraw;
 
-    struct Campaigns {
-        InvitationCampaign invitation;
-    } campaigns;
+    // The campaign services' settings by campaign ("pointsMall", ...); each
+    // service reads and checks its own member.
+    nlohmann::ordered_json campaigns = nlohmann::ordered_json::object();
+    // "campaigns.invitation": friend rebate, old invited, invite task.
+    InvitationCampaign invitation;
 
     // Full request path -> the answer it gives instead of its handler's.
     std::unordered_map<std::string, EndpointFault> faults;
@@ -223,5 +230,11 @@ struct Settings {
     const DeviceSettings* device(std::string_view deviceId) const;
     Switches switchesFor(std::string_view deviceId) const;
 };
+
+// For the services that read settings of their own (campaigns.*): the error
+// naming a setting, and the refusal of members not in `allowed`.
+Error invalidSetting(const std::string& where, const std::string& why);
+Status onlySettingMembers(const nlohmann::ordered_json& object, const std::string& where,
+                          std::initializer_list<std::string_view> allowed);
 
 }  // namespace backend

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,16 +44,26 @@
 
 namespace backend {
 
-// A business whose payouts follow its campaign's own state rather than stored
-// step states (the invitation awards, the old-invited balance).
+// A ladder whose step states follow its campaign's own state rather than
+// stored step states (the invitation awards).
 struct WithdrawRule {
     // The state of one of the business's ladder steps for the account, in
     // the list and in the application's step check.
     std::function<int(Store::Session&, const Account&, const Settings&, const WithdrawStep&)> stepStatus;
-    // Runs in the application's transaction before it is recorded; a refusal
-    // keeps its code and message.
-    std::function<Status(Store::Session&, const Account&, const Settings&, std::int64_t units)> check;
 };
+
+// One application of a business code with rules of its own, inside the
+// service's transaction, after the common checks and before it is recorded.
+struct WithdrawCall {
+    Store::Session& session;
+    const ApiRequest& request;
+    const Account& account;
+    std::int64_t stepId = 0;
+    std::int64_t amount = 0;  // amount units
+};
+
+// Refuses the application (nothing is recorded) or does what it pays for.
+using WithdrawHandler = std::function<Status(WithdrawCall&)>;
 
 class WithdrawService {
 public:
@@ -70,6 +81,9 @@ public:
     // failed, and their number.
     static std::int64_t appliedUnits(Store::Session& session, std::int64_t accountId, std::string_view businessCode);
     static std::int64_t appliedCount(Store::Session& session, std::int64_t accountId, std::string_view businessCode);
+
+    // The checks and effects of one business code's applications.
+    void setHandler(std::string businessCode, WithdrawHandler handler);
 
     // For the host (back office), not served over HTTP. The caller's
     // applications newest first, of the given business codes (none: all), with
@@ -92,6 +106,7 @@ private:
 
     Store& m_store;
     std::unordered_map<std::string, WithdrawRule> m_rules;
+    std::map<std::string, WithdrawHandler, std::less<>> m_handlers;
 };
 
 }  // namespace backend

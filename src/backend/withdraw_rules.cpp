@@ -19,7 +19,7 @@ struct Wallet {
 constexpr const char* kEmail = R"(^\w+([-+.]\w+)*@\w+([-.]\w+)*\.\w+([-.]\w+)*$)";
 constexpr const char* kIdrName = "^[A-Za-z ]{3,45}$";
 
-constexpr std::array<Wallet, 7> kWallets = {{
+constexpr std::array<Wallet, 9> kWallets = {{
     {"DANA", "^08[0-9]{7,12}$", true},
     {"OVO", "^08[0-9]{7,12}$|^8[0-9]{8,13}$", true},
     {"PagBank", kEmail, false},
@@ -27,6 +27,9 @@ constexpr std::array<Wallet, 7> kWallets = {{
     {"YooMoney", "^[0-9]{11,20}$", false},
     {"CarrierBilling-NG", "^234[0-9]{10}$", false},
     {"CarrierBilling", "^234[0-9]{10}$", false},
+    // The points mall's gift cards and goods go to an e-mail address.
+    {"giftcard", kEmail, false},
+    {"goods", kEmail, false},
 }};
 
 RE2::Options quiet() {

@@ -40,6 +40,7 @@ constexpr const char* kDefaults = R"json({
   "analytics": { "fail": false },
   "answers": { "delay": 0, "share": "1", "withdraw": "1" },
   "okspin": { "ready": true, "delay": 1 },
+  "partnerApps": { "returnSeconds": 1 },
   "journals": { "maxBytes": 1048576, "keep": 2 }
 })json";
 
@@ -98,6 +99,7 @@ constexpr Leaf kLeaves[] = {
     {"answers.withdraw", Kind::AnswerText},
     {"okspin.ready", Kind::Ready},
     {"okspin.delay", Kind::Seconds},
+    {"partnerApps.returnSeconds", Kind::Seconds},
     {"journals.maxBytes", Kind::Count},
     {"journals.keep", Kind::Count},
 };
@@ -282,6 +284,7 @@ Settings read(Json document) {
     s.okspin.all = ready.is_boolean() && ready.get<bool>();
     if (!ready.is_boolean()) s.okspin.ready = list(d, "okspin.ready");
     s.okspin.delay = number(d, "okspin.delay");
+    s.partnerApps.returnSeconds = number(d, "partnerApps.returnSeconds");
     s.journals.maxBytes = at(d, "journals.maxBytes")->get<std::int32_t>();
     s.journals.keep = at(d, "journals.keep")->get<std::int32_t>();
     s.document = std::move(document);

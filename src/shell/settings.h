@@ -105,6 +105,12 @@ struct Settings {
         double delay = 0;
     } okspin;
 
+    // A partner app the offer wall opens: the player comes back to the game
+    // (its focus returns) this long after it left.
+    struct PartnerApps {
+        double returnSeconds = 1;
+    } partnerApps;
+
     // Parses `overrides` merged over the built-in defaults.
     static engine::Result<Settings> fromJson(const Json& overrides);
     static const Json& defaults();

@@ -33,6 +33,7 @@ constexpr const char* kLocaleClass = "java.util.Locale";
 
 constexpr std::string_view kAccountBase = "/overseas_account_service";
 constexpr std::string_view kCoinBase = "/overseas_coin_service";
+constexpr std::string_view kGameBase = "/overseas_game_service";
 
 // A due time this close counts as reached: frame steps are floats summed in a
 // double, so "1 s later" may read 0.9999999 after 60 frames.
@@ -410,9 +411,7 @@ JavaClassHandler Shell::helperClass() {
         return JavaValue();
     });
     def("openGame", {A, T, T, T, T}, [this](const JavaArgs& a) {
-        const auto& list = m_settings.installed;
-        bool installed = std::find(list.begin(), list.end(), text(a, 1)) != list.end();
-        answerLater(m_settings.answers.delay, text(a, 4), installed ? "1" : "0");
+        openGame(text(a, 1), text(a, 2), text(a, 3), text(a, 4));
         return JavaValue();
     });
 
@@ -644,6 +643,49 @@ void Shell::coinCall(const std::string& id, std::string_view method, std::string
                 return answer(id, "0");
             }
             answer(id, "1|" + answerJson(member.empty() ? data.value() : data.value()[member]));
+        },
+        std::move(reply).value());
+}
+
+// ---- partner apps ----
+
+// The offer wall opens a partner app by package. A phone launches whatever
+// package it is handed, so the shell asks the back end for the wall and
+// launches only a package one of its offers names: an installed one is opened
+// ("1"), a missing one goes to the store through the link ("0"); either way
+// the game loses its focus until the player comes back. Any other package is
+// refused ("0"), and the game keeps its focus.
+void Shell::openGame(const std::string& pkgName, const std::string& clsName, const std::string& link,
+                     const std::string& id) {
+    const double delay = m_settings.answers.delay;
+    auto reply = post(std::string(kGameBase) + "/api/coin_wall", Json{{"data", {{"gaid", m_settings.adId}}}});
+    if (!reply) {
+        engine::Log::warning("shell: openGame failed: " + reply.error());
+        return answerLater(delay, id, "0");
+    }
+    schedule(
+        delay,
+        [this, pkgName, clsName, link, id](const ServiceReply* r) {
+            auto data = envelopeData(*r);
+            if (!data) {
+                engine::Log::warning("shell: openGame failed: " + data.error());
+                return answer(id, "0");
+            }
+            bool listed = false;
+            const Json& wall = data.value();
+            if (wall.is_object() && wall.contains("withdrawItems") && wall["withdrawItems"].is_array())
+                for (const auto& offer : wall["withdrawItems"])
+                    listed = listed || (offer.is_object() && offer.value("pkgName", std::string()) == pkgName);
+            if (pkgName.empty() || !listed) {
+                engine::Log::warning("shell: openGame refused: the package is no offer of the wall");
+                return answer(id, "0");
+            }
+            const auto& list = m_settings.installed;
+            const bool installed = std::find(list.begin(), list.end(), pkgName) != list.end();
+            m_launched.push_back(LaunchedApp{pkgName, clsName, link, installed});
+            answer(id, installed ? "1" : "0");
+            m_engine.sendFocus(false);
+            schedule(m_settings.partnerApps.returnSeconds, [this](const ServiceReply*) { m_engine.sendFocus(true); });
         },
         std::move(reply).value());
 }

@@ -66,6 +66,14 @@ struct ShellCall {
     std::vector<std::string> args;  // rendered, secrets masked
 };
 
+// A partner app the offer wall had the shell open.
+struct LaunchedApp {
+    std::string pkgName;
+    std::string clsName;
+    std::string link;
+    bool installed = false;  // false: the store page of the link
+};
+
 class Shell {
 public:
     Shell(engine::Engine& engine, Settings settings, ShellOptions options = {});
@@ -85,6 +93,8 @@ public:
     static constexpr std::size_t callCapacity() { return 1000; }
     bool bannerShown() const { return m_bannerShown; }
     const std::string& clipboard() const { return m_clipboard; }
+    // Oldest first.
+    const std::vector<LaunchedApp>& launchedApps() const { return m_launched; }
 
     // "analytics", "attribution", "profile" or "calls": <dataDir>/<name>.jsonl.
     std::filesystem::path journalPath(std::string_view name) const;
@@ -120,6 +130,8 @@ private:
     void coinCall(const std::string& id, std::string_view method, std::string_view path, Json data, std::string member);
     void playAd(const std::string& placement, const std::string& adType, const std::string& id);
     void initOkSpin(const std::vector<std::string>& placements);
+    void openGame(const std::string& pkgName, const std::string& clsName, const std::string& link,
+                  const std::string& id);
     void report(std::string_view method, std::string_view journal, const std::string& name,
                 const std::string& valuesJson, const std::string* id);
 
@@ -138,6 +150,7 @@ private:
     engine::JavaInstancePtr m_activity;
     std::uint64_t m_adsPlayed = 0;
     std::set<std::string> m_okSpinReady;
+    std::vector<LaunchedApp> m_launched;
     bool m_bannerShown = false;
     std::string m_clipboard;
     std::deque<ShellCall> m_calls;

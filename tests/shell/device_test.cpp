@@ -49,12 +49,40 @@ TEST_F(ShellTest, DeviceCallsAnswerFromTheSettings) {
 
     h.CallStatic("getLanguagesAndCountry", "3");
     EXPECT_EQ(answerTo("3"), "ms-MY");
-    h.CallStatic("openGame", act, "com.lazada.android", "Main", "https://link", "4");
-    EXPECT_EQ(answerTo("4"), "1");
     h.CallStatic("share", act, R"({"inviteCode":"ABC"})", "5");
     EXPECT_EQ(answerTo("5"), "1");
     h.CallStatic("openWithdraw", act, "item_2", "6");
     EXPECT_EQ(answerTo("6"), "1");
+}
+
+TEST_F(ShellTest, OpenGameLaunchesOnlyThePackagesOfTheWallsOffers) {
+    ASSERT_TRUE(server->setConfig("campaigns.coinWall",
+                                  {{"offers",
+                                    {{{"prdId", "a"}, {"pkgName", "com.partner.a"}, {"tasks", Json::array()}},
+                                     {{"prdId", "b"}, {"pkgName", "com.partner.b"}, {"tasks", Json::array()}}}}}));
+    auto& sh = start({{"installed", {"com.partner.a", "com.other"}}, {"partnerApps", {{"returnSeconds", 0}}}});
+    ASSERT_NE(login(), "0");
+    auto h = helper();
+    JavaObject act = activity();
+    struct Case {
+        const char* package;
+        const char* answer;
+        std::size_t launched;
+    };
+    const Case cases[] = {
+        {"com.partner.a", "1", 1},  // listed and installed: opened
+        {"com.partner.b", "0", 2},  // listed, not installed: the store through the link
+        {"com.other", "0", 2},      // installed but no offer of the wall: refused
+        {"", "0", 2},
+    };
+    int id = 10;
+    for (const auto& c : cases) {
+        const std::string callback = std::to_string(id++);
+        h.CallStatic("openGame", act, c.package, "Main", "https://link?bindCode=X", callback);
+        EXPECT_EQ(answerTo(callback), c.answer) << c.package;
+        EXPECT_EQ(sh.launchedApps().size(), c.launched) << c.package;
+    }
+    EXPECT_EQ(sh.launchedApps()[0].link, "https://link?bindCode=X");
 }
 
 TEST_F(ShellTest, OtherCallsAreRecordedAndKeepTheirState) {

@@ -7,6 +7,7 @@
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/input_field.h"
 #include "engine/ugui/layout.h"
+#include "engine/ugui/outline.h"
 #include "engine/ugui/particles.h"
 #include "engine/ugui/physics2d.h"
 #include "engine/ugui/rect_transform.h"

@@ -109,6 +109,7 @@ void SDKGaming::OnOkSpinReady(const std::string& placement) {
         return;
     }
     engine::Log::info("OKSpin home placement ready: " + placement);
+    ConfigManager::SwitchBannerOn();
 }
 
 void SDKGaming::ShowLogView() {

@@ -99,13 +99,26 @@ void ConfigManager::ApplyConfig(const ConfigModel& model, const std::function<vo
             }
         }
         if (offerWallItem && offerWallItem->isShow == 1 && offerWallItem->isApi == 1) GetOkSpinMaterials(ok.AppKey);
-        if (okSpinChosen) return;
     }
-    if (model.Velinth) {
+    if (!okSpinChosen && model.Velinth) {
         auto banner = std::make_shared<Velinth>(*model.Velinth);
         banner->type = QZOtherItemType::Velinth;
         bannerItem = banner;
     }
+    if (bannerItem) SwitchBannerOn();
+}
+
+namespace {
+std::function<void()>& bannerSwitch() {
+    static std::function<void()> switchOn;
+    return switchOn;
+}
+}  // namespace
+
+void ConfigManager::SetBannerSwitch(std::function<void()> switchOn) { bannerSwitch() = std::move(switchOn); }
+
+void ConfigManager::SwitchBannerOn() {
+    if (const auto& switchOn = bannerSwitch()) switchOn();
 }
 
 void ConfigManager::GetOkSpinMaterials(const std::string& appKey, MaterialsCallback finish) {

@@ -38,6 +38,12 @@ public:
     // `success`, start the placement service and choose the banner source.
     void ApplyConfig(const ConfigModel& model, const std::function<void(const ConfigModel&)>& success = {});
 
+    // What switches the home banner on (the campaign pages' banner registers
+    // it once); SwitchBannerOn runs it when set. ApplyConfig calls it once a
+    // source is chosen, the host object when the home placement is ready.
+    static void SetBannerSwitch(std::function<void()> switchOn);
+    static void SwitchBannerOn();
+
     static void GetOkSpinMaterials(const std::string& appKey, MaterialsCallback finish = {});
     // The picture URLs of a placement for the player's country; nullopt when
     // nothing is loaded or no entry fits.

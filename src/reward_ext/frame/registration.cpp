@@ -19,6 +19,8 @@
 #include "reward_ext/frame/qz_extends_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
 #include "reward_ext/friends/registration.h"
+#include "reward_ext/points_mall/registration.h"
+#include "reward_ext/wall/registration.h"
 
 namespace engine {
 // Every key by its member name.
@@ -59,6 +61,8 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
         .extends("QZGuideBaseView");
     addInvitationPageComponents(registry);
+    addPointsMallComponents(registry);
+    addIntegralWallComponents(registry);
 }
 
 std::string shareLinkId() { return SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android; }

@@ -127,6 +127,12 @@ SDKExtendsResConfig& SDKExtendsResConfig::Instance() {
     }
     instance->uiConfig = readViewRows<ExtendsSceneType>(*json, "uiConfig", kAssetName, extendsSceneTypeFromName);
     readShare(*json, *instance);
+    try {
+        json_fields::read(*json, "questionMailAddress", instance->questionMailAddress);
+        json_fields::read(*json, "answerMailAddress", instance->answerMailAddress);
+    } catch (const json_fields::JsonFieldError& e) {
+        engine::Log::error(std::string("SDKExtendsResConfig: ") + e.what());
+    }
     return *instance;
 }
 

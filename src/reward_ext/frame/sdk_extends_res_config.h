@@ -46,6 +46,10 @@ public:
     std::vector<SDKExtendsUIConfig> uiConfig;
     SDKExtendsShareConfig shareConfig;
     std::vector<ShareContent> ShareContents;
+    // The support mailboxes of the points mall's help question list and of its
+    // answer page.
+    std::string questionMailAddress = "support@catmerge.example";
+    std::string answerMailAddress = "help@catmerge.example";
 
     const SDKExtendsUIConfig* GetConfig(ExtendsSceneType type) const { return findViewRow(uiConfig, type); }
 

@@ -25,6 +25,7 @@
 #include "reward/view/sdk_res_config.h"
 #include "reward_ext/frame/friend_reward_guide.h"
 #include "reward_ext/frame/qz_entrance_base.h"
+#include "reward_ext/points_mall/points_mall.h"
 
 namespace gluetest {
 namespace {
@@ -215,14 +216,12 @@ TEST_F(GlueTest, TheEntranceIconsAreFoundByKeyGuidedAndGiveWayToTheTutorial) {
 
 TEST_F(GlueTest, TheMoneyButtonReportsAndAsksThePointsMallModel) {
     makeMain();
+    ASSERT_TRUE(catmerge::ZOZIVExtends::HasPage(catmerge::ExtendsSceneType::PointsMall));
     glue->OpenPointsMall();
-    bool reported = false, asked = false;
-    for (const auto& m : logs) {
-        reported |= m.message.find("Points_Mall_entrance_click") != std::string::npos;
-        asked |= m.message.find("no page model for PointsMall") != std::string::npos && reported;
-    }
+    bool reported = false;
+    for (const auto& m : logs) reported |= m.message.find("Points_Mall_entrance_click") != std::string::npos;
     EXPECT_TRUE(reported);
-    EXPECT_TRUE(asked) << "the report comes first";
+    EXPECT_NE(catmerge::QZPointsMallModel::Peek(), nullptr) << "the mall's model was asked";
 }
 
 TEST_F(GlueTest, MirrorDialogsCountTheRewardViewsOnScreen) {

@@ -17,6 +17,7 @@
 #include "reward/core/time_mgr.h"
 #include "reward/core/zoziv.h"
 #include "reward_ext/frame/zoziv_extends.h"
+#include "reward_ext/points_mall/points_mall.h"
 
 namespace rewardtest {
 namespace {
@@ -137,15 +138,23 @@ TEST_F(EntranceTest, EachKeyReportsItsRowsEventsAndOpensThroughItsModel) {
         }
 
         tap(entrance);
-        // A key whose page is built asks its model; one not built yet says so.
-        const bool hasModel = catmerge::ZOZIVExtends::HasPage(c.key);
+        // An unbuilt page's model is asked too, and says it has none.
+        const bool built = catmerge::ZOZIVExtends::HasPage(c.key);
         const int opened = logIndex("no page model for " + name);
         if (c.key == T::ChristmasTask) {
             EXPECT_EQ(opened, -1) << "a key without a row opens nothing";
             EXPECT_EQ(bridge->callsOf("ReportEvent").size(), 0u);
             continue;
         }
-        EXPECT_TRUE(hasModel || opened >= 0) << name << " asks its page model";
+        if (built) {
+            if (c.key == T::PointsMall) {
+                auto* model = catmerge::QZPointsMallModel::Peek();
+                ASSERT_NE(model, nullptr);
+                EXPECT_EQ(model->sceneType, T::PointsMall) << "the mall's model took the show";
+            }
+        } else {
+            EXPECT_GE(opened, 0) << name << " asks its page model";
+        }
         if (!c.click) {
             EXPECT_GE(logIndex("NewcomerWelfareTask"), 0);
             EXPECT_EQ(bridge->callsOf("ReportEvent").size(), 0u) << name;
@@ -153,9 +162,10 @@ TEST_F(EntranceTest, EachKeyReportsItsRowsEventsAndOpensThroughItsModel) {
         }
         ASSERT_EQ(reported(c.click).size(), 1u) << name;
         const int clicked = logIndex(c.click);
-        if (!hasModel) {
+        if (!built) {
             EXPECT_EQ(clicked > opened, c.clickAfterOpening) << name;
         }
+        catmerge::ZOZIVExtends::HideLoading();
         engine::Destroy(&entrance->gameObject());
     }
 }
