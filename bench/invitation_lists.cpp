@@ -20,6 +20,7 @@
 #include "platform/bridge/sdk_gaming.h"
 #include "reward/view/qz_scroll_grid.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/view/view_helpers.h"
 #include "reward_ext/friends/friend_rebate.h"
 #include "reward_ext/friends/invite_task.h"
 
@@ -94,7 +95,8 @@ void fling(benchmark::State& state, engine::Engine& eng, engine::ugui::ScrollRec
 void BM_InviteGridScroll(benchmark::State& state) {
     inWorld([&](engine::Engine& eng, catmerge::SDKUIManager& views) {
         catmerge::InviteTaskModel::Instance().commonData = inviteData();
-        engine::GameObject* page = views.ShowView(catmerge::ExtendsSceneType::InviteTask, nullptr);
+        views.ShowView(catmerge::ExtendsSceneType::InviteTask, nullptr);
+        engine::GameObject* page = views.GetExtendsView(catmerge::ExtendsSceneType::InviteTask);
         auto* view = page ? page->GetComponent<catmerge::QZInviteTaskView>() : nullptr;
         if (!view) return state.SkipWithError("the invite-task page did not open from its template");
         for (int i = 0; i < 30; ++i) eng.tick(kFrame);  // the cell template's delayed set-up
@@ -111,7 +113,8 @@ void BM_FriendRebateListScroll(benchmark::State& state) {
     inWorld([&](engine::Engine& eng, catmerge::SDKUIManager& views) {
         engine::Prefs::current().SetInt("had_show_GuideView_FriendRebate", 1);
         catmerge::QZFriendRebateModel::Instance().commonData = rebateData();
-        engine::GameObject* page = views.ShowView(catmerge::ExtendsSceneType::FriendRebate, nullptr);
+        views.ShowView(catmerge::ExtendsSceneType::FriendRebate, nullptr);
+        engine::GameObject* page = views.GetExtendsView(catmerge::ExtendsSceneType::FriendRebate);
         auto* view = page ? page->GetComponent<catmerge::QZFriendRebateView>() : nullptr;
         if (!view) return state.SkipWithError("the friend-rebate page did not open from its template");
         for (int i = 0; i < 3; ++i) eng.tick(kFrame);

@@ -228,12 +228,4 @@ private:
     std::shared_ptr<Texture2D> m_texture;
 };
 
-// An outline drawn around the graphic on the same object (a text's border
-// colour); the renderer of this stand-in keeps it as data.
-class Outline : public Component {
-public:
-    Color effectColor{0, 0, 0, 0.5f};
-    Vec2 effectDistance{1, -1};
-};
-
 }  // namespace engine::ugui

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/template.h"
 #include "engine/ugui/graphic.h"
+#include "engine/ugui/outline.h"
 #include "engine/ugui/rect_transform.h"
 #include "engine/ugui/selectable.h"
 #include "platform/bridge/platform_util.h"
