@@ -32,6 +32,7 @@
 #include "app/guide_commands.h"
 #include "app/guideview_commands.h"
 #include "app/lucky_draw_commands.h"
+#include "app/invitation_commands.h"
 #include "app/main_commands.h"
 #include "app/mall_commands.h"
 #include "app/minigame_commands.h"
@@ -166,6 +167,7 @@ void addCommands(Driver& driver, Session& session) {
     addCampaignCommands(driver, session);
     addLuckyDrawCommands(driver, session);
     addBonusPoolCommands(driver, session);
+    addInvitationCommands(driver, session);
     addMallCommands(driver, session);
     addWallCommands(driver, session);
     addPlayScreenCommands(driver, session);

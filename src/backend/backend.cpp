@@ -32,6 +32,7 @@
 #include "backend/http_server.h"
 #include "backend/lucky_draw.h"
 #include "backend/newcomer_task.h"
+#include "backend/invitation.h"
 #include "backend/partner.h"
 #include "backend/points_mall.h"
 #include "backend/prize_campaigns.h"
@@ -176,6 +177,7 @@ struct Backend::Impl {
     PrizeCampaignService prizes;
     BonusPoolService bonusPool;
     DailyBonusService dailyBonus;
+    InvitationService invitation;
     PointsMallService pointsMall;
     CoinWallService coinWall;
     NewcomerTaskService newcomerTask;
@@ -210,6 +212,7 @@ struct Backend::Impl {
           prizes(*store),
           bonusPool(*store),
           dailyBonus(*store),
+          invitation(*store),
           pointsMall(*store),
           coinWall(*store),
           newcomerTask(*store),
@@ -348,6 +351,7 @@ Backend::Backend(BackendConfig config) {
         LuckyDrawService::createSchema(session);
         PrizeCampaignService::createSchema(session);
         DailyBonusService::createSchema(session);
+        InvitationService::createSchema(session);
         PointsMallService::createSchema(session);
         CoinWallService::createSchema(session);
         NewcomerTaskService::createSchema(session);
@@ -381,6 +385,12 @@ Backend::Backend(BackendConfig config) {
                                           [impl = m.get()] { return impl->snapshot(); }};
     m->bonusPool.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
     m->dailyBonus.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
+    m->invitation.registerRoutes(m->router);
+    m->accounts.onCreated(&InvitationService::bindAtCreation);
+    m->invitation.registerWithdrawRules(m->withdraw);
+    m->campaignRows.add("invitation", [this](Store::Session& session, const Account& account) {
+        return m->invitation.describe(session, account, *m->snapshot(), m->now());
+    });
     m->pointsMall.registerRoutes(m->router);
     m->coinWall.registerRoutes(m->router);
     m->newcomerTask.registerRoutes(m->router);
@@ -594,8 +604,50 @@ Status Backend::recordPartnerCompletion(std::int64_t userId) {
     Store::Session session = m->store->session();
     auto account = AccountService::findByUserId(session, userId);
     if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
-    m->luckyDraw.recordCompletion(session, *account, m->clock());
+    m->luckyDraw.recordCompletion(session, *account, m->now());
     return Done{};
+}
+
+Result<nlohmann::ordered_json> Backend::addFriend(std::string_view deviceId, int ads) {
+    if (ads < 0 || ads > 100000) return fail(codes::kBadRequest, "ads must be from 0 to 100000");
+    std::string inviteCode;
+    std::string prdId;
+    std::string friendDevice;
+    {
+        Store::Session session = m->store->session();
+        auto inviter = AccountService::require(session, deviceId);
+        if (!inviter) return inviter.error();
+        inviteCode = inviter->inviteCode;
+        prdId = inviter->prdId;
+        for (std::int64_t n = InvitationService::friendsBound(session, inviter->id) + 1;; ++n) {
+            friendDevice = "friend-" + std::to_string(inviter->userId) + "-" + std::to_string(n);
+            if (!AccountService::find(session, friendDevice)) break;
+        }
+    }
+    // The friend's first login, as its app would send it after the invitation link.
+    ApiRequest login;
+    login.method = "POST";
+    login.path = "/api/account/login";
+    login.body = {{"data", {{"bindCode", inviteCode}}}};
+    login.caller = {prdId, friendDevice};
+    login.nowMs = m->now();
+    login.settings = m->snapshot();
+    ApiReply reply = m->accounts.login(login);
+    if (reply.body.value("code", -1) != 0) return fail(codes::kInternal, "the friend's login failed");
+    Store::Session session = m->store->session();
+    Store::Transaction tx(session);
+    auto made = AccountService::find(session, friendDevice);
+    if (!made) return fail(codes::kInternal, "the friend's account is missing");
+    InvitationService::addFriendAds(session, made->id, ads, login.nowMs);
+    tx.commit();
+    return nlohmann::ordered_json{{"userId", made->userId}, {"deviceId", friendDevice}, {"ads", ads}};
+}
+
+Result<nlohmann::ordered_json> Backend::friends(std::string_view deviceId) const {
+    Store::Session session = m->store->session();
+    auto account = AccountService::require(session, deviceId);
+    if (!account) return account.error();
+    return m->invitation.describe(session, *account, *m->snapshot(), m->now());
 }
 
 Result<nlohmann::ordered_json> Backend::coinWallProgress(std::int64_t userId, std::string_view prdId,

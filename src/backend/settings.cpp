@@ -172,6 +172,15 @@ constexpr const char* kDefaults = R"json({
         { "Id": 8, "Icon": "", "Des": "Voucher x1", "RewardType": 2, "RewardCount": 1, "Chance": 5 }
       ]
     },
+    "invitation": {
+      "sysCode": "item_2", "adCoin": 5, "inviteCoin": 100, "needAdNum": 10,
+      "singleInviteAmount": 2000, "minAmount": 10000, "inviteTarget": 5,
+      "games": [
+        { "gameCode": "Slot", "title": "Slot machine", "levels": 3 },
+        { "gameCode": "LuckyWheel", "title": "Lucky wheel", "levels": 3 },
+        { "gameCode": "LuckyScratch", "title": "Scratch card", "levels": 3 }
+      ]
+    },
     "pointsMall": {
       "rate": 100,
       "offers": [
@@ -549,6 +558,8 @@ Status parseDailyBonus(const Json& campaigns, Settings& s) {
     return Done{};
 }
 
+Status parseInvitation(const Json& c, Settings& s);
+
 // "campaigns": each campaign service's own settings, read by that service.
 Status parseCampaignTasks(const Json& campaigns, CampaignSettings& out);
 
@@ -558,7 +569,7 @@ Status parseCampaigns(const Json& doc, Settings& s) {
     if (!it->is_object()) return invalid("campaigns", "must be an object");
     if (auto st = onlyMembers(*it, "campaigns",
                               {"coinWall", "luckyDraw", "pointsMall", "newUserEnvelope", "newLuckyWheel",
-                               "christmas", "newcomer_task", "daily_task", "bonusPool", "dailyBonus"});
+                               "christmas", "newcomer_task", "daily_task", "bonusPool", "dailyBonus", "invitation"});
         !st)
         return st.error();
     s.campaigns = *it;
@@ -574,6 +585,10 @@ Status parseCampaigns(const Json& doc, Settings& s) {
         s.coinWall = std::move(parsed).value();
     }
     if (auto st = parseCampaignTasks(s.campaigns, s.campaignTasks); !st) return st.error();
+    if (auto invitation = it->find("invitation"); invitation != it->end()) {
+        if (!invitation->is_object()) return invalid("campaigns.invitation", "must be an object");
+        if (auto st = parseInvitation(*invitation, s); !st) return st.error();
+    }
     return Done{};
 }
 
@@ -633,6 +648,49 @@ Status parseNewcomerTask(const Json& value, const std::string& where, CampaignSe
         def.gameCode = std::move(code);
         if (auto st = readTaskTarget(task, at, def.title, def.levels, def.amount); !st) return st;
         out.tasks.push_back(std::move(def));
+    }
+    return Done{};
+}
+
+Status parseInvitation(const Json& c, Settings& s) {
+    const std::string where = "campaigns.invitation";
+    if (auto st = onlyMembers(c, where,
+                              {"sysCode", "adCoin", "inviteCoin", "needAdNum", "singleInviteAmount", "minAmount",
+                               "inviteTarget", "games"});
+        !st) {
+        return st.error();
+    }
+    auto& out = s.invitation;
+    CM_TRY(sysCode, textAt(c, "sysCode", where + ".sysCode"));
+    if (!s.findCoin(sysCode)) return invalid(where + ".sysCode", "\"" + sysCode + "\" is no coin kind");
+    out.sysCode = std::move(sysCode);
+    CM_TRY(adCoin, amountAt(c, "adCoin", where + ".adCoin"));
+    out.adCoin = adCoin;
+    CM_TRY(inviteCoin, amountAt(c, "inviteCoin", where + ".inviteCoin"));
+    out.inviteCoin = inviteCoin;
+    CM_TRY(needAdNum, integerAt(c, "needAdNum", where + ".needAdNum", 0, 1000000));
+    out.needAdNum = static_cast<int>(needAdNum);
+    CM_TRY(single, amountAt(c, "singleInviteAmount", where + ".singleInviteAmount"));
+    out.singleInviteAmount = single;
+    CM_TRY(minAmount, amountAt(c, "minAmount", where + ".minAmount"));
+    out.minAmount = minAmount;
+    CM_TRY(target, integerAt(c, "inviteTarget", where + ".inviteTarget", 0, 1000000));
+    out.inviteTarget = static_cast<int>(target);
+    auto games = c.find("games");
+    if (games == c.end() || !games->is_array()) return invalid(where + ".games", "must be a list");
+    for (std::size_t i = 0; i < games->size(); ++i) {
+        const Json& g = (*games)[i];
+        const std::string at = where + ".games." + std::to_string(i);
+        if (!g.is_object()) return invalid(at, "must be an object");
+        if (auto st = onlyMembers(g, at, {"gameCode", "title", "levels"}); !st) return st.error();
+        InviteGame game;
+        CM_TRY(code, textAt(g, "gameCode", at + ".gameCode"));
+        game.gameCode = std::move(code);
+        CM_TRY(title, textAt(g, "title", at + ".title"));
+        game.title = std::move(title);
+        CM_TRY(levels, integerAt(g, "levels", at + ".levels", 0, 1000000));
+        game.levels = static_cast<int>(levels);
+        out.games.push_back(std::move(game));
     }
     return Done{};
 }

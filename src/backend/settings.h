@@ -166,6 +166,25 @@ struct CampaignSettings {
     } dailyTask;
 };
 
+// A game whose progress the invitation list shows for each friend.
+struct InviteGame {
+    std::string gameCode;
+    std::string title;
+    int levels = 0;  // plays that complete it
+};
+
+// The invitation campaigns ("campaigns.invitation"): friend rebate, old invited, invite task.
+struct InvitationCampaign {
+    std::string sysCode;                  // the points kind friend-rebate claims credit
+    std::int64_t adCoin = 0;              // amount units per ad a friend watched in the period
+    std::int64_t inviteCoin = 0;          // amount units per friend bound in the period
+    int needAdNum = 0;                    // ads that qualify a friend for the old-invited reward
+    std::int64_t singleInviteAmount = 0;  // amount units per qualified friend
+    std::int64_t minAmount = 0;           // old-invited balance needed before cash-out
+    int inviteTarget = 0;                 // friends per invitation award; 0: no awards
+    std::vector<InviteGame> games;
+};
+
 // An endpoint made to answer with this HTTP status and body (a test's fault).
 struct EndpointFault {
     int status = 500;
@@ -256,6 +275,8 @@ struct Settings {
         int envelopeRewardType = 0;  // 2: coins; else money
         int envelopeVideo = 0;
     } dailyBonus;
+    // "campaigns.invitation": friend rebate, old invited, invite task.
+    InvitationCampaign invitation;
 
     // Full request path -> the answer it gives instead of its handler's.
     std::unordered_map<std::string, EndpointFault> faults;

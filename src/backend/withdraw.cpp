@@ -187,6 +187,24 @@ void WithdrawService::registerRoutes(Router& router) {
                [this](const ApiRequest& r) { return bindEmail(r); });
 }
 
+std::int64_t WithdrawService::appliedUnits(Store::Session& session, std::int64_t accountId,
+                                           std::string_view businessCode) {
+    auto q = session.query(
+        "SELECT COALESCE(SUM(amount), 0) FROM withdraw_applications WHERE account_id = ?1 AND business_code = ?2 "
+        "AND transfer_status NOT IN (3, 4)");
+    q.bind(1, accountId).bind(2, businessCode);
+    return q.step() ? q.int64(0) : 0;
+}
+
+std::int64_t WithdrawService::appliedCount(Store::Session& session, std::int64_t accountId,
+                                           std::string_view businessCode) {
+    auto q = session.query(
+        "SELECT COUNT(*) FROM withdraw_applications WHERE account_id = ?1 AND business_code = ?2 "
+        "AND transfer_status NOT IN (3, 4)");
+    q.bind(1, accountId).bind(2, businessCode);
+    return q.step() ? q.int64(0) : 0;
+}
+
 void WithdrawService::setHandler(std::string businessCode, WithdrawHandler handler) {
     m_handlers[std::move(businessCode)] = std::move(handler);
 }
@@ -340,7 +358,8 @@ ApiReply WithdrawService::bind(const ApiRequest& request) {
         if (bound >= request.settings->withdraw.maxAccounts)
             return ApiReply::failure(fail(kBindLimit, "no more payout accounts may be bound"));
         auto insert = session.query(
-            "INSERT INTO withdraw_accounts (account_id, withdraw_type, payee_account, payee_name, created_ms) VALUES "
+            "INSERT INTO withdraw_accounts (account_id, withdraw_type, payee_account, payee_name, created_ms) "
+            "VALUES "
             "(?1, ?2, ?3, ?4, ?5)");
         insert.bind(1, account->id).bind(2, *wallet).bind(3, *payee).bind(4, name).bind(5, request.nowMs);
         insert.run();
@@ -369,7 +388,8 @@ ApiReply WithdrawService::creditCard(const ApiRequest& request) {
         cvc = randomDigits(3);
         expiry = formatUtc(request.nowMs + kCardYears * 365 * kDayMs).substr(0, 10);
         auto insert = session.query(
-            "INSERT INTO credit_cards (account_id, card_number, expiry, cvc, created_ms) VALUES (?1, ?2, ?3, ?4, ?5)");
+            "INSERT INTO credit_cards (account_id, card_number, expiry, cvc, created_ms) VALUES (?1, ?2, ?3, ?4, "
+            "?5)");
         insert.bind(1, account->id).bind(2, number).bind(3, expiry).bind(4, cvc).bind(5, request.nowMs);
         insert.run();
     }

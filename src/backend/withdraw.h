@@ -35,6 +35,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/accounts.h"
@@ -72,6 +73,10 @@ public:
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
+    // The units of the account's applications of `businessCode` that have not
+    // failed, and their number.
+    static std::int64_t appliedUnits(Store::Session& session, std::int64_t accountId, std::string_view businessCode);
+    static std::int64_t appliedCount(Store::Session& session, std::int64_t accountId, std::string_view businessCode);
 
     // The checks and effects of one business code's applications.
     void setHandler(std::string businessCode, WithdrawHandler handler);

@@ -127,19 +127,27 @@ TEST_F(WithdrawTest, AnApplicationNeedsAWellFormedBodyAndABoundWallet) {
 }
 
 TEST_F(WithdrawTest, ALadderStepIsWithdrawnOnceAtItsOwnAmount) {
+    // The invitation ladder follows the invitations (invitation_test.cpp); a
+    // ladder of plain stored step states behaves as below.
+    ASSERT_TRUE(backend->setConfig("withdraw.ladders",
+                                   nlohmann::json::array({{{"businessCode", "bonus_pool"},
+                                                           {"amounts",
+                                                            {{{"amount", 15000}, {"id", 1}, {"status", 1}},
+                                                             {{"amount", 50000}, {"id", 2}, {"status", 1}},
+                                                             {{"amount", 100000}, {"id", 3}, {"status", 0}}}}}})));
     ASSERT_EQ(bind("DANA", "0812345678", "Budi Santoso"), 0);
-    nlohmann::json steps = ladder("invitation");
+    nlohmann::json steps = ladder("bonus_pool");
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0], (nlohmann::json{{"amount", 15000}, {"id", 1}, {"status", 1}}));
     EXPECT_EQ(steps[2]["status"], 0);
 
-    EXPECT_EQ(apply(15001, "invitation", 1, "DANA"), WithdrawService::kLimit);
-    EXPECT_EQ(apply(100000, "invitation", 3, "DANA"), WithdrawService::kStepTaken) << "a locked step";
-    EXPECT_EQ(apply(15000, "invitation", 9, "DANA"), WithdrawService::kStepTaken) << "no such step";
-    EXPECT_EQ(apply(15000, "invitation", 1, "DANA"), 0);
-    EXPECT_EQ(ladder("invitation")[0]["status"], 2);
-    EXPECT_EQ(apply(15000, "invitation", 1, "DANA"), WithdrawService::kStepTaken);
-    EXPECT_EQ(ladder("invitation")[1]["status"], 1) << "the other steps stay as they were";
+    EXPECT_EQ(apply(15001, "bonus_pool", 1, "DANA"), WithdrawService::kLimit);
+    EXPECT_EQ(apply(100000, "bonus_pool", 3, "DANA"), WithdrawService::kStepTaken) << "a locked step";
+    EXPECT_EQ(apply(15000, "bonus_pool", 9, "DANA"), WithdrawService::kStepTaken) << "no such step";
+    EXPECT_EQ(apply(15000, "bonus_pool", 1, "DANA"), 0);
+    EXPECT_EQ(ladder("bonus_pool")[0]["status"], 2);
+    EXPECT_EQ(apply(15000, "bonus_pool", 1, "DANA"), WithdrawService::kStepTaken);
+    EXPECT_EQ(ladder("bonus_pool")[1]["status"], 1) << "the other steps stay as they were";
 
     login("device-2");
     httplib::Headers headers{{"Authorization", signedHeader("device-2")}};

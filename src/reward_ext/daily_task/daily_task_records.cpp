@@ -29,15 +29,6 @@ double decimalMember(const nlohmann::ordered_json& json, const char* name, doubl
 
 }  // namespace
 
-void fromJson(const nlohmann::ordered_json& json, TaskInfo& out) {
-    read(json, "gameCode", out.gameCode);
-    read(json, "title", out.title);
-    read(json, "levels", out.levels);
-    read(json, "currentLevel", out.currentLevel);
-    read(json, "amount", out.amount);
-    read(json, "taked", out.taked);
-}
-
 void fromJson(const nlohmann::ordered_json& json, KDData_DailyTask& out) {
     read(json, "days", out.days);
     read(json, "remainDays", out.remainDays);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The records of the daily-task page: the page's data and one task of it
-// (the ladder's steps are the withdraw service's WithdrawAmount).
+// The records of the daily-task page: the page's data (its tasks are TaskInfo
+// rows, the ladder's steps the withdraw service's WithdrawAmount).
 //
 // `totalScore` may come as a JSON number or as text holding a decimal number
 // ("12.5"); both read as the number. Anything else, a text that is no number
@@ -16,17 +16,9 @@
 
 #include "engine/result.h"
 #include "reward/withdraw/withdraw_records.h"
+#include "reward_ext/frame/campaign_records.h"
 
 namespace catmerge {
-
-struct TaskInfo {
-    std::string gameCode;
-    std::string title;
-    std::int32_t levels = 0;
-    std::int32_t currentLevel = 0;
-    double amount = 0;
-    std::int32_t taked = 0;
-};
 
 struct KDData_DailyTask {
     std::int32_t days = 0;
@@ -40,7 +32,6 @@ struct KDData_DailyTask {
 
 using DailyTaskData = std::shared_ptr<KDData_DailyTask>;
 
-void fromJson(const nlohmann::ordered_json& json, TaskInfo& out);
 void fromJson(const nlohmann::ordered_json& json, KDData_DailyTask& out);
 engine::Result<KDData_DailyTask> parseDailyTask(const nlohmann::ordered_json& data);
 

@@ -29,6 +29,7 @@
 #include "reward_ext/new_wheel/new_wheel_views.h"
 #include "reward_ext/novice/novice_task_views.h"
 #include "reward_ext/newcomer_welfare/registration.h"
+#include "reward_ext/friends/registration.h"
 #include "reward_ext/points_mall/registration.h"
 #include "reward_ext/wall/registration.h"
 
@@ -113,6 +114,7 @@ void addPageComponents(engine::ComponentRegistry& registry) {
         .extends("QZGuideBaseView");
     addLuckyDrawComponents(registry);
     addBonusPoolComponents(registry);
+    addInvitationPageComponents(registry);
     addPointsMallComponents(registry);
     addIntegralWallComponents(registry);
     registerNovicePageComponents(registry);
