@@ -68,8 +68,8 @@ TEST_F(InvitationTest, ALoginBindsItsCodeOnceAtCreationAndNeverToItself) {
     auto state = backend->friends("device-1");
     ASSERT_EQ(state->at("friends").size(), 2u);
     EXPECT_EQ(state->at("friends")[1]["ads"], 2);
-    EXPECT_EQ(backend->friends(made->at("deviceId").get<std::string>())->at("invitedBy"),
-              login("device-1")["loginInfo"]["accountDto"]["userId"]);
+    EXPECT_EQ(backend->friends(made->at("deviceId").get<std::string>())->at("invitedBy").dump(),
+              login("device-1")["loginInfo"]["accountDto"]["userId"].dump());
     EXPECT_FALSE(backend->addFriend("device-unknown", 1));
     EXPECT_FALSE(backend->addFriend("device-1", -1));
 }
