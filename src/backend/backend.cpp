@@ -24,15 +24,15 @@
 #include "backend/campaign_rows.h"
 #include "backend/coin_wall.h"
 #include "backend/coins.h"
-#include "backend/daily_task.h"
 #include "backend/daily_bonus.h"
+#include "backend/daily_task.h"
 #include "backend/game_config.h"
 #include "backend/game_rules.h"
 #include "backend/games.h"
 #include "backend/http_server.h"
+#include "backend/invitation.h"
 #include "backend/lucky_draw.h"
 #include "backend/newcomer_task.h"
-#include "backend/invitation.h"
 #include "backend/partner.h"
 #include "backend/points_mall.h"
 #include "backend/prize_campaigns.h"
@@ -381,6 +381,7 @@ Backend::Backend(BackendConfig config) {
     });
     m->prizes.registerRoutes(m->router);
     m->prizes.connect(m->adRebate, m->withdraw, m->campaignRows);
+    m->dailyBonus.setEnvelope(&PrizeCampaignService::envelopeState);
     const BonusPoolService::HostView host{[impl = m.get()] { return impl->now(); },
                                           [impl = m.get()] { return impl->snapshot(); }};
     m->bonusPool.registerRoutes(m->router, m->withdraw, m->campaignRows, host);

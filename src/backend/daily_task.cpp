@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "backend/amount.h"
-#include "backend/friends_bound.h"
 #include "backend/games.h"
+#include "backend/invitation.h"
 
 namespace backend {
 namespace {
@@ -16,7 +16,8 @@ constexpr std::int64_t kDayMs = 86400000;
 
 std::int64_t progressOf(Store::Session& session, std::int64_t accountId, const std::string& code, std::int64_t day) {
     if (code == "login") return 1;
-    if (code == "invitation") return friendsBound(session, accountId, day * kDayMs);
+    if (code == "invitation")
+        return InvitationService::friendsBoundBetween(session, accountId, day * kDayMs, (day + 1) * kDayMs);
     auto q = session.query("SELECT plays FROM game_plays WHERE account_id = ?1 AND game_code = ?2 AND day = ?3");
     q.bind(1, accountId).bind(2, code).bind(3, day);
     return q.step() ? q.int64(0) : 0;
