@@ -568,8 +568,8 @@ Status parseCampaigns(const Json& doc, Settings& s) {
     if (it == doc.end()) return Done{};
     if (!it->is_object()) return invalid("campaigns", "must be an object");
     if (auto st = onlyMembers(*it, "campaigns",
-                              {"coinWall", "luckyDraw", "pointsMall", "newUserEnvelope", "newLuckyWheel",
-                               "christmas", "newcomer_task", "daily_task", "bonusPool", "dailyBonus", "invitation"});
+                              {"coinWall", "luckyDraw", "pointsMall", "newUserEnvelope", "newLuckyWheel", "christmas",
+                               "newcomer_task", "daily_task", "bonusPool", "dailyBonus", "invitation"});
         !st)
         return st.error();
     s.campaigns = *it;

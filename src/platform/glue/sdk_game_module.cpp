@@ -3,8 +3,8 @@
 
 #include <any>
 #include <cmath>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "engine/gui/gcomponent.h"
 #include "engine/log.h"

@@ -20,6 +20,7 @@
 #include "reward_ext/bonus_pool_record/qz_bonus_pool_record.h"
 #include "reward_ext/frame/sdk_extends_report.h"
 #include "reward_ext/frame/zoziv_extends.h"
+#include "reward_ext/novice/novice_task_model.h"
 
 namespace catmerge {
 
@@ -27,11 +28,6 @@ namespace {
 
 using E = SDKExtendsReportEvent;
 namespace tween = engine::tween;
-
-QZDailyBonusView::EnvelopeCoinTake& coinTake() {
-    static QZDailyBonusView::EnvelopeCoinTake take;
-    return take;
-}
 
 void setText(const engine::Ref<engine::ugui::Text>& ref, const std::string& text) {
     if (auto* t = ref.get()) t->setText(text);
@@ -58,8 +54,6 @@ void bind(const engine::Ref<engine::ugui::Button>& ref, QZDailyBonusView* view, 
 }
 
 }  // namespace
-
-void QZDailyBonusView::SetEnvelopeCoinTake(EnvelopeCoinTake take) { coinTake() = std::move(take); }
 
 void QZDailyBonusView::Start() {
     bind(noThanksBtn, this, [](QZDailyBonusView& v) { v.CloseView(true); });
@@ -173,12 +167,7 @@ void QZDailyBonusView::OnNoviceWithdrawClick() {
     SDKExtendsReport::Report(E::novice_task_withdraw_click);
     engine::Ref<QZDailyBonusView> self(this);
     if (configModel.envelopeRewardType == 2) {
-        const EnvelopeCoinTake& take = coinTake();
-        if (!take) {
-            engine::Log::warning("QZDailyBonusView: no coin take of the new-user envelope is registered");
-            return;
-        }
-        take([self](double addCoin) {
+        NoviceTaskModel::Instance().ReqCoin([self](double addCoin) {
             QZDailyBonusView* view = self.get();
             if (view == nullptr || addCoin <= 0) return;
             view->configModel.isTakeEnvelope = 1;

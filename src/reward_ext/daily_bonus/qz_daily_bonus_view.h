@@ -7,9 +7,8 @@
 // After the envelope is taken on the page the main panel shows with its own
 // withdraw button, and the pop-up is not offered again on that page.
 //
-// The envelope's coin kind is taken through the envelope's own model, which
-// registers its coin take here (SetEnvelopeCoinTake); without one a coin
-// envelope cannot be taken from this page and nothing changes.
+// An envelope of coins is taken through the envelope's own model
+// (NoviceTaskModel::ReqCoin); an envelope of money through the withdraw page.
 #pragma once
 
 #include <functional>
@@ -27,10 +26,6 @@ namespace catmerge {
 
 class QZDailyBonusView : public QZExtendsView {
 public:
-    // Takes the envelope's coins; `done(addCoin)` with 0 or less on a failure.
-    using EnvelopeCoinTake = std::function<void(std::function<void(double addCoin)> done)>;
-    static void SetEnvelopeCoinTake(EnvelopeCoinTake take);
-
     engine::Ref<engine::GameObject> bonusObj;
     engine::Ref<engine::ugui::Text> totalBonus;
     engine::Ref<engine::ugui::Text> rankText;

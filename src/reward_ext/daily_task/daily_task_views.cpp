@@ -15,6 +15,7 @@
 #include "engine/ugui/selectable.h"
 #include "reward/core/double_extensions.h"
 #include "reward/core/frame_const.h"
+#include "reward/games/sign_in.h"
 #include "reward/guides/qz_guide_view.h"
 #include "reward/view/overlays.h"
 #include "reward/withdraw/qz_credit_card_view.h"
@@ -126,8 +127,8 @@ void TaskItem::OnGoClick() {
         code == "Openbox__float" || code == "Openbox__popup") {
         page->CloseView();
     } else if (code == "Checkin") {
-        // The sign-in page is the reward layer's; this build has no model that opens it.
-        engine::Log::warning("DailyTask: no sign-in page to open");
+        // The sign-in's own gate decides; when it refuses, this page stays open.
+        SignInModel::Instance().Show(listener);
     } else if (code == "invitation") {
         if (ZOZIVExtends::HasPage(ExtendsSceneType::InviteTask))
             ZOZIVExtends::ShowPage(ExtendsSceneType::InviteTask, listener);

@@ -12,6 +12,7 @@
 #include "reward/view/view_helpers.h"
 #include "reward/withdraw/qz_credit_card_view.h"
 #include "reward/withdraw/qz_withdraw_view.h"
+#include "reward_ext/bonus_pool_record/qz_bonus_pool_record.h"
 #include "reward_ext/frame/sdk_extends_report.h"
 #include "reward_ext/friends/friend_guides.h"
 #include "reward_ext/friends/friend_rebate.h"
@@ -278,9 +279,7 @@ void QZOldInvitedView::RecordBtnOnClick() {
         QZCreditCardView::ShowView();
         return;
     }
-    // The campaign withdraw-record page lists the old-invited payouts.
-    if (!ZOZIVExtends::ShowPage(ExtendsSceneType::WithdrawRecord, nullptr))
-        engine::Log::error("old invited: the withdraw record page is not available");
+    QZBonusPoolRecordModel::Instance().Show(QZWithdrawType::old_invited);
 }
 
 void QZOldInvitedView::RuleBtnOnClick() {

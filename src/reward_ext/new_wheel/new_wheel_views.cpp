@@ -23,6 +23,7 @@
 #include "reward/view/sdk_res_config.h"
 #include "reward/withdraw/qz_credit_card_view.h"
 #include "reward/withdraw/qz_withdraw_view.h"
+#include "reward_ext/bonus_pool_record/qz_bonus_pool_record.h"
 #include "reward_ext/frame/page_controls.h"
 #include "reward_ext/frame/sdk_extends_report.h"
 
@@ -35,11 +36,6 @@ namespace {
 
 // The record page of a business code is the withdraw record page's; without
 // it in the build the tap is only logged.
-void openWithdrawRecords(QZWithdrawType code) {
-    (void)code;
-    engine::Log::warning("the withdraw record page is not part of this build");
-}
-
 TrackValues configValues() {
     return TrackValues{{"configId", std::to_string(QZNewWheelModel::Instance().ItemConfig.id)}};
 }
@@ -326,7 +322,7 @@ void QZNewWheelView::OnRecordClick() {
         QZCreditCardView::ShowView();
         return;
     }
-    openWithdrawRecords(QZWithdrawType::new_lucky_wheel);
+    QZBonusPoolRecordModel::Instance().Show(QZWithdrawType::new_lucky_wheel);
 }
 
 void QZNewWheelView::OpenDebug() {

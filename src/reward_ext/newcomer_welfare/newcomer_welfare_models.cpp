@@ -6,6 +6,7 @@
 #include "engine/prefs.h"
 #include "reward/core/server_reply.h"
 #include "reward_ext/frame/campaign_request.h"
+#include "reward_ext/wall/integral_wall_model.h"
 
 namespace catmerge {
 
@@ -38,8 +39,8 @@ void QZNewcomerWelfareTaskModel::ReqConfig(std::function<void(const NewcomerTask
                 if (fail) fail(reply.msg);
                 return;
             }
-            // What the offer wall counted as installed since the last look.
-            PlayerInfo::CheckInstalledCount({});
+            // The offer wall's apps installed since the last look count for the "install" tasks.
+            QZIntegralWallModel::Instance().CheckInstalledCount();
             auto task = parseNewcomerTask(reply.data);
             if (!task) {
                 logRefusal(kLabel, task.error());

@@ -99,7 +99,7 @@ void QZNoviceTaskRewardView::Withdraw() {
         return;
     }
     if (!ZOZIVExtends::ShowPage(ExtendsSceneType::PointsMall, nullptr))
-        engine::Log::warning("the coin envelope leads to the points mall, which is not part of this build");
+        engine::Log::warning("the coin envelope's points mall did not open");
     if (!isLockView) Destroy();
     if (amount.video == 1) {
         amount.video = 0;
