@@ -230,7 +230,6 @@ struct Backend::Impl {
         campaignRows.add("newcomer_task", [this](Store::Session& session, const Account& account) {
             return NewcomerTaskService::rows(session, account, *snapshot());
         });
-        withdraw.setStepRule(DailyTaskService::kBusinessCode, DailyTaskService::stepRule());
         campaignRows.add("daily_task", [](Store::Session& session, const Account& account) {
             return DailyTaskService::rows(session, account);
         });
@@ -395,7 +394,7 @@ Backend::Backend(BackendConfig config) {
     m->pointsMall.registerRoutes(m->router);
     m->coinWall.registerRoutes(m->router);
     m->newcomerTask.registerRoutes(m->router);
-    m->dailyTask.registerRoutes(m->router);
+    m->dailyTask.registerRoutes(m->router, m->withdraw);
 }
 
 Backend::~Backend() { stop(); }

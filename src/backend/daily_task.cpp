@@ -55,7 +55,10 @@ void DailyTaskService::createSchema(Store::Session& session) {
     )sql");
 }
 
-void DailyTaskService::registerRoutes(Router& router) {
+void DailyTaskService::registerRoutes(Router& router, WithdrawService& withdraw) {
+    m_withdraw = &withdraw;
+    withdraw.setStepRule(kBusinessCode, [](Store::Session& session, const Account& account, const WithdrawStep& step,
+                                           const ApiRequest&) { return reachedStatus(session, account, step); });
     router.add(Service::Game, "POST", "/api/game/daily_task/start", [this](const ApiRequest& r) { return start(r); });
     router.add(Service::Game, "POST", "/api/game/daily_task/finished",
                [this](const ApiRequest& r) { return finished(r); });
@@ -84,10 +87,7 @@ ApiReply DailyTaskService::start(const ApiRequest& request) {
     Json steps = Json::array();
     if (const WithdrawLadder* ladder = settings.findLadder(kBusinessCode)) {
         for (const WithdrawStep& step : ladder->steps) {
-            auto q = session.query(
-                "SELECT status FROM withdraw_steps WHERE account_id = ?1 AND business_code = ?2 AND step_id = ?3");
-            q.bind(1, account->id).bind(2, kBusinessCode).bind(3, step.id);
-            const int status = q.step() ? static_cast<int>(q.int64(0)) : (total >= step.amount ? 1 : 0);
+            const int status = m_withdraw->stepState(session, *account, kBusinessCode, step, request);
             steps.push_back({{"amount", amountJson(step.amount)}, {"id", step.id}, {"status", status}});
         }
     }
@@ -130,12 +130,6 @@ ApiReply DailyTaskService::finished(const ApiRequest& request) {
     out["gameCode"] = *code;
     out["totalScore"] = formatAmount(totalScore(session, account->id));
     return ApiReply::success(std::move(out));
-}
-
-WithdrawService::StepRule DailyTaskService::stepRule() {
-    return [](Store::Session& session, const Account& account, const WithdrawStep& step, const ApiRequest&) {
-        return reachedStatus(session, account, step);
-    };
 }
 
 Json DailyTaskService::rows(Store::Session& session, const Account& account) {
