@@ -165,13 +165,6 @@ void press(const engine::Ref<engine::ugui::Button>& button, const char* what) {
     button->Press();
 }
 
-backend::Backend& embeddedBackend(Session& session) {
-    auto* platform = session.app().config().platform.get();
-    if (!platform || !platform->backend())
-        throw CommandError("the back end does not run in this process; move its clock where it runs");
-    return *platform->backend();
-}
-
 }  // namespace
 
 void addBonusPoolCommands(Driver& driver, Session& session) {
@@ -247,28 +240,6 @@ void addBonusPoolCommands(Driver& driver, Session& session) {
                },
                {CommandGroup::Inspect, "the rows of an open withdraw record page: time, count, state, colour",
                 "records BonusPoolRecord"});
-    driver.add("backend server-clock", "[shift SECONDS | before-midnight SECONDS]",
-               [&session](const Args& a) {
-                   a.expectCount(0, 2);
-                   backend::Backend& server = embeddedBackend(session);
-                   if (a.size() > 0) {
-                       const std::string& how = a.text(0, "shift|before-midnight");
-                       if ((how != "shift" && how != "before-midnight") || a.size() != 2)
-                           a.fail("usage: backend server-clock [shift SECONDS | before-midnight SECONDS]");
-                       const auto ms = static_cast<std::int64_t>(a.number(1, "SECONDS") * 1000);
-                       if (how == "shift") {
-                           server.shiftClock(ms);
-                       } else {
-                           constexpr std::int64_t kDayMs = 86400000;
-                           const std::int64_t now = server.nowMs();
-                           const std::int64_t midnight = (now / kDayMs + 1) * kDayMs;
-                           server.shiftClock(midnight - ms - now);
-                       }
-                   }
-                   return Json{{"nowMs", server.nowMs()}, {"offsetMs", server.clockOffsetMs()}};
-               },
-               {CommandGroup::Test, "read or move the embedded back end's clock (the next server day)",
-                "backend server-clock shift 86400"});
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "app/platform.h"
+#include "backend/backend.h"
 #include "engine/engine.h"
 #include "engine/ugui/graphic.h"
 #include "engine/ugui/selectable.h"
@@ -358,6 +359,21 @@ void addWelfareCommands(Driver& driver, Session& session) {
                    return clockJson(platform);
                },
                {CommandGroup::Test, "move the embedded back end's clock by SECONDS", "backend clock-shift 86400"});
+    driver.add("backend clock-to-midnight", "SECONDS",
+               [&session](const Args& a) {
+                   a.expectCount(1);
+                   Platform& platform = embeddedPlatform(session);
+                   const std::int64_t before = a.integer(0, "SECONDS");
+                   if (before < 0 || before > 86400) a.fail("SECONDS must be from 0 to 86400");
+                   // The server's day is a UTC day of its own time (its settings' offset included).
+                   constexpr std::int64_t kDayMs = 86400000;
+                   const std::int64_t now = platform.backend()->nowMs();
+                   const std::int64_t target = (now / kDayMs + 1) * kDayMs - before * 1000;
+                   platform.shiftBackendClock((target - now) / 1000);
+                   return clockJson(platform);
+               },
+               {CommandGroup::Test, "move the embedded back end's clock to SECONDS before its next midnight",
+                "backend clock-to-midnight 10"});
 }
 
 }  // namespace app

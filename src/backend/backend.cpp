@@ -152,8 +152,6 @@ Result<BackendConfig> BackendConfig::fromFile(const std::string& path) {
 
 struct Backend::Impl {
     std::function<std::int64_t()> clock;
-    // Added to the clock: the host moves the server's time (shiftClock).
-    std::atomic<std::int64_t> clockOffsetMs{0};
     std::int64_t now() const { return now(*snapshot()); }
     std::function<void(std::string_view)> log;
 
@@ -241,9 +239,7 @@ struct Backend::Impl {
     }
 
     // The server's time: the clock moved by the settings' offset and the host's shift.
-    std::int64_t now(const Settings& s) const {
-        return clock() + s.server.clockOffsetSeconds * 1000 + clockOffsetMs.load();
-    }
+    std::int64_t now(const Settings& s) const { return clock() + s.server.clockOffsetSeconds * 1000; }
 
     void serve(const Router& routes, const httplib::Request& req, httplib::Response& res) {
         ApiRequest request;
@@ -586,10 +582,6 @@ nlohmann::ordered_json Backend::gameState(std::string_view deviceId) const {
     Store::Session session = m->store->session();
     return GameRules::describe(session, deviceId, m->now(*settings));
 }
-
-void Backend::shiftClock(std::int64_t ms) { m->clockOffsetMs.fetch_add(ms); }
-
-std::int64_t Backend::clockOffsetMs() const { return m->clockOffsetMs.load(); }
 
 std::int64_t Backend::nowMs() const { return m->now(); }
 

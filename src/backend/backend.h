@@ -120,10 +120,6 @@ public:
     Result<nlohmann::ordered_json> coinWallProgress(std::int64_t userId, std::string_view prdId, std::int64_t taskId,
                                                     std::int64_t level);
 
-    // Moves the server's clock by `ms` (negative goes back), for every request
-    // from now on: "tomorrow" on the server without touching the device's clock.
-    void shiftClock(std::int64_t ms);
-    std::int64_t clockOffsetMs() const;
     // The server's time now, offset included, in Unix milliseconds.
     std::int64_t nowMs() const;
 

@@ -50,8 +50,11 @@ constexpr const char* kRed = "#FF0000";
 
 std::string text(std::string_view key) { return LanguagesTool::Ins().GetTextByKey(key); }
 
-void setText(const engine::Ref<engine::ugui::Text>& ref, std::string value) {
-    if (auto* t = ref.get()) t->setText(std::move(value));
+// By reference: a by-value string moved on into Text::setText's own by-value parameter is
+// where GCC 12 at -O3 loses track of the moved short-string buffer and warns
+// -Wmaybe-uninitialized at the comparison inside setText.
+void setText(const engine::Ref<engine::ugui::Text>& ref, const std::string& value) {
+    if (auto* t = ref.get()) t->setText(value);
 }
 
 void setActive(const engine::Ref<engine::GameObject>& ref, bool on) {

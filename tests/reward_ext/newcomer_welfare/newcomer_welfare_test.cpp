@@ -14,6 +14,7 @@
 #include "reward_ext/newcomer_welfare/newcomer_welfare_models.h"
 #include "reward_ext/newcomer_welfare/newcomer_welfare_views.h"
 #include "reward_ext/newcomer_welfare/qz_newcomer_welfare_entrance.h"
+#include "reward_ext/wall/integral_wall_model.h"
 
 namespace rewardtest {
 namespace {
@@ -252,6 +253,25 @@ TEST_F(NewcomerWelfareTest, TheWelcomeShowsOnceBeforeTheCampaignRuns) {
     auto listener = std::make_shared<RecordingListener>();
     model.Show(listener);
     EXPECT_EQ(listener->events, std::vector<std::string>{"OnFail:"});
+}
+
+TEST_F(NewcomerWelfareTest, TheListCountsTheOfferWallsInstalledAppsOnce) {
+    // Two of the wall's three cash offers count: one already attributed, one installed.
+    auto wall = catmerge::readIntegralWallConfig(catmerge::Json::parse(
+        R"({"withdrawItems": [{"prdId": "a", "invitedType": 1, "pkgName": "app.a"},
+                              {"prdId": "b", "pkgName": "app.b"}, {"prdId": "c", "pkgName": "app.c"}]})"));
+    ASSERT_TRUE(wall.ok());
+    catmerge::QZIntegralWallModel::Instance().integralWallConfig = wall.value();
+    bridge->installed = {"app.c"};
+    for (int round = 0; round < 2; ++round) {
+        listIs("604800");
+        QZNewcomerWelfareTaskView* page = openPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PlayerInfo::GetNewcomerWelfareData(NewcomerWelfareTaskType::install), 2)
+            << "a second list adds nothing new";
+        page->CloseView();
+        settle(0.5);
+    }
 }
 
 }  // namespace
