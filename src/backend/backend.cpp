@@ -228,7 +228,6 @@ struct Backend::Impl {
         campaignRows.add("newcomer_task", [this](Store::Session& session, const Account& account) {
             return NewcomerTaskService::rows(session, account, *snapshot());
         });
-        withdraw.setStepRule(DailyTaskService::kBusinessCode, DailyTaskService::stepRule());
         campaignRows.add("daily_task", [](Store::Session& session, const Account& account) {
             return DailyTaskService::rows(session, account);
         });
@@ -377,6 +376,7 @@ Backend::Backend(BackendConfig config) {
     });
     m->prizes.registerRoutes(m->router);
     m->prizes.connect(m->adRebate, m->withdraw, m->campaignRows);
+    m->dailyBonus.setEnvelope(&PrizeCampaignService::envelopeState);
     const BonusPoolService::HostView host{[impl = m.get()] { return impl->now(); },
                                           [impl = m.get()] { return impl->snapshot(); }};
     m->bonusPool.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
@@ -390,7 +390,7 @@ Backend::Backend(BackendConfig config) {
     m->pointsMall.registerRoutes(m->router);
     m->coinWall.registerRoutes(m->router);
     m->newcomerTask.registerRoutes(m->router);
-    m->dailyTask.registerRoutes(m->router);
+    m->dailyTask.registerRoutes(m->router, m->withdraw);
 }
 
 Backend::~Backend() { stop(); }

@@ -93,12 +93,13 @@ Json DailyBonusService::state(Store::Session& session, const Settings& settings,
         if (total < myTotal) ++lower;
     }
 
-    const bool envelopeTaken =
-        hasApplication(session, account.id, kEnvelopeCode) || (m_envelopeTaken && m_envelopeTaken(session, account));
+    Envelope envelope{rules.envelopeRewardType != 2, rules.envelopeAmount, rules.envelopeVideo, false};
+    if (m_envelope) envelope = m_envelope(session, settings, account);
+    const bool envelopeTaken = envelope.taken || hasApplication(session, account.id, kEnvelopeCode);
     Json data;
     data["isTakeEnvelope"] = envelopeTaken ? 1 : 0;
-    data["envelopeVideo"] = rules.envelopeVideo;
-    data["newUserEnvelopeAmount"] = amountJson(rules.envelopeAmount);
+    data["envelopeVideo"] = envelope.video;
+    data["newUserEnvelopeAmount"] = amountJson(envelope.cash ? envelope.cashUnits : rules.envelopeAmount);
     data["isTakeBonus"] = BonusPoolService::appliedOn(session, account.id, kBusinessCode, day) ? 1 : 0;
     data["bonusVideo"] = rules.bonusVideo;
     data["dailyBonusAmount"] = amountJson(dayCredit(session, account.id, day).value_or(0));
@@ -108,7 +109,7 @@ Json DailyBonusService::state(Store::Session& session, const Settings& settings,
     data["rankList"] = std::move(leaders);
     data["curTime"] = nowMs / 1000;
     data["isLocalZone"] = settings.bonusPool.isLocalZone;
-    data["envelopeRewardType"] = rules.envelopeRewardType;
+    data["envelopeRewardType"] = m_envelope ? (envelope.cash ? 1 : 2) : rules.envelopeRewardType;
     return data;
 }
 

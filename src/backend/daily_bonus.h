@@ -17,10 +17,11 @@
 // user id), `myRank` the share of the other players with a lower total (0
 // without others), the leaders named by their user id.
 //
-// The new-user envelope shows on the same page: its amount, kind and ad come
-// from the settings, and it counts as taken once the account has an
-// application of "new_user_envelope" that has not failed, or when the
-// envelope's own service says so (setEnvelopeTaken).
+// The new-user envelope shows on the same page as its own service keeps it
+// (setEnvelope): its cash, kind and ad, taken once its cash was paid or its
+// coins taken, so the page's payout is the one that service pays. Without
+// that service the settings' envelope fields show, taken once the account has
+// an application of "new_user_envelope" that has not failed.
 #pragma once
 
 #include <cstdint>
@@ -41,13 +42,19 @@ public:
     static constexpr const char* kBusinessCode = "daily_bonus";
     static constexpr const char* kEnvelopeCode = "new_user_envelope";
 
-    using EnvelopeTaken = std::function<bool(Store::Session& session, const Account& account)>;
+    struct Envelope {
+        bool cash = true;  // else coins
+        std::int64_t cashUnits = 0;
+        int video = 0;
+        bool taken = false;
+    };
+    using EnvelopeOf = std::function<Envelope(Store::Session& session, const Settings& settings, const Account&)>;
 
     explicit DailyBonusService(Store& store) : m_store(store) {}
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router, WithdrawService& withdraw, CampaignRows& rows, BonusPoolService::HostView host);
     // Set before the back end serves (no lock guards it).
-    void setEnvelopeTaken(EnvelopeTaken taken) { m_envelopeTaken = std::move(taken); }
+    void setEnvelope(EnvelopeOf envelope) { m_envelope = std::move(envelope); }
 
 private:
     ApiReply config(const ApiRequest& request);
@@ -56,7 +63,7 @@ private:
                                  std::int64_t nowMs) const;
 
     Store& m_store;
-    EnvelopeTaken m_envelopeTaken;
+    EnvelopeOf m_envelope;
 };
 
 }  // namespace backend

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "backend/amount.h"
-#include "backend/friends_bound.h"
 #include "backend/games.h"
+#include "backend/invitation.h"
 
 namespace backend {
 namespace {
@@ -16,7 +16,8 @@ constexpr std::int64_t kDayMs = 86400000;
 
 std::int64_t progressOf(Store::Session& session, std::int64_t accountId, const std::string& code, std::int64_t day) {
     if (code == "login") return 1;
-    if (code == "invitation") return friendsBound(session, accountId, day * kDayMs);
+    if (code == "invitation")
+        return InvitationService::friendsBoundBetween(session, accountId, day * kDayMs, (day + 1) * kDayMs);
     auto q = session.query("SELECT plays FROM game_plays WHERE account_id = ?1 AND game_code = ?2 AND day = ?3");
     q.bind(1, accountId).bind(2, code).bind(3, day);
     return q.step() ? q.int64(0) : 0;
@@ -54,7 +55,10 @@ void DailyTaskService::createSchema(Store::Session& session) {
     )sql");
 }
 
-void DailyTaskService::registerRoutes(Router& router) {
+void DailyTaskService::registerRoutes(Router& router, WithdrawService& withdraw) {
+    m_withdraw = &withdraw;
+    withdraw.setStepRule(kBusinessCode, [](Store::Session& session, const Account& account, const WithdrawStep& step,
+                                           const ApiRequest&) { return reachedStatus(session, account, step); });
     router.add(Service::Game, "POST", "/api/game/daily_task/start", [this](const ApiRequest& r) { return start(r); });
     router.add(Service::Game, "POST", "/api/game/daily_task/finished",
                [this](const ApiRequest& r) { return finished(r); });
@@ -83,10 +87,7 @@ ApiReply DailyTaskService::start(const ApiRequest& request) {
     Json steps = Json::array();
     if (const WithdrawLadder* ladder = settings.findLadder(kBusinessCode)) {
         for (const WithdrawStep& step : ladder->steps) {
-            auto q = session.query(
-                "SELECT status FROM withdraw_steps WHERE account_id = ?1 AND business_code = ?2 AND step_id = ?3");
-            q.bind(1, account->id).bind(2, kBusinessCode).bind(3, step.id);
-            const int status = q.step() ? static_cast<int>(q.int64(0)) : (total >= step.amount ? 1 : 0);
+            const int status = m_withdraw->stepState(session, *account, kBusinessCode, step, request);
             steps.push_back({{"amount", amountJson(step.amount)}, {"id", step.id}, {"status", status}});
         }
     }
@@ -129,12 +130,6 @@ ApiReply DailyTaskService::finished(const ApiRequest& request) {
     out["gameCode"] = *code;
     out["totalScore"] = formatAmount(totalScore(session, account->id));
     return ApiReply::success(std::move(out));
-}
-
-WithdrawService::StepRule DailyTaskService::stepRule() {
-    return [](Store::Session& session, const Account& account, const WithdrawStep& step, const ApiRequest&) {
-        return reachedStatus(session, account, step);
-    };
 }
 
 Json DailyTaskService::rows(Store::Session& session, const Account& account) {

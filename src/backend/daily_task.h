@@ -18,7 +18,7 @@
 //
 // The ladder is the `daily_task` ladder of `withdraw.ladders`: a step is
 // withdrawable once the total has reached its amount, withdrawn after its one
-// application (the withdraw service's step rule for `daily_task`, stepRule).
+// application (the withdraw service's step rule for `daily_task`).
 // `remainDays` counts down `campaigns.daily_task.days` from the account's
 // creation day.
 #pragma once
@@ -41,9 +41,9 @@ public:
     explicit DailyTaskService(Store& store) : m_store(store) {}
 
     static void createSchema(Store::Session& session);
-    void registerRoutes(Router& router);
-    // The withdraw service's state of a `daily_task` step not applied for.
-    static WithdrawService::StepRule stepRule();
+    // Sets the ladder's step rule on `withdraw`, whose step states the page
+    // then answers.
+    void registerRoutes(Router& router, WithdrawService& withdraw);
 
     // The account's claims and points total, for the host's campaign rows.
     static nlohmann::ordered_json rows(Store::Session& session, const Account& account);
@@ -53,6 +53,7 @@ private:
     ApiReply finished(const ApiRequest& request);
 
     Store& m_store;
+    const WithdrawService* m_withdraw = nullptr;
 };
 
 }  // namespace backend

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "backend/amount.h"
-#include "backend/friends_bound.h"
+#include "backend/invitation.h"
 
 namespace backend {
 namespace {
@@ -85,7 +85,7 @@ ApiReply NewcomerTaskService::campaign(const ApiRequest& request) {
     const Period period = periodOf(*account, settings, request.nowMs);
     if (period.over()) return ApiReply::failure(fail(kOver, "the newcomer campaign is over"));
 
-    const std::int64_t friends = friendsBound(session, account->id);
+    const std::int64_t friends = InvitationService::friendsBound(session, account->id);
     Json tasks = Json::array();
     for (const NewcomerTaskDef& def : config.tasks) {
         Json task;

@@ -202,19 +202,28 @@ std::optional<EnvelopeRow> findEnvelope(Store::Session& session, std::int64_t ac
 
 // The account's envelope, fixed from the settings at its first request, its
 // cash in the account's currency.
+EnvelopeRow envelopeFrom(const PrizeSettings::Envelope& rules, const std::string& currency) {
+    EnvelopeRow row;
+    auto byCurrency = rules.cashByCurrency.find(currency);
+    row.rewardType = rules.rewardType;
+    row.cash = byCurrency != rules.cashByCurrency.end() ? byCurrency->second : rules.cash;
+    row.coin = rules.coin;
+    row.video = rules.video;
+    return row;
+}
+
 EnvelopeRow envelopeOf(Store::Session& session, const Account& account, const PrizeSettings::Envelope& rules,
                        const std::string& currency, std::int64_t nowMs) {
     if (auto row = findEnvelope(session, account.id)) return *row;
-    auto byCurrency = rules.cashByCurrency.find(currency);
-    const std::int64_t cash = byCurrency != rules.cashByCurrency.end() ? byCurrency->second : rules.cash;
+    const EnvelopeRow made = envelopeFrom(rules, currency);
     auto q = session.query(
         "INSERT INTO new_user_envelopes (account_id, reward_type, cash, coin, video, coin_taken, cash_paid, "
         "created_ms) VALUES (?1, ?2, ?3, ?4, ?5, 0, 0, ?6)");
     q.bind(1, account.id)
-        .bind(2, static_cast<std::int64_t>(rules.rewardType))
-        .bind(3, cash)
-        .bind(4, rules.coin)
-        .bind(5, static_cast<std::int64_t>(rules.video))
+        .bind(2, static_cast<std::int64_t>(made.rewardType))
+        .bind(3, made.cash)
+        .bind(4, made.coin)
+        .bind(5, static_cast<std::int64_t>(made.video))
         .bind(6, nowMs);
     q.run();
     return *findEnvelope(session, account.id);
@@ -294,8 +303,12 @@ Status claimEnvelope(WithdrawCall& call) {
     Store::Session& session = call.session;
     const Account& account = call.account;
     const std::int64_t units = call.amount;
-    auto row = findEnvelope(session, account.id);
-    if (!row || row->rewardType != 1 || row->cash <= 0)
+    // A payout may be the envelope's first request (the daily-bonus page shows it too).
+    PrizeSettings storage;
+    const std::string currency = AccountService::currencyOf(*call.request.settings, account).first;
+    const std::optional<EnvelopeRow> row =
+        envelopeOf(session, account, prizesOf(call.request, storage).envelope, currency, call.request.nowMs);
+    if (row->rewardType != 1 || row->cash <= 0)
         return fail(WithdrawService::kStepTaken, "no cash envelope is owed to this account");
     if (row->cashPaid) return fail(WithdrawService::kStepTaken, "the envelope has been withdrawn");
     if (units != row->cash) return fail(WithdrawService::kLimit, "the amount is not the envelope's");
@@ -415,6 +428,17 @@ void PrizeCampaignService::connect(AdRebateService& adRebate, WithdrawService& w
         out["wins"] = std::move(wins);
         return out;
     });
+}
+
+DailyBonusService::Envelope PrizeCampaignService::envelopeState(Store::Session& session, const Settings& settings,
+                                                                const Account& account) {
+    std::optional<EnvelopeRow> row = findEnvelope(session, account.id);
+    if (!row) {
+        auto read = readPrizeSettings(settings.campaigns);
+        if (!read) throw std::logic_error(read.error().message);
+        row = envelopeFrom(read->envelope, AccountService::currencyOf(settings, account).first);
+    }
+    return DailyBonusService::Envelope{row->rewardType == 1, row->cash, row->video, row->cashPaid || row->coinTaken};
 }
 
 namespace {

@@ -33,6 +33,7 @@
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/campaign_rows.h"
+#include "backend/daily_bonus.h"
 #include "backend/store.h"
 #include "backend/withdraw.h"
 
@@ -87,6 +88,12 @@ public:
     void registerRoutes(Router& router);
     // The settle handlers, the payout claims and the host's rows.
     void connect(AdRebateService& adRebate, WithdrawService& withdraw, CampaignRows& rows);
+
+    // The account's new-user envelope as the daily-bonus page shows it: the one
+    // fixed at its first request, else the one the settings would make now
+    // (nothing is made here).
+    static DailyBonusService::Envelope envelopeState(Store::Session& session, const Settings& settings,
+                                                     const Account& account);
 
     // The index of the slice `r` (0 <= r < the sum of the weights) draws: the
     // first whose running sum is above r. -1 when no slice weighs anything.

@@ -927,7 +927,6 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseCampaigns(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
-    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));

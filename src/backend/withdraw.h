@@ -70,6 +70,10 @@ public:
     // business code whose campaign decides it (else the setting's state).
     using StepRule = std::function<int(Store::Session&, const Account&, const WithdrawStep&, const ApiRequest&)>;
     void setStepRule(std::string businessCode, StepRule rule);
+    // The state of a ladder step for an account: what its application stored,
+    // else the business code's rule, else the setting's state.
+    int stepState(Store::Session& session, const Account& account, const std::string& code, const WithdrawStep& step,
+                  const ApiRequest& request) const;
 
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
@@ -97,9 +101,6 @@ private:
     ApiReply creditCard(const ApiRequest& request);
     ApiReply records(const ApiRequest& request);
     ApiReply bindEmail(const ApiRequest& request);
-
-    int stepState(Store::Session& session, const Account& account, const std::string& code, const WithdrawStep& step,
-                  const ApiRequest& request) const;
 
     Store& m_store;
     std::map<std::string, StepRule, std::less<>> m_stepRules;

@@ -133,11 +133,16 @@ TEST_F(CampaignPayoutTest, PlayersAreRankedByWhatTheyWithdrew) {
     EXPECT_EQ(daily("device-1")["myRank"], 0.0);
 }
 
-TEST_F(CampaignPayoutTest, TheEnvelopeCountsAsTakenOnceItWasApplied) {
-    EXPECT_EQ(daily()["isTakeEnvelope"], 0);
-    EXPECT_EQ(daily()["newUserEnvelopeAmount"], 1.5);
-    ASSERT_EQ(apply(1.5, "new_user_envelope"), 0);
+TEST_F(CampaignPayoutTest, TheEnvelopeShowsAsItsServicePaysItAndCountsAsTakenOnceApplied) {
+    start({{"newUserEnvelope", {{"rewardType", 1}, {"cash", 1.5}, {"cashByCurrency", {{"IDR", 15000}}}}}});
+    nlohmann::json page = daily();
+    EXPECT_EQ(page["isTakeEnvelope"], 0);
+    EXPECT_EQ(page["newUserEnvelopeAmount"], 15000) << "the envelope of an IDR account";
+    EXPECT_EQ(page["envelopeRewardType"], 1);
+    EXPECT_EQ(apply(1.5, "new_user_envelope"), WithdrawService::kLimit) << "not the envelope's amount";
+    ASSERT_EQ(apply(15000, "new_user_envelope"), 0) << "the page's payout, before any envelope request";
     EXPECT_EQ(daily()["isTakeEnvelope"], 1);
+    EXPECT_EQ(apply(15000, "new_user_envelope"), WithdrawService::kStepTaken);
 }
 
 TEST(CampaignSettingsTest, BadCampaignSettingsAreRefusedByName) {
