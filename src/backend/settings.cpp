@@ -179,7 +179,8 @@ constexpr const char* kDefaults = R"json({
     },
     "coinWall": {}
   },
-  "faults": {}
+  "faults": {},
+  "admin": {}
 })json";
 
 Error invalid(const std::string& where, const std::string& why) {
@@ -473,6 +474,17 @@ Status parseCampaigns(const Json& doc, Settings& s) {
     return Done{};
 }
 
+Status parseAdmin(const Json& doc, Settings& s) {
+    CM_TRY(admin, objectAt(doc, "admin", "admin"));
+    if (auto st = onlyMembers(*admin, "admin", {"updateCountryCode"}); !st) return st.error();
+    if (auto it = admin->find("updateCountryCode"); it != admin->end() && !it->is_null()) {
+        if (!it->is_string() || it->get<std::string>().empty())
+            return invalid("admin.updateCountryCode", "must be a non-empty text (or unset)");
+        s.admin.updateCountryCode = it->get<std::string>();
+    }
+    return Done{};
+}
+
 Status parseFaults(const Json& doc, Settings& s) {
     CM_TRY(faults, objectAt(doc, "faults", "faults"));
     for (const auto& [path, value] : faults->items()) {
@@ -495,7 +507,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (!doc.is_object()) return invalid("(root)", "must be an object");
     if (auto st = onlyMembers(doc, "",
                               {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "adRebate",
-                               "games", "partner", "okspin", "rating", "withdraw", "campaigns", "faults"});
+                               "games", "partner", "okspin", "rating", "withdraw", "campaigns", "faults", "admin"});
         !st) {
         return st.error();
     }
@@ -685,6 +697,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
+    if (auto st = parseAdmin(doc, *s); !st) return st.error();
     if (auto st = parseCampaigns(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);

@@ -204,6 +204,12 @@ struct Settings {
     // service reads and checks its own member.
     nlohmann::ordered_json campaigns = nlohmann::ordered_json::object();
 
+    // Administrative endpoints. The country change answers only while its
+    // access code is set; it has no default.
+    struct Admin {
+        std::optional<std::string> updateCountryCode;
+    } admin;
+
     // Full request path -> the answer it gives instead of its handler's.
     std::unordered_map<std::string, EndpointFault> faults;
 
