@@ -239,24 +239,23 @@ void addDevPanelCommands(Driver& driver, Session& session) {
                {CommandGroup::Test, "type into a field of the developer test panel and end the editing",
                 "devpanel input offlineInternal 120"});
 
-    driver.add("judge enable", "",
-               [&session](const Args& a) {
-                   a.expectCount(0);
-                   JudgePanel& panel = judgePanel(session);
-                   panel.gameObject().SetActive(true);
-                   session.app().engine().tick(1.0f / 60);
-                   return judgeState(panel);
-               },
-               {CommandGroup::Test, "show the login-switch panel (it logs in again)", "judge enable"});
-    driver.add("judge disable", "",
-               [&session](const Args& a) {
-                   a.expectCount(0);
-                   JudgePanel& panel = judgePanel(session);
-                   panel.gameObject().SetActive(false);
-                   session.app().engine().tick(1.0f / 60);
-                   return judgeState(panel);
-               },
-               {CommandGroup::Test, "hide the login-switch panel (it clears itself)", "judge disable"});
+    struct Shown {
+        const char* name;
+        bool active;
+        const char* summary;
+    };
+    for (const Shown& shown : {Shown{"judge enable", true, "show the login-switch panel (it logs in again)"},
+                               Shown{"judge disable", false, "hide the login-switch panel (it clears itself)"}}) {
+        driver.add(shown.name, "",
+                   [&session, active = shown.active](const Args& a) {
+                       a.expectCount(0);
+                       JudgePanel& panel = judgePanel(session);
+                       panel.gameObject().SetActive(active);
+                       session.app().engine().tick(1.0f / 60);
+                       return judgeState(panel);
+                   },
+                   {CommandGroup::Test, shown.summary, shown.name});
+    }
     driver.add("judge state", "",
                [&session](const Args& a) {
                    a.expectCount(0);
