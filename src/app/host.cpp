@@ -20,6 +20,7 @@
 #include "app/ads_commands.h"
 #include "app/audit_commands.h"
 #include "app/board_commands.h"
+#include "app/bonus_pool_commands.h"
 #include "app/campaign_commands.h"
 #include "app/data_commands.h"
 #include "app/data_folder.h"
@@ -32,6 +33,7 @@
 #include "app/game_commands.h"
 #include "app/guide_commands.h"
 #include "app/guideview_commands.h"
+#include "app/invitation_commands.h"
 #include "app/lucky_draw_commands.h"
 #include "app/main_commands.h"
 #include "app/mall_commands.h"
@@ -41,6 +43,7 @@
 #include "app/platform_commands.h"
 #include "app/play_screen.h"
 #include "app/popup_commands.h"
+#include "app/prize_commands.h"
 #include "app/quit_signals.h"
 #include "app/reward_commands.h"
 #include "app/startup_commands.h"
@@ -48,6 +51,7 @@
 #include "app/ui_commands.h"
 #include "app/view_commands.h"
 #include "app/wall_commands.h"
+#include "app/welfare_commands.h"
 #include "app/withdraw_commands.h"
 #include "engine/log.h"
 
@@ -168,9 +172,13 @@ void addCommands(Driver& driver, Session& session) {
     addGuideViewCommands(driver, session);
     addCampaignCommands(driver, session);
     addLuckyDrawCommands(driver, session);
+    addBonusPoolCommands(driver, session);
+    addInvitationCommands(driver, session);
     addMallCommands(driver, session);
     addWallCommands(driver, session);
     addPlayScreenCommands(driver, session);
+    addPrizeCommands(driver, session);
+    addWelfareCommands(driver, session);
     addDevPanelCommands(driver, session);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -110,6 +111,7 @@ Platform::Platform(const PlatformOptions& options) {
         if (!lock) throw std::runtime_error(lock.error());
         m_backendLock = std::move(lock).value();
         config->dataDir = dir.string();
+        config->clock = [this] { return backendNowMs(); };
         // The server logs from its own threads, so not into the app's log: into
         // its own file, as a separate server would.
         m_logPath = dir / "backend.log";
@@ -160,6 +162,19 @@ shell::Settings standaloneShellSettings(const AppConfig& config) {
     if (!settings) throw std::runtime_error(settings.error());
     return std::move(settings).value();
 }
+
+std::int64_t Platform::backendNowMs() const {
+    using namespace std::chrono;
+    if (m_clockHeld.load()) return m_clockMs.load();
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + m_clockMs.load();
+}
+
+void Platform::holdBackendClock(std::int64_t unixSeconds) {
+    m_clockMs = unixSeconds * 1000;
+    m_clockHeld = true;
+}
+
+void Platform::shiftBackendClock(std::int64_t seconds) { m_clockMs += seconds * 1000; }
 
 int runBackendService(const BackendServiceOptions& options, std::ostream& out, std::ostream& err) {
     auto config = backend::BackendConfig::fromFile(options.configFile.string());

@@ -15,6 +15,8 @@
 // (`shell KEY VALUE`) carry over to the shell of the next App.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -80,7 +82,20 @@ public:
     // Changes a setting of the running shell and keeps it for the next shells.
     engine::Status changeShell(shell::Shell& shell, std::string_view key, shell::Json value);
 
+    // The embedded back end's clock, which a run may move (to "the next server
+    // day", the end of a campaign) or hold still (so that times it answers are
+    // exact). It follows the system clock until held; a shift moves it either
+    // way. Carries over restarts of the app.
+    std::int64_t backendNowMs() const;
+    bool backendClockHeld() const { return m_clockHeld.load(); }
+    void holdBackendClock(std::int64_t unixSeconds);
+    void shiftBackendClock(std::int64_t seconds);
+
 private:
+    // Declared before the back end, whose clock reads them.
+    std::atomic<bool> m_clockHeld{false};
+    // Held: the time; else the shift from the system clock (ms).
+    std::atomic<std::int64_t> m_clockMs{0};
     DataFolderLock m_backendLock;
     std::unique_ptr<backend::Backend> m_backend;
     std::string m_url;

@@ -177,6 +177,7 @@ ApiReply AccountService::login(const ApiRequest& request) {
         } else {
             account = create(session, request);
             created = true;
+            if (m_onCreated) m_onCreated(session, account, request);
         }
         tx.commit();
     }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,11 +55,16 @@ public:
     static std::pair<std::string, std::string> currencyOf(const Settings& settings, const Account& account);
 
     ApiReply login(const ApiRequest& request);
+    // Runs in the login's transaction right after a new account is made (the
+    // invitation binds the code the login carries).
+    using CreatedHook = std::function<void(Store::Session&, const Account&, const ApiRequest&)>;
+    void onCreated(CreatedHook hook) { m_onCreated = std::move(hook); }
 
 private:
     Account create(Store::Session& session, const ApiRequest& request);
 
     Store& m_store;
+    CreatedHook m_onCreated;
 };
 
 // "yyyy-MM-dd HH:mm:ss" in UTC.

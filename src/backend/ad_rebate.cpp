@@ -14,12 +14,6 @@ constexpr const char* kPath = "/api/ad_rebate/finished";
 // The coin code of a rebate's credit, as the coin ledger records its source.
 constexpr const char* kRebateCoinCode = "ad_rebate";
 
-std::int64_t dayBonus(Store::Session& session, std::int64_t accountId, std::int64_t day) {
-    auto q = session.query("SELECT bonus FROM ad_rebate_days WHERE account_id = ?1 AND day = ?2");
-    q.bind(1, accountId).bind(2, day);
-    return q.step() ? q.int64(0) : 0;
-}
-
 std::int64_t daySettles(Store::Session& session, std::int64_t accountId, std::int64_t day) {
     auto q = session.query("SELECT settles FROM ad_rebate_days WHERE account_id = ?1 AND day = ?2");
     q.bind(1, accountId).bind(2, day);
@@ -27,6 +21,12 @@ std::int64_t daySettles(Store::Session& session, std::int64_t accountId, std::in
 }
 
 }  // namespace
+
+std::int64_t AdRebateService::dayBonus(Store::Session& session, std::int64_t accountId, std::int64_t day) {
+    auto q = session.query("SELECT bonus FROM ad_rebate_days WHERE account_id = ?1 AND day = ?2");
+    q.bind(1, accountId).bind(2, day);
+    return q.step() ? q.int64(0) : 0;
+}
 
 void AdRebateService::createSchema(Store::Session& session) {
     session.exec(R"sql(

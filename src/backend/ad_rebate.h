@@ -59,6 +59,8 @@ public:
     // returns the day's bonus after it.
     static std::int64_t addDayBonus(Store::Session& session, std::int64_t accountId, std::int64_t day,
                                     std::int64_t addBonus);
+    // The account's bonus of a server day in amount units; 0 for a day without settles.
+    static std::int64_t dayBonus(Store::Session& session, std::int64_t accountId, std::int64_t day);
     static void recordSettle(Store::Session& session, std::int64_t accountId, std::string_view gameCode,
                              std::int64_t day, std::int64_t addCoin, std::int64_t coinAfter, std::int64_t addBonus,
                              std::int64_t bonusAfter, std::int64_t nowMs);

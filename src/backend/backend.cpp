@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -20,16 +21,22 @@
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
 #include "backend/assist.h"
+#include "backend/bonus_pool.h"
 #include "backend/campaign_rows.h"
 #include "backend/coin_wall.h"
 #include "backend/coins.h"
+#include "backend/daily_bonus.h"
+#include "backend/daily_task.h"
 #include "backend/game_config.h"
 #include "backend/game_rules.h"
 #include "backend/games.h"
 #include "backend/http_server.h"
+#include "backend/invitation.h"
 #include "backend/lucky_draw.h"
+#include "backend/newcomer_task.h"
 #include "backend/partner.h"
 #include "backend/points_mall.h"
+#include "backend/prize_campaigns.h"
 #include "backend/rating.h"
 #include "backend/store.h"
 #include "backend/withdraw.h"
@@ -146,6 +153,7 @@ Result<BackendConfig> BackendConfig::fromFile(const std::string& path) {
 
 struct Backend::Impl {
     std::function<std::int64_t()> clock;
+    std::int64_t now() const { return now(*snapshot()); }
     std::function<void(std::string_view)> log;
 
     mutable std::mutex settingsMutex;
@@ -166,8 +174,14 @@ struct Backend::Impl {
     RatingService rating;
     WithdrawService withdraw;
     LuckyDrawService luckyDraw;
+    PrizeCampaignService prizes;
+    BonusPoolService bonusPool;
+    DailyBonusService dailyBonus;
+    InvitationService invitation;
     PointsMallService pointsMall;
     CoinWallService coinWall;
+    NewcomerTaskService newcomerTask;
+    DailyTaskService dailyTask;
     // Each campaign service with per-account state adds its rows here.
     CampaignRows campaignRows;
 
@@ -196,8 +210,14 @@ struct Backend::Impl {
           adRebate(*store),
           withdraw(*store),
           luckyDraw(*store),
+          prizes(*store),
+          bonusPool(*store),
+          dailyBonus(*store),
+          invitation(*store),
           pointsMall(*store),
-          coinWall(*store) {
+          coinWall(*store),
+          newcomerTask(*store),
+          dailyTask(*store) {
         withdraw.setHandler("ad_rebate", [](WithdrawCall& call) { return PointsMallService::apply(call); });
         withdraw.setHandler(std::string(CoinWallService::kBusinessCode), [](WithdrawCall& call) {
             return CoinWallService::applyCheck(call.session, call.account, *call.request.settings, call.stepId,
@@ -207,6 +227,13 @@ struct Backend::Impl {
             return PointsMallService::rows(session, account);
         });
         campaignRows.add("coin_wall", &CoinWallService::rows);
+        withdraw.setHandler(NewcomerTaskService::kBusinessCode, &NewcomerTaskService::withdrawCheck);
+        campaignRows.add("newcomer_task", [this](Store::Session& session, const Account& account) {
+            return NewcomerTaskService::rows(session, account, *snapshot());
+        });
+        campaignRows.add("daily_task", [](Store::Session& session, const Account& account) {
+            return DailyTaskService::rows(session, account);
+        });
     }
 
     std::shared_ptr<const Settings> snapshot() const {
@@ -214,7 +241,7 @@ struct Backend::Impl {
         return settings;
     }
 
-    // The server's time: the clock moved by the settings' offset.
+    // The server's time: the clock moved by the settings' offset and the host's shift.
     std::int64_t now(const Settings& s) const { return clock() + s.server.clockOffsetSeconds * 1000; }
 
     void serve(const Router& routes, const httplib::Request& req, httplib::Response& res) {
@@ -321,8 +348,13 @@ Backend::Backend(BackendConfig config) {
         GameRules::createSchema(session);
         AdRebateService::createSchema(session);
         LuckyDrawService::createSchema(session);
+        PrizeCampaignService::createSchema(session);
+        DailyBonusService::createSchema(session);
+        InvitationService::createSchema(session);
         PointsMallService::createSchema(session);
         CoinWallService::createSchema(session);
+        NewcomerTaskService::createSchema(session);
+        DailyTaskService::createSchema(session);
     } catch (const StoreError& e) {
         throw BackendError(e.what());
     }
@@ -347,8 +379,23 @@ Backend::Backend(BackendConfig config) {
     m->campaignRows.add("luckyDraw", [](Store::Session& session, const Account& account) {
         return Json{{"partnerCompletions", LuckyDrawService::rows(session, account)}};
     });
+    m->prizes.registerRoutes(m->router);
+    m->prizes.connect(m->adRebate, m->withdraw, m->campaignRows);
+    m->dailyBonus.setEnvelope(&PrizeCampaignService::envelopeState);
+    const BonusPoolService::HostView host{[impl = m.get()] { return impl->now(); },
+                                          [impl = m.get()] { return impl->snapshot(); }};
+    m->bonusPool.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
+    m->dailyBonus.registerRoutes(m->router, m->withdraw, m->campaignRows, host);
+    m->invitation.registerRoutes(m->router);
+    m->accounts.onCreated(&InvitationService::bindAtCreation);
+    m->invitation.registerWithdrawRules(m->withdraw);
+    m->campaignRows.add("invitation", [this](Store::Session& session, const Account& account) {
+        return m->invitation.describe(session, account, *m->snapshot(), m->now());
+    });
     m->pointsMall.registerRoutes(m->router);
     m->coinWall.registerRoutes(m->router);
+    m->newcomerTask.registerRoutes(m->router);
+    m->dailyTask.registerRoutes(m->router, m->withdraw);
 }
 
 Backend::~Backend() { stop(); }
@@ -546,6 +593,8 @@ nlohmann::ordered_json Backend::attributionUploads(std::string_view deviceId) co
     return AssistService::uploads(session, deviceId);
 }
 
+std::int64_t Backend::nowMs() const { return m->now(); }
+
 Result<nlohmann::ordered_json> Backend::campaignRows(std::int64_t userId) const {
     Store::Session session = m->store->session();
     auto account = AccountService::findByUserId(session, userId);
@@ -557,8 +606,50 @@ Status Backend::recordPartnerCompletion(std::int64_t userId) {
     Store::Session session = m->store->session();
     auto account = AccountService::findByUserId(session, userId);
     if (!account) return fail(codes::kNoAccount, "no account with user id " + std::to_string(userId));
-    m->luckyDraw.recordCompletion(session, *account, m->clock());
+    m->luckyDraw.recordCompletion(session, *account, m->now());
     return Done{};
+}
+
+Result<nlohmann::ordered_json> Backend::addFriend(std::string_view deviceId, int ads) {
+    if (ads < 0 || ads > 100000) return fail(codes::kBadRequest, "ads must be from 0 to 100000");
+    std::string inviteCode;
+    std::string prdId;
+    std::string friendDevice;
+    {
+        Store::Session session = m->store->session();
+        auto inviter = AccountService::require(session, deviceId);
+        if (!inviter) return inviter.error();
+        inviteCode = inviter->inviteCode;
+        prdId = inviter->prdId;
+        for (std::int64_t n = InvitationService::friendsBound(session, inviter->id) + 1;; ++n) {
+            friendDevice = "friend-" + std::to_string(inviter->userId) + "-" + std::to_string(n);
+            if (!AccountService::find(session, friendDevice)) break;
+        }
+    }
+    // The friend's first login, as its app would send it after the invitation link.
+    ApiRequest login;
+    login.method = "POST";
+    login.path = "/api/account/login";
+    login.body = {{"data", {{"bindCode", inviteCode}}}};
+    login.caller = {prdId, friendDevice};
+    login.nowMs = m->now();
+    login.settings = m->snapshot();
+    ApiReply reply = m->accounts.login(login);
+    if (reply.body.value("code", -1) != 0) return fail(codes::kInternal, "the friend's login failed");
+    Store::Session session = m->store->session();
+    Store::Transaction tx(session);
+    auto made = AccountService::find(session, friendDevice);
+    if (!made) return fail(codes::kInternal, "the friend's account is missing");
+    InvitationService::addFriendAds(session, made->id, ads, login.nowMs);
+    tx.commit();
+    return nlohmann::ordered_json{{"userId", made->userId}, {"deviceId", friendDevice}, {"ads", ads}};
+}
+
+Result<nlohmann::ordered_json> Backend::friends(std::string_view deviceId) const {
+    Store::Session session = m->store->session();
+    auto account = AccountService::require(session, deviceId);
+    if (!account) return account.error();
+    return m->invitation.describe(session, *account, *m->snapshot(), m->now());
 }
 
 Result<nlohmann::ordered_json> Backend::coinWallProgress(std::int64_t userId, std::string_view prdId,

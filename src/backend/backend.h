@@ -111,10 +111,19 @@ public:
     // A completion of the lucky draw's partner task for the account of
     // `userId`, as the partner's click tracker records one.
     Status recordPartnerCompletion(std::int64_t userId);
+    // For the host: a new account invited by the device's account (its first
+    // login carries the inviter's code), with `ads` ad settles today; its
+    // {"userId", "deviceId", "ads"}. And the device's friends and invitation
+    // claims (InvitationService::describe).
+    Result<nlohmann::ordered_json> addFriend(std::string_view deviceId, int ads);
+    Result<nlohmann::ordered_json> friends(std::string_view deviceId) const;
     // The offer wall's partner attribution: sets the progress of task `taskId`
     // of offer `prdId` for the account of `userId` (CoinWallService::setProgress).
     Result<nlohmann::ordered_json> coinWallProgress(std::int64_t userId, std::string_view prdId, std::int64_t taskId,
                                                     std::int64_t level);
+
+    // The server's time now, offset included, in Unix milliseconds.
+    std::int64_t nowMs() const;
 
 private:
     struct Impl;

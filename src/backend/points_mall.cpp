@@ -8,6 +8,7 @@
 #include "backend/amount.h"
 #include "backend/coins.h"
 #include "backend/games.h"
+#include "backend/invitation.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -188,7 +189,9 @@ const PointsMallOffer* PointsMallSettings::find(std::int64_t id) const {
     return nullptr;
 }
 
-std::int64_t pointsMallInvitesBound(Store::Session&, const Account&) { return 0; }
+std::int64_t pointsMallInvitesBound(Store::Session& session, const Account& account) {
+    return InvitationService::friendsBound(session, account.id);
+}
 
 void PointsMallService::createSchema(Store::Session& session) {
     session.exec(R"sql(

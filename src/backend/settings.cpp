@@ -3,11 +3,13 @@
 
 #include <fstream>
 #include <initializer_list>
+#include <set>
 #include <sstream>
 
 #include "backend/amount.h"
 #include "backend/coin_wall.h"
 #include "backend/points_mall.h"
+#include "backend/prize_campaigns.h"
 #include "backend/withdraw_rules.h"
 
 namespace backend {
@@ -46,6 +48,14 @@ constexpr const char* kDefaults = R"json({
     { "sysCode": "item_2", "configName": "Cash", "icon": "", "withdrawAble": 1, "convertCoin": 10000 }
   ],
   "gameConfigs": {
+    "christmas": {
+      "config": {
+        "Trees": [ { "unlockLevel": 0, "video": 0 }, { "unlockLevel": 3, "video": 1 },
+                   { "unlockLevel": 8, "video": 1 } ],
+        "level": 3,
+        "title": "Pass {0} more levels to earn a shake"
+      }
+    },
     "client_json": {
       "Velinth": {
         "images": ["velinth_banner_1.png", "velinth_banner_2.png"],
@@ -162,6 +172,15 @@ constexpr const char* kDefaults = R"json({
         { "Id": 8, "Icon": "", "Des": "Voucher x1", "RewardType": 2, "RewardCount": 1, "Chance": 5 }
       ]
     },
+    "invitation": {
+      "sysCode": "item_2", "adCoin": 5, "inviteCoin": 100, "needAdNum": 10,
+      "singleInviteAmount": 2000, "minAmount": 10000, "inviteTarget": 5,
+      "games": [
+        { "gameCode": "Slot", "title": "Slot machine", "levels": 3 },
+        { "gameCode": "LuckyWheel", "title": "Lucky wheel", "levels": 3 },
+        { "gameCode": "LuckyScratch", "title": "Scratch card", "levels": 3 }
+      ]
+    },
     "pointsMall": {
       "rate": 100,
       "offers": [
@@ -177,7 +196,51 @@ constexpr const char* kDefaults = R"json({
           "title": "Cat plush", "tasks": [ { "gameCode": "sign", "title": "Clock in", "levels": 1 } ] }
       ]
     },
-    "coinWall": {}
+    "newcomer_task": {
+      "days": 7, "initAmount": 5000, "withdrawAmount": 15000,
+      "tasks": [
+        { "id": 1, "day": 1, "gameCode": "game_level", "title": "Merge cats 10 times", "levels": 10, "amount": 2000 },
+        { "id": 2, "day": 1, "gameCode": "ad_num", "title": "Watch 3 videos", "levels": 3, "amount": 2000 },
+        { "id": 3, "day": 2, "gameCode": "game_level", "title": "Merge cats 30 times", "levels": 30, "amount": 2000 },
+        { "id": 4, "day": 2, "gameCode": "install", "title": "Install 1 app from the offer wall", "levels": 1, "amount": 3000 },
+        { "id": 5, "day": 3, "gameCode": "ad_num", "title": "Watch 5 videos", "levels": 5, "amount": 2000 },
+        { "id": 6, "day": 3, "gameCode": "invite", "title": "Invite 1 friend", "levels": 1, "amount": 3000 },
+        { "id": 7, "day": 4, "gameCode": "game_level", "title": "Merge cats 60 times", "levels": 60, "amount": 1500 },
+        { "id": 8, "day": 5, "gameCode": "ad_num", "title": "Watch 10 videos", "levels": 10, "amount": 1500 },
+        { "id": 9, "day": 6, "gameCode": "install", "title": "Install 2 apps from the offer wall", "levels": 2, "amount": 2000 },
+        { "id": 10, "day": 7, "gameCode": "game_level", "title": "Merge cats 100 times", "levels": 100, "amount": 2000 },
+        { "id": 11, "day": 7, "gameCode": "invite", "title": "Invite 2 friends", "levels": 2, "amount": 3000 }
+      ]
+    },
+    "daily_task": {
+      "days": 7, "withdrawType": "", "withdrawTypeIcon": "",
+      "tasks": [
+        { "gameCode": "login", "title": "Log in today", "levels": 1, "amount": 1000 },
+        { "gameCode": "Checkin", "title": "Sign in", "levels": 1, "amount": 1000 },
+        { "gameCode": "Slot", "title": "Play the slot machine", "levels": 3, "amount": 1000 },
+        { "gameCode": "LuckyWheel", "title": "Spin the lucky wheel", "levels": 3, "amount": 1000 },
+        { "gameCode": "LuckyScratch", "title": "Scratch a card", "levels": 3, "amount": 1000 },
+        { "gameCode": "Openbox__bubble", "title": "Open a bubble box", "levels": 1, "amount": 500 },
+        { "gameCode": "invitation", "title": "Invite a friend", "levels": 1, "amount": 3000 }
+      ]
+    },
+    "coinWall": {},
+    "newUserEnvelope": { "rewardType": 1, "cash": 1.5, "cashByCurrency": { "IDR": 15000 }, "coin": 500,
+                         "sysCode": "item_2", "video": 1,
+                         "withdrawType": "", "withdrawTypeIcon": "" },
+    "newLuckyWheel": { "id": 1, "sysCode": "item_2", "dailyLimit": 20, "slices": [
+        { "id": 1, "title": "coins", "rate": 1, "type": 1, "weight": 30, "coin": 100, "cash": 0 },
+        { "id": 2, "title": "coins", "rate": 1.5, "type": 1, "weight": 25, "coin": 150, "cash": 0 },
+        { "id": 3, "title": "cash", "rate": 2, "type": 2, "weight": 10, "coin": 0, "cash": 0.5 },
+        { "id": 4, "title": "coins", "rate": 2, "type": 1, "weight": 15, "coin": 200, "cash": 0 },
+        { "id": 5, "title": "coins", "rate": 3, "type": 1, "weight": 10, "coin": 300, "cash": 0 },
+        { "id": 6, "title": "cash", "rate": 5, "type": 2, "weight": 4, "coin": 0, "cash": 1 },
+        { "id": 7, "title": "coins", "rate": 5, "type": 1, "weight": 5, "coin": 500, "cash": 0 },
+        { "id": 8, "title": "cash", "rate": 10, "type": 2, "weight": 1, "coin": 0, "cash": 5 } ] },
+    "christmas": { "sysCode": "item_2", "addCoin": 20, "dailyLimit": 50 },
+    "bonusPool": { "minAmount": 0.1, "rate": 10, "isLocalZone": 0 },
+    "dailyBonus": { "amount": 0.2, "minWithdrawAmount": 0.1, "bonusVideo": 1, "rankSize": 3,
+                    "envelopeAmount": 1.5, "envelopeRewardType": 1, "envelopeVideo": 1 }
   },
   "faults": {},
   "admin": {}
@@ -456,20 +519,76 @@ Status parseWithdraw(const Json& doc, Settings& s) {
     return Done{};
 }
 
+Status parseBonusPool(const Json& campaigns, Settings& s) {
+    CM_TRY(pool, objectAt(campaigns, "bonusPool", "campaigns.bonusPool"));
+    if (auto st = onlyMembers(*pool, "campaigns.bonusPool", {"minAmount", "rate", "isLocalZone"}); !st)
+        return st.error();
+    CM_TRY(minAmount, positiveAmountAt(*pool, "minAmount", "campaigns.bonusPool.minAmount"));
+    s.bonusPool.minAmount = minAmount;
+    // 0 is allowed: the page then offers nothing to withdraw.
+    CM_TRY(rate, integerAt(*pool, "rate", "campaigns.bonusPool.rate", 0, 1000000000));
+    s.bonusPool.rate = rate;
+    CM_TRY(localZone, integerAt(*pool, "isLocalZone", "campaigns.bonusPool.isLocalZone", 0, 1));
+    s.bonusPool.isLocalZone = static_cast<int>(localZone);
+    return Done{};
+}
+
+Status parseDailyBonus(const Json& campaigns, Settings& s) {
+    const std::string at = "campaigns.dailyBonus";
+    CM_TRY(daily, objectAt(campaigns, "dailyBonus", at));
+    if (auto st = onlyMembers(*daily, at,
+                              {"amount", "minWithdrawAmount", "bonusVideo", "rankSize", "envelopeAmount",
+                               "envelopeRewardType", "envelopeVideo"});
+        !st)
+        return st.error();
+    auto& d = s.dailyBonus;
+    CM_TRY(amount, amountAt(*daily, "amount", at + ".amount"));
+    d.amount = amount;
+    CM_TRY(minWithdraw, positiveAmountAt(*daily, "minWithdrawAmount", at + ".minWithdrawAmount"));
+    d.minWithdrawAmount = minWithdraw;
+    CM_TRY(bonusVideo, integerAt(*daily, "bonusVideo", at + ".bonusVideo", 0, 1));
+    d.bonusVideo = static_cast<int>(bonusVideo);
+    CM_TRY(rankSize, integerAt(*daily, "rankSize", at + ".rankSize", 0, 100));
+    d.rankSize = static_cast<int>(rankSize);
+    CM_TRY(envelopeAmount, amountAt(*daily, "envelopeAmount", at + ".envelopeAmount"));
+    d.envelopeAmount = envelopeAmount;
+    CM_TRY(envelopeType, integerAt(*daily, "envelopeRewardType", at + ".envelopeRewardType", 0, 2));
+    d.envelopeRewardType = static_cast<int>(envelopeType);
+    CM_TRY(envelopeVideo, integerAt(*daily, "envelopeVideo", at + ".envelopeVideo", 0, 1));
+    d.envelopeVideo = static_cast<int>(envelopeVideo);
+    return Done{};
+}
+
+Status parseInvitation(const Json& c, Settings& s);
+
 // "campaigns": each campaign service's own settings, read by that service.
+Status parseCampaignTasks(const Json& campaigns, CampaignSettings& out);
+
 Status parseCampaigns(const Json& doc, Settings& s) {
     auto it = doc.find("campaigns");
     if (it == doc.end()) return Done{};
     if (!it->is_object()) return invalid("campaigns", "must be an object");
-    if (auto st = onlyMembers(*it, "campaigns", {"coinWall", "luckyDraw", "pointsMall"}); !st) return st.error();
+    if (auto st = onlyMembers(*it, "campaigns",
+                              {"coinWall", "luckyDraw", "pointsMall", "newUserEnvelope", "newLuckyWheel", "christmas",
+                               "newcomer_task", "daily_task", "bonusPool", "dailyBonus", "invitation"});
+        !st)
+        return st.error();
     s.campaigns = *it;
     if (auto draw = it->find("luckyDraw"); draw != it->end() && !draw->is_object())
         return invalid("campaigns.luckyDraw", "must be an object");
+    if (auto st = parseBonusPool(*it, s); !st) return st.error();
+    if (auto st = parseDailyBonus(*it, s); !st) return st.error();
     if (auto mall = PointsMallSettings::read(s.campaigns); !mall) return mall.error();
+    if (auto prizes = readPrizeSettings(s.campaigns); !prizes) return prizes.error();
     if (auto wall = it->find("coinWall"); wall != it->end()) {
         auto parsed = parseCoinWallSettings(*wall, s);
         if (!parsed) return parsed.error();
         s.coinWall = std::move(parsed).value();
+    }
+    if (auto st = parseCampaignTasks(s.campaigns, s.campaignTasks); !st) return st.error();
+    if (auto invitation = it->find("invitation"); invitation != it->end()) {
+        if (!invitation->is_object()) return invalid("campaigns.invitation", "must be an object");
+        if (auto st = parseInvitation(*invitation, s); !st) return st.error();
     }
     return Done{};
 }
@@ -499,6 +618,128 @@ Status parseFaults(const Json& doc, Settings& s) {
         fault.body = std::move(body);
         s.faults.emplace(path, std::move(fault));
     }
+    return Done{};
+}
+
+// The members every campaign task has: its text, its target count and its reward.
+Status readTaskTarget(const Json& task, const std::string& at, std::string& title, int& levels, std::int64_t& amount) {
+    CM_TRY(text, textAt(task, "title", at + ".title"));
+    title = std::move(text);
+    CM_TRY(target, integerAt(task, "levels", at + ".levels", 1, 2147483647LL));
+    levels = static_cast<int>(target);
+    CM_TRY(reward, amountAt(task, "amount", at + ".amount"));
+    amount = reward;
+    return Done{};
+}
+
+Status parseNewcomerTask(const Json& value, const std::string& where, CampaignSettings::NewcomerTask& out) {
+    if (auto st = onlyMembers(value, where, {"days", "initAmount", "withdrawAmount", "tasks"}); !st) return st;
+    CM_TRY(days, integerAt(value, "days", where + ".days", 1, 365));
+    out.days = static_cast<int>(days);
+    CM_TRY(initAmount, amountAt(value, "initAmount", where + ".initAmount"));
+    out.initAmount = initAmount;
+    CM_TRY(withdrawAmount, positiveAmountAt(value, "withdrawAmount", where + ".withdrawAmount"));
+    out.withdrawAmount = withdrawAmount;
+    auto tasks = value.find("tasks");
+    if (tasks == value.end() || !tasks->is_array()) return invalid(where + ".tasks", "must be a list");
+    std::set<std::int64_t> ids;
+    for (std::size_t i = 0; i < tasks->size(); ++i) {
+        const Json& task = (*tasks)[i];
+        const std::string at = where + ".tasks." + std::to_string(i);
+        if (!task.is_object()) return invalid(at, "must be an object");
+        if (auto st = onlyMembers(task, at, {"id", "day", "gameCode", "title", "levels", "amount"}); !st) return st;
+        NewcomerTaskDef def;
+        CM_TRY(id, integerAt(task, "id", at + ".id", -2147483648LL, 2147483647LL));
+        if (!ids.insert(id).second) return invalid(at + ".id", "is taken by another task");
+        def.id = id;
+        CM_TRY(day, integerAt(task, "day", at + ".day", 1, days));
+        def.day = static_cast<int>(day);
+        CM_TRY(code, textAt(task, "gameCode", at + ".gameCode"));
+        if (code != "game_level" && code != "install" && code != "ad_num" && code != "invite")
+            return invalid(at + ".gameCode", "must be game_level, install, ad_num or invite");
+        def.gameCode = std::move(code);
+        if (auto st = readTaskTarget(task, at, def.title, def.levels, def.amount); !st) return st;
+        out.tasks.push_back(std::move(def));
+    }
+    return Done{};
+}
+
+Status parseInvitation(const Json& c, Settings& s) {
+    const std::string where = "campaigns.invitation";
+    if (auto st = onlyMembers(c, where,
+                              {"sysCode", "adCoin", "inviteCoin", "needAdNum", "singleInviteAmount", "minAmount",
+                               "inviteTarget", "games"});
+        !st) {
+        return st.error();
+    }
+    auto& out = s.invitation;
+    CM_TRY(sysCode, textAt(c, "sysCode", where + ".sysCode"));
+    if (!s.findCoin(sysCode)) return invalid(where + ".sysCode", "\"" + sysCode + "\" is no coin kind");
+    out.sysCode = std::move(sysCode);
+    CM_TRY(adCoin, amountAt(c, "adCoin", where + ".adCoin"));
+    out.adCoin = adCoin;
+    CM_TRY(inviteCoin, amountAt(c, "inviteCoin", where + ".inviteCoin"));
+    out.inviteCoin = inviteCoin;
+    CM_TRY(needAdNum, integerAt(c, "needAdNum", where + ".needAdNum", 0, 1000000));
+    out.needAdNum = static_cast<int>(needAdNum);
+    CM_TRY(single, amountAt(c, "singleInviteAmount", where + ".singleInviteAmount"));
+    out.singleInviteAmount = single;
+    CM_TRY(minAmount, amountAt(c, "minAmount", where + ".minAmount"));
+    out.minAmount = minAmount;
+    CM_TRY(target, integerAt(c, "inviteTarget", where + ".inviteTarget", 0, 1000000));
+    out.inviteTarget = static_cast<int>(target);
+    auto games = c.find("games");
+    if (games == c.end() || !games->is_array()) return invalid(where + ".games", "must be a list");
+    for (std::size_t i = 0; i < games->size(); ++i) {
+        const Json& g = (*games)[i];
+        const std::string at = where + ".games." + std::to_string(i);
+        if (!g.is_object()) return invalid(at, "must be an object");
+        if (auto st = onlyMembers(g, at, {"gameCode", "title", "levels"}); !st) return st.error();
+        InviteGame game;
+        CM_TRY(code, textAt(g, "gameCode", at + ".gameCode"));
+        game.gameCode = std::move(code);
+        CM_TRY(title, textAt(g, "title", at + ".title"));
+        game.title = std::move(title);
+        CM_TRY(levels, integerAt(g, "levels", at + ".levels", 0, 1000000));
+        game.levels = static_cast<int>(levels);
+        out.games.push_back(std::move(game));
+    }
+    return Done{};
+}
+
+Status parseDailyTask(const Json& value, const std::string& where, CampaignSettings::DailyTask& out) {
+    if (auto st = onlyMembers(value, where, {"days", "withdrawType", "withdrawTypeIcon", "tasks"}); !st) return st;
+    CM_TRY(days, integerAt(value, "days", where + ".days", 1, 365));
+    out.days = static_cast<int>(days);
+    CM_TRY(wallet, textAt(value, "withdrawType", where + ".withdrawType"));
+    out.withdrawType = std::move(wallet);
+    CM_TRY(icon, textAt(value, "withdrawTypeIcon", where + ".withdrawTypeIcon"));
+    out.withdrawTypeIcon = std::move(icon);
+    auto tasks = value.find("tasks");
+    if (tasks == value.end() || !tasks->is_array()) return invalid(where + ".tasks", "must be a list");
+    std::set<std::string> codes;
+    for (std::size_t i = 0; i < tasks->size(); ++i) {
+        const Json& task = (*tasks)[i];
+        const std::string at = where + ".tasks." + std::to_string(i);
+        if (!task.is_object()) return invalid(at, "must be an object");
+        if (auto st = onlyMembers(task, at, {"gameCode", "title", "levels", "amount"}); !st) return st;
+        DailyTaskDef def;
+        CM_TRY(code, textAt(task, "gameCode", at + ".gameCode"));
+        if (code.empty() || !codes.insert(code).second)
+            return invalid(at + ".gameCode", "must be a game code no other task has");
+        def.gameCode = std::move(code);
+        if (auto st = readTaskTarget(task, at, def.title, def.levels, def.amount); !st) return st;
+        out.tasks.push_back(std::move(def));
+    }
+    return Done{};
+}
+
+// The campaigns whose tasks this document types: the newcomer task and the daily task.
+Status parseCampaignTasks(const Json& campaigns, CampaignSettings& out) {
+    CM_TRY(newcomer, objectAt(campaigns, "newcomer_task", "campaigns.newcomer_task"));
+    if (auto st = parseNewcomerTask(*newcomer, "campaigns.newcomer_task", out.newcomerTask); !st) return st;
+    CM_TRY(daily, objectAt(campaigns, "daily_task", "campaigns.daily_task"));
+    if (auto st = parseDailyTask(*daily, "campaigns.daily_task", out.dailyTask); !st) return st;
     return Done{};
 }
 
@@ -696,9 +937,9 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     }
 
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
+    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
     if (auto st = parseAdmin(doc, *s); !st) return st.error();
-    if (auto st = parseCampaigns(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));

@@ -132,6 +132,59 @@ struct WithdrawLadder {
     std::vector<WithdrawStep> steps;
 };
 
+// One task of the newcomer campaign ("campaigns.newcomer_task.tasks").
+struct NewcomerTaskDef {
+    std::int64_t id = 0;
+    int day = 1;           // 1 to the campaign's days
+    std::string gameCode;  // "game_level", "install", "ad_num" or "invite"
+    std::string title;
+    int levels = 1;
+    std::int64_t amount = 0;  // in amount units
+};
+
+// One task of the daily-task page ("campaigns.daily_task.tasks").
+struct DailyTaskDef {
+    std::string gameCode;
+    std::string title;
+    int levels = 1;
+    std::int64_t amount = 0;  // points, in amount units
+};
+
+// The campaign pages' settings ("campaigns.<name>").
+struct CampaignSettings {
+    struct NewcomerTask {
+        int days = 7;
+        std::int64_t initAmount = 0;      // amount units; the balance a campaign starts with
+        std::int64_t withdrawAmount = 0;  // amount units; what the one cash-out pays
+        std::vector<NewcomerTaskDef> tasks;
+    } newcomerTask;
+    struct DailyTask {
+        int days = 7;
+        std::string withdrawType;
+        std::string withdrawTypeIcon;
+        std::vector<DailyTaskDef> tasks;  // game codes unique
+    } dailyTask;
+};
+
+// A game whose progress the invitation list shows for each friend.
+struct InviteGame {
+    std::string gameCode;
+    std::string title;
+    int levels = 0;  // plays that complete it
+};
+
+// The invitation campaigns ("campaigns.invitation"): friend rebate, old invited, invite task.
+struct InvitationCampaign {
+    std::string sysCode;                  // the points kind friend-rebate claims credit
+    std::int64_t adCoin = 0;              // amount units per ad a friend watched in the period
+    std::int64_t inviteCoin = 0;          // amount units per friend bound in the period
+    int needAdNum = 0;                    // ads that qualify a friend for the old-invited reward
+    std::int64_t singleInviteAmount = 0;  // amount units per qualified friend
+    std::int64_t minAmount = 0;           // old-invited balance needed before cash-out
+    int inviteTarget = 0;                 // friends per invitation award; 0: no awards
+    std::vector<InviteGame> games;
+};
+
 // An endpoint made to answer with this HTTP status and body (a test's fault).
 struct EndpointFault {
     int status = 500;
@@ -203,6 +256,27 @@ struct Settings {
     // The campaign services' settings by campaign ("pointsMall", ...); each
     // service reads and checks its own member.
     nlohmann::ordered_json campaigns = nlohmann::ordered_json::object();
+    // The newcomer task's and the daily task's members, typed.
+    CampaignSettings campaignTasks;
+    // The bonus pool and the daily bonus ("campaigns.bonusPool", "campaigns.dailyBonus");
+    // amounts in amount units.
+    struct BonusPool {
+        std::int64_t minAmount = 0;  // the smallest payout of yesterday's bonus, in money
+        std::int64_t rate = 0;       // bonus points per money unit; 0: nothing is withdrawable
+        int isLocalZone = 0;         // told to the client; the server's days are UTC days
+    } bonusPool;
+    struct DailyBonus {
+        std::int64_t amount = 0;  // credited once per account and server day, in money
+        std::int64_t minWithdrawAmount = 0;
+        int bonusVideo = 0;
+        int rankSize = 0;  // leaders listed
+        // The new-user envelope as the daily-bonus page shows it.
+        std::int64_t envelopeAmount = 0;
+        int envelopeRewardType = 0;  // 2: coins; else money
+        int envelopeVideo = 0;
+    } dailyBonus;
+    // "campaigns.invitation": friend rebate, old invited, invite task.
+    InvitationCampaign invitation;
 
     // Administrative endpoints. The country change answers only while its
     // access code is set; it has no default.

@@ -162,6 +162,18 @@ void WithdrawService::createSchema(Store::Session& session) {
     )sql");
 }
 
+void WithdrawService::setStepRule(std::string businessCode, StepRule rule) {
+    m_stepRules[std::move(businessCode)] = std::move(rule);
+}
+
+int WithdrawService::stepState(Store::Session& session, const Account& account, const std::string& code,
+                               const WithdrawStep& step, const ApiRequest& request) const {
+    auto rule = m_stepRules.find(code);
+    if (rule == m_stepRules.end() || !rule->second) return stepStatus(session, account.id, code, step);
+    const int stored = stepStatus(session, account.id, code, WithdrawStep{step.amount, step.id, -1});
+    return stored >= 0 ? stored : rule->second(session, account, step, request);
+}
+
 void WithdrawService::registerRoutes(Router& router) {
     router.add(Service::Game, "GET", "/api/game/withdraw/list", [this](const ApiRequest& r) { return list(r); });
     router.add(Service::Game, "POST", "/api/game/withdraw/apply", [this](const ApiRequest& r) { return apply(r); });
@@ -173,6 +185,24 @@ void WithdrawService::registerRoutes(Router& router) {
                [this](const ApiRequest& r) { return records(r); });
     router.add(Service::Account, "POST", "/api/account/bindEmail",
                [this](const ApiRequest& r) { return bindEmail(r); });
+}
+
+std::int64_t WithdrawService::appliedUnits(Store::Session& session, std::int64_t accountId,
+                                           std::string_view businessCode) {
+    auto q = session.query(
+        "SELECT COALESCE(SUM(amount), 0) FROM withdraw_applications WHERE account_id = ?1 AND business_code = ?2 "
+        "AND transfer_status NOT IN (3, 4)");
+    q.bind(1, accountId).bind(2, businessCode);
+    return q.step() ? q.int64(0) : 0;
+}
+
+std::int64_t WithdrawService::appliedCount(Store::Session& session, std::int64_t accountId,
+                                           std::string_view businessCode) {
+    auto q = session.query(
+        "SELECT COUNT(*) FROM withdraw_applications WHERE account_id = ?1 AND business_code = ?2 "
+        "AND transfer_status NOT IN (3, 4)");
+    q.bind(1, accountId).bind(2, businessCode);
+    return q.step() ? q.int64(0) : 0;
 }
 
 void WithdrawService::setHandler(std::string businessCode, WithdrawHandler handler) {
@@ -190,7 +220,7 @@ ApiReply WithdrawService::list(const ApiRequest& request) {
             Json entry;
             entry["amount"] = amountJson(step.amount);
             entry["id"] = step.id;
-            entry["status"] = stepStatus(session, account->id, ladder.businessCode, step);
+            entry["status"] = stepState(session, *account, ladder.businessCode, step, request);
             amounts.push_back(std::move(entry));
         }
         Json entry;
@@ -232,7 +262,7 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
     if (!account) return ApiReply::failure(account.error());
     const auto currency = AccountService::currencyOf(settings, *account);
 
-    if (wallet->empty()) {
+    if (wallet->empty() || isEmailWallet(*wallet)) {
         if (account->email.empty()) return ApiReply::failure(fail("no e-mail is bound to this account"));
     } else if (*wallet == kCardWallet) {
         if (currency.first != "USD") return ApiReply::failure(fail("card payouts are for USD accounts only"));
@@ -246,7 +276,7 @@ ApiReply WithdrawService::apply(const ApiRequest& request) {
         for (const auto& s : ladder->steps)
             if (s.id == stepId) step = &s;
         if (!step) return ApiReply::failure(fail(kStepTaken, "no such step in the ladder"));
-        if (stepStatus(session, account->id, *code, *step) != 1)
+        if (stepState(session, *account, *code, *step, request) != 1)
             return ApiReply::failure(fail(kStepTaken, "the step is not withdrawable"));
         if (*units != step->amount) return ApiReply::failure(fail(kLimit, "the amount is not the step's amount"));
     }
@@ -328,7 +358,8 @@ ApiReply WithdrawService::bind(const ApiRequest& request) {
         if (bound >= request.settings->withdraw.maxAccounts)
             return ApiReply::failure(fail(kBindLimit, "no more payout accounts may be bound"));
         auto insert = session.query(
-            "INSERT INTO withdraw_accounts (account_id, withdraw_type, payee_account, payee_name, created_ms) VALUES "
+            "INSERT INTO withdraw_accounts (account_id, withdraw_type, payee_account, payee_name, created_ms) "
+            "VALUES "
             "(?1, ?2, ?3, ?4, ?5)");
         insert.bind(1, account->id).bind(2, *wallet).bind(3, *payee).bind(4, name).bind(5, request.nowMs);
         insert.run();
@@ -357,7 +388,8 @@ ApiReply WithdrawService::creditCard(const ApiRequest& request) {
         cvc = randomDigits(3);
         expiry = formatUtc(request.nowMs + kCardYears * 365 * kDayMs).substr(0, 10);
         auto insert = session.query(
-            "INSERT INTO credit_cards (account_id, card_number, expiry, cvc, created_ms) VALUES (?1, ?2, ?3, ?4, ?5)");
+            "INSERT INTO credit_cards (account_id, card_number, expiry, cvc, created_ms) VALUES (?1, ?2, ?3, ?4, "
+            "?5)");
         insert.bind(1, account->id).bind(2, number).bind(3, expiry).bind(4, cvc).bind(5, request.nowMs);
         insert.run();
     }

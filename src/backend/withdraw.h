@@ -17,7 +17,7 @@
 // An application is checked in this order, each check with its code: the body
 // (400: amount not a positive finite JSON number, unknown business code, id
 // not a 32-bit integer, wallet not a text); the wallet (1: not bound; the empty
-// wallet needs the account's e-mail, "CreditCard" a USD account); the ladder
+// wallet and "Paypal" need the account's e-mail, "CreditCard" a USD account); the ladder
 // step when the business has a ladder (105: no such step, or not withdrawable,
 // which an applied step no longer is; 103: not the step's amount); the single
 // limit `withdraw.maxAmount` (103); the day's total `withdraw.dailyTotal` over
@@ -35,6 +35,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/accounts.h"
@@ -65,8 +66,21 @@ public:
 
     explicit WithdrawService(Store& store) : m_store(store) {}
 
+    // The state of a ladder step an account has not applied for, for a
+    // business code whose campaign decides it (else the setting's state).
+    using StepRule = std::function<int(Store::Session&, const Account&, const WithdrawStep&, const ApiRequest&)>;
+    void setStepRule(std::string businessCode, StepRule rule);
+    // The state of a ladder step for an account: what its application stored,
+    // else the business code's rule, else the setting's state.
+    int stepState(Store::Session& session, const Account& account, const std::string& code, const WithdrawStep& step,
+                  const ApiRequest& request) const;
+
     static void createSchema(Store::Session& session);
     void registerRoutes(Router& router);
+    // The units of the account's applications of `businessCode` that have not
+    // failed, and their number.
+    static std::int64_t appliedUnits(Store::Session& session, std::int64_t accountId, std::string_view businessCode);
+    static std::int64_t appliedCount(Store::Session& session, std::int64_t accountId, std::string_view businessCode);
 
     // The checks and effects of one business code's applications.
     void setHandler(std::string businessCode, WithdrawHandler handler);
@@ -89,6 +103,7 @@ private:
     ApiReply bindEmail(const ApiRequest& request);
 
     Store& m_store;
+    std::map<std::string, StepRule, std::less<>> m_stepRules;
     std::map<std::string, WithdrawHandler, std::less<>> m_handlers;
 };
 

@@ -33,6 +33,11 @@ std::vector<std::string> splitCodes(std::string_view text);
 // The wallet a card payout is applied for; never bound.
 inline constexpr std::string_view kCardWallet = "CreditCard";
 
+// A wallet paid to the account's e-mail address (a prize page names it; the
+// e-mail page applies with it): like the empty wallet, it needs the e-mail.
+inline constexpr std::string_view kPaypalWallet = "Paypal";
+inline bool isEmailWallet(std::string_view wallet) { return wallet == kPaypalWallet; }
+
 // A wallet accounts can be bound to.
 bool isBindableWallet(std::string_view wallet);
 

@@ -6,6 +6,7 @@
 // the record's reader turns into a failed parse for its caller.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -106,6 +107,26 @@ void read(const Json& object, const char* name, T& out) {
     } else {
         detail::readValue(*it, name, out);
     }
+}
+
+// An amount the back end may write as a JSON number or as decimal text
+// ("1.5"): the text is read without the device's culture ('.' is the only
+// decimal mark) and must be a whole finite number; any other text, like any
+// other type, throws. Missing or null keeps `out`.
+inline void readAmount(const Json& object, const char* name, double& out) {
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return;
+    if (it->is_number()) {
+        out = it->get<double>();
+        return;
+    }
+    if (!it->is_string()) throw JsonFieldError(std::string("member ") + name + " is not an amount");
+    const std::string& text = it->get_ref<const std::string&>();
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        throw JsonFieldError(std::string("member ") + name + " is not an amount");
+    out = value;
 }
 
 }  // namespace catmerge::json_fields

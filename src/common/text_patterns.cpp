@@ -32,4 +32,31 @@ bool isGameId(std::string_view text) {
     return matchesWhole(text, re);
 }
 
+std::string formatPlaces(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (pattern[i] == '{') {
+            const std::size_t close = pattern.find('}', i + 1);
+            if (close != std::string_view::npos && close > i + 1 && close - i <= 4) {
+                std::size_t index = 0;
+                bool digits = true;
+                for (std::size_t k = i + 1; k < close; ++k) {
+                    if (pattern[k] < '0' || pattern[k] > '9')
+                        digits = false;
+                    else
+                        index = index * 10 + static_cast<std::size_t>(pattern[k] - '0');
+                }
+                if (digits && index < args.size()) {
+                    out += *(args.begin() + index);
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += pattern[i++];
+    }
+    return out;
+}
+
 }  // namespace catmerge::text_patterns

@@ -6,8 +6,12 @@
 // The e-mail pattern is the one every form of the game and of the reward layer
 // asks for: word characters with single '-', '+' or '.' between runs, an '@',
 // and a dotted domain.
+//
+// formatPlaces fills the numbered places of a display pattern ("{0} days
+// remaining") the way the language sheets write them.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,6 +23,10 @@ inline constexpr std::string_view kGameIdPattern = R"(^[A-Za-z0-9]{1,32}$)";
 
 // The text without white space (ASCII blanks, tabs, line breaks) at both ends.
 std::string trimmed(std::string_view text);
+
+// `pattern` with each "{N}" replaced by args[N] ("Day {0}" with {"3"} is
+// "Day 3"); a place without an argument stays as written.
+std::string formatPlaces(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 bool isEmail(std::string_view text);
 bool isGameId(std::string_view text);

@@ -21,7 +21,7 @@ constexpr const char* kDefaults = R"json({
   },
   "backend": { "url": "", "timeout": 20 },
   "auth": { "signingKey": "" },
-  "device": { "id": "", "prdId": "40726", "countryCode": "", "notchHeight": 0 },
+  "device": { "id": "", "prdId": "40726", "countryCode": "", "notchHeight": 0, "bindCode": "" },
   "locale": "en-US",
   "versionCode": 1,
   "installed": [],
@@ -75,6 +75,7 @@ constexpr Leaf kLeaves[] = {
     {"device.prdId", Kind::Text},
     {"device.countryCode", Kind::Text},
     {"device.notchHeight", Kind::Count},
+    {"device.bindCode", Kind::Text},
     {"locale", Kind::AnswerText},
     {"versionCode", Kind::Count},
     {"installed", Kind::TextList},
@@ -256,6 +257,7 @@ Settings read(Json document) {
     s.device.prdId = text(d, "device.prdId");
     s.device.countryCode = text(d, "device.countryCode");
     s.device.notchHeight = at(d, "device.notchHeight")->get<int>();
+    s.device.bindCode = text(d, "device.bindCode");
     s.locale = text(d, "locale");
     s.versionCode = at(d, "versionCode")->get<std::int32_t>();
     s.installed = list(d, "installed");

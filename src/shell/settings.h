@@ -51,6 +51,9 @@ struct Settings {
         std::string prdId;        // used until the game's login configuration names one
         std::string countryCode;  // sent when the account is created; empty: the server's default
         int notchHeight = 0;
+        // The invitation code the attribution link brought; sent with every login,
+        // the server binds it when it creates the account.
+        std::string bindCode;
     } device;
 
     std::string locale;  // "language-COUNTRY"

@@ -598,6 +598,7 @@ void Shell::login(const std::string& id) {
     Json data = Json::object();
     if (!m_settings.device.countryCode.empty()) data["countryCode"] = m_settings.device.countryCode;
     if (!m_channel.empty()) data["channel"] = m_channel;
+    if (!m_settings.device.bindCode.empty()) data["bindCode"] = m_settings.device.bindCode;
     auto reply = post(std::string(kAccountBase) + "/api/account/login", Json{{"data", data}});
     if (!reply) {
         engine::Log::warning("shell: login failed: " + reply.error());

@@ -129,6 +129,9 @@ TEST(PlayOnATerminal, TheFirstMinutesAsAPersonPlaysThem) {
         ASSERT_TRUE(term.waitFor("-> drag seat 0 seat 1")) << term.recent();
         term.type("drag seat 0 seat 1");
         ASSERT_TRUE(term.waitFor("merged into a level 2 cat on seat 1")) << term.recent();
+        // The first merge brings the new-user envelope; a person may decline it.
+        ASSERT_TRUE(term.waitFor("[no] No, thanks")) << term.recent();
+        term.type("press no");
         // Then the generator, then the buy button.
         ASSERT_TRUE(term.waitFor("-> generator tap")) << term.recent();
         term.type("generator tap");

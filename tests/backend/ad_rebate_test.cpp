@@ -78,8 +78,8 @@ TEST_F(AdRebateTest, ASettleTooSoonAfterTheLastIsRefusedAndChangesNothing) {
 
 TEST_F(AdRebateTest, RefusalsOfTheRequestItself) {
     EXPECT_EQ(settle("device-2").body["code"], codes::kNoAccount);
-    // The POST form names a page's own rebate; none is served yet.
-    EXPECT_EQ(post(kSettle, {{"gameCode", "christmas"}}).body["code"], codes::kNotFound);
+    // The POST form names a page's own rebate; a code without one is not found.
+    EXPECT_EQ(post(kSettle, {{"gameCode", "no_such_page"}}).body["code"], codes::kNotFound);
     EXPECT_EQ(post(kSettle, nlohmann::json::object()).body["code"], codes::kBadRequest);
     httplib::Headers unsigned_{{"Authorization", "{}"}};
     EXPECT_EQ(toReply(client->Get(kSettle, unsigned_)).status, 401);

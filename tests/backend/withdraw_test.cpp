@@ -13,6 +13,12 @@ constexpr char kBind[] = "/overseas_pay_service/api/withdraw_account/bind";
 constexpr char kCard[] = "/overseas_pay_service/api/withdraw_account/creditCardInfo";
 constexpr char kRecords[] = "/overseas_pay_service/api/pointsWithdraw/withdrawRecord";
 constexpr char kBindEmail[] = "/overseas_account_service/api/account/bindEmail";
+constexpr char kDailyTaskClaim[] = "/overseas_game_service/api/game/daily_task/finished";
+
+// Business codes with no handler of their own: without a ladder, their
+// applications meet the common checks alone.
+constexpr char kPlain[] = "daily_task";
+constexpr char kOtherPlain[] = "invitation";
 
 class WithdrawTest : public BackendTest {
 protected:
@@ -48,6 +54,7 @@ protected:
         EXPECT_EQ(r.body.value("code", -1), 0) << r.text;
         return r.body["data"];
     }
+    void withoutLadders() { ASSERT_TRUE(backend->setConfig("withdraw.ladders", nlohmann::json::array())); }
     void setCountry(const std::string& country) {
         ASSERT_TRUE(backend->setConfig("/devices/device-1/countryCode", country));
     }
@@ -108,73 +115,91 @@ TEST_F(WithdrawTest, AnApplicationNeedsAWellFormedBodyAndABoundWallet) {
         const char* code;
         nlohmann::json id;
     };
-    for (const Case& c : {Case{"5000", "bonus_pool", 1}, Case{-5, "bonus_pool", 1}, Case{0, "bonus_pool", 1},
-                          Case{0.00001, "bonus_pool", 1}, Case{nullptr, "bonus_pool", 1}, Case{5, "bonus", 1},
-                          Case{5, "bonus_pool", 1.5}, Case{5, "bonus_pool", 4294967296LL}})
+    withoutLadders();
+    for (const Case& c :
+         {Case{"5000", kPlain, 1}, Case{-5, kPlain, 1}, Case{0, kPlain, 1}, Case{0.00001, kPlain, 1},
+          Case{nullptr, kPlain, 1}, Case{5, "bonus", 1}, Case{5, kPlain, 1.5}, Case{5, kPlain, 4294967296LL}})
         EXPECT_EQ(apply(c.amount, c.code, c.id, "TrueMoney"), 400) << c.amount << " " << c.code << " " << c.id;
 
-    EXPECT_EQ(apply(5000, "bonus_pool", 1, "TrueMoney"), 1) << "no TrueMoney account is bound";
-    EXPECT_EQ(apply(5000, "bonus_pool", 1, ""), 1) << "no e-mail is bound";
-    EXPECT_EQ(apply(5000, "bonus_pool", 1, "CreditCard"), 1) << "an IDR account has no card";
+    EXPECT_EQ(apply(5000, kPlain, 1, "TrueMoney"), 1) << "no TrueMoney account is bound";
+    EXPECT_EQ(apply(5000, kPlain, 1, ""), 1) << "no e-mail is bound";
+    EXPECT_EQ(apply(5000, kPlain, 1, "CreditCard"), 1) << "an IDR account has no card";
 
     EXPECT_EQ(post(kBindEmail, {{"email", "not an address"}}).body["code"], 400);
     EXPECT_EQ(post(kBindEmail, {{"email", "budi.s@mail.co.id"}}).body["code"], 0);
-    EXPECT_EQ(apply(5000, "bonus_pool", 1, ""), 0);
+    EXPECT_EQ(apply(5000, kPlain, 1, ""), 0);
     EXPECT_EQ(login("device-1")["loginInfo"]["accountDto"]["email"], "budi.s@mail.co.id");
 
     ASSERT_EQ(bind("TrueMoney", "0812345678"), 0);
-    EXPECT_EQ(apply(2.5, "bonus_pool", 1, "TrueMoney"), 0);
+    EXPECT_EQ(apply(2.5, kPlain, 1, "TrueMoney"), 0);
 }
 
 TEST_F(WithdrawTest, ALadderStepIsWithdrawnOnceAtItsOwnAmount) {
+    // Each ladder's steps open by its campaign's rule: the daily task's by the
+    // score its claims reached (50000 here), the invitation's by the friends
+    // bound (invitation_test.cpp). Once applied for, a step stays withdrawn.
+    ASSERT_TRUE(backend->setConfig("campaigns.daily_task.tasks",
+                                   nlohmann::json::parse(R"([{"gameCode": "login", "title": "Log in", "levels": 1,
+                                                             "amount": 50000}])")));
+    ASSERT_TRUE(backend->setConfig("withdraw.ladders",
+                                   nlohmann::json::array({{{"businessCode", kPlain},
+                                                           {"amounts",
+                                                            {{{"amount", 15000}, {"id", 1}, {"status", 0}},
+                                                             {{"amount", 50000}, {"id", 2}, {"status", 0}},
+                                                             {{"amount", 100000}, {"id", 3}, {"status", 0}}}}}})));
     ASSERT_EQ(bind("DANA", "0812345678", "Budi Santoso"), 0);
-    nlohmann::json steps = ladder("invitation");
+    EXPECT_EQ(apply(15000, kPlain, 1, "DANA"), WithdrawService::kStepTaken) << "no score yet";
+    ASSERT_EQ(post(kDailyTaskClaim, {{"gameCode", "login"}}).body.value("code", -1), 0);
+    nlohmann::json steps = ladder(kPlain);
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0], (nlohmann::json{{"amount", 15000}, {"id", 1}, {"status", 1}}));
     EXPECT_EQ(steps[2]["status"], 0);
 
-    EXPECT_EQ(apply(15001, "invitation", 1, "DANA"), WithdrawService::kLimit);
-    EXPECT_EQ(apply(100000, "invitation", 3, "DANA"), WithdrawService::kStepTaken) << "a locked step";
-    EXPECT_EQ(apply(15000, "invitation", 9, "DANA"), WithdrawService::kStepTaken) << "no such step";
-    EXPECT_EQ(apply(15000, "invitation", 1, "DANA"), 0);
-    EXPECT_EQ(ladder("invitation")[0]["status"], 2);
-    EXPECT_EQ(apply(15000, "invitation", 1, "DANA"), WithdrawService::kStepTaken);
-    EXPECT_EQ(ladder("invitation")[1]["status"], 1) << "the other steps stay as they were";
+    EXPECT_EQ(apply(15001, kPlain, 1, "DANA"), WithdrawService::kLimit);
+    EXPECT_EQ(apply(100000, kPlain, 3, "DANA"), WithdrawService::kStepTaken) << "a locked step";
+    EXPECT_EQ(apply(15000, kPlain, 9, "DANA"), WithdrawService::kStepTaken) << "no such step";
+    EXPECT_EQ(apply(15000, kPlain, 1, "DANA"), 0);
+    EXPECT_EQ(ladder(kPlain)[0]["status"], 2);
+    EXPECT_EQ(apply(15000, kPlain, 1, "DANA"), WithdrawService::kStepTaken);
+    EXPECT_EQ(ladder(kPlain)[1]["status"], 1) << "the other steps stay as they were";
 
     login("device-2");
+    ASSERT_EQ(post(kDailyTaskClaim, {{"gameCode", "login"}}, "device-2").body.value("code", -1), 0);
     httplib::Headers headers{{"Authorization", signedHeader("device-2")}};
     EXPECT_EQ(toReply(client->Get(kList, headers)).body["data"][0]["amounts"][0]["status"], 1)
         << "step states are per account";
 }
 
 TEST_F(WithdrawTest, TheSingleAndTheDailyLimitsHoldUntilTheNextDay) {
+    withoutLadders();
     ASSERT_EQ(bind("TrueMoney", "0812345678"), 0);
     ASSERT_TRUE(backend->setConfig("withdraw.maxAmount", 600));
     ASSERT_TRUE(backend->setConfig("withdraw.dailyTotal", "1000.5"));
-    EXPECT_EQ(apply(600.01, "bonus_pool", 1, "TrueMoney"), WithdrawService::kLimit);
-    EXPECT_EQ(apply(600, "bonus_pool", 1, "TrueMoney"), 0);
-    EXPECT_EQ(apply(400.5, "daily_bonus", 1, "TrueMoney"), 0);
-    EXPECT_EQ(apply(0.01, "bonus_pool", 1, "TrueMoney"), WithdrawService::kTotalLimit);
+    EXPECT_EQ(apply(600.01, kPlain, 1, "TrueMoney"), WithdrawService::kLimit);
+    EXPECT_EQ(apply(600, kPlain, 1, "TrueMoney"), 0);
+    EXPECT_EQ(apply(400.5, kOtherPlain, 1, "TrueMoney"), 0);
+    EXPECT_EQ(apply(0.01, kPlain, 1, "TrueMoney"), WithdrawService::kTotalLimit);
 
     auto rows = backend->withdrawApplications("device-1");
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 2u);
     ASSERT_TRUE(backend->setTransferStatus((*rows)[0]["id"].get<std::int64_t>(), 4));
-    EXPECT_EQ(apply(400.5, "bonus_pool", 1, "TrueMoney"), 0) << "a failed transfer gives its amount back";
+    EXPECT_EQ(apply(400.5, kPlain, 1, "TrueMoney"), 0) << "a failed transfer gives its amount back";
 
     nowMs += 86400000;
-    EXPECT_EQ(apply(600, "bonus_pool", 1, "TrueMoney"), 0);
+    EXPECT_EQ(apply(600, kPlain, 1, "TrueMoney"), 0);
 }
 
 TEST_F(WithdrawTest, RecordsListTheAskedCodesNewestFirst) {
+    withoutLadders();
     ASSERT_EQ(bind("TrueMoney", "0812345678"), 0);
-    ASSERT_EQ(apply(12.5, "new_user_envelope", 1, "TrueMoney"), 0);
+    ASSERT_EQ(apply(12.5, kOtherPlain, 1, "TrueMoney"), 0);
     nowMs += 1000;
-    ASSERT_EQ(apply(3, "daily_bonus", 1, "TrueMoney"), 0);
+    ASSERT_EQ(apply(3, kOtherPlain, 1, "TrueMoney"), 0);
     nowMs += 1000;
-    ASSERT_EQ(apply(7, "bonus_pool", 1, "TrueMoney"), 0);
+    ASSERT_EQ(apply(7, kPlain, 1, "TrueMoney"), 0);
 
-    nlohmann::json data = records("new_user_envelope,daily_bonus");
+    nlohmann::json data = records("invitation,daily_bonus");
     ASSERT_EQ(data["beanList"].size(), 2u);
     EXPECT_EQ(data["beanList"][0]["amount"], "3");
     EXPECT_EQ(data["beanList"][1]["amount"], "12.5");
@@ -184,18 +209,19 @@ TEST_F(WithdrawTest, RecordsListTheAskedCodesNewestFirst) {
     EXPECT_EQ(data["currency"], "IDR");
     EXPECT_EQ(data["symbol"], "Rp");
     EXPECT_TRUE(records("")["beanList"].empty());
-    EXPECT_EQ(post(kRecords, {{"sysCode", "bonus_pool,lottery"}}).body["code"], 400);
+    EXPECT_EQ(post(kRecords, {{"sysCode", "newcomer_task,lottery"}}).body["code"], 400);
 
-    auto rows = backend->withdrawApplications("device-1", {"bonus_pool"});
+    auto rows = backend->withdrawApplications("device-1", {kPlain});
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);
     ASSERT_TRUE(backend->setTransferStatus((*rows)[0]["id"].get<std::int64_t>(), 2));
-    EXPECT_EQ(records("bonus_pool")["beanList"][0]["transferStatus"], 2);
+    EXPECT_EQ(records(kPlain)["beanList"][0]["transferStatus"], 2);
     EXPECT_FALSE(backend->setTransferStatus(9999, 2));
     EXPECT_FALSE(backend->setTransferStatus((*rows)[0]["id"].get<std::int64_t>(), 6));
 }
 
 TEST_F(WithdrawTest, AUsdAccountHasOneCardThatSumsItsPaidCardPayouts) {
+    withoutLadders();
     EXPECT_EQ(post(kCard, nullptr).body["code"], 1) << "an IDR account has no card";
     setCountry("US");
     HttpReply first = post(kCard, nullptr);
@@ -214,8 +240,8 @@ TEST_F(WithdrawTest, AUsdAccountHasOneCardThatSumsItsPaidCardPayouts) {
     EXPECT_EQ(card["expiry"], "2026-11-13");
     EXPECT_EQ(card["amount"], "0");
 
-    ASSERT_EQ(apply(2.5, "bonus_pool", 1, "CreditCard"), 0);
-    ASSERT_EQ(apply(1.25, "daily_bonus", 1, "CreditCard"), 0);
+    ASSERT_EQ(apply(2.5, kPlain, 1, "CreditCard"), 0);
+    ASSERT_EQ(apply(1.25, kOtherPlain, 1, "CreditCard"), 0);
     auto rows = backend->withdrawApplications("device-1");
     ASSERT_TRUE(rows);
     ASSERT_TRUE(backend->setTransferStatus((*rows)[0]["id"].get<std::int64_t>(), 2));

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/glue/sdk_game_module.h"
 
+#include <any>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "engine/gui/gcomponent.h"
@@ -14,12 +16,13 @@
 #include "framework/state/data_presenter.h"
 #include "framework/ui/ui_layer.h"
 #include "game/guide/guide.h"
+#include "platform/bridge/sdk_novice_life_listener.h"
 #include "platform/glue/sdk_dialog.h"
 #include "reward/boxes/box_models.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/player_info.h"
-#include "reward/core/score_sys.h"
 #include "reward/view/registration.h"
+#include "reward/view/sdk_view_life_listener.h"
 #include "reward_ext/frame/friend_reward_guide.h"
 #include "reward_ext/frame/qz_entrance_base.h"
 #include "reward_ext/frame/sdk_extends_report.h"
@@ -128,7 +131,7 @@ void SdkGameModule::FlushSdkUI() {
     } else {
         engine::Log::warning("SdkGameModule: no balance button 'n34.n1' on the current scene");
     }
-    ScoreInfoSys::InitUserScoreInfo();
+    PlayerInfo::InitUserScoreInfo();
 }
 
 void SdkGameModule::Combine(bool isSpecialCombine) {
@@ -180,21 +183,30 @@ void SdkGameModule::OpenPopupChest() {
 
 void SdkGameModule::OpenNewWheel() {
     milestones.emplace_back("NewWheel");
-    // The new lucky wheel opens here (QZNewWheelModel, no listener) once that page exists.
+    // The wheel's model applies its own pacing.
+    ZOZIVExtends::ShowPage(ExtendsSceneType::NewLuckyWheel, nullptr);
 }
 
 void SdkGameModule::OpenNoviceChest() {
     if (engine::Prefs::current().GetInt(kNoviceChestKey, 0) != 0) return;
     milestones.emplace_back("NoviceChest");
-    // The new-user envelope opens here (NoviceTaskModel with an SDKNoviceLifeListener
-    // "NoviceTask" whose "success" sets kNoviceChestKey to 1) once that page exists.
+    // A failure leaves the key unset: the next merge tries again.
+    CallBack2 markShown([](const std::any& result) {
+        const auto* text = std::any_cast<std::string>(&result);
+        if (text && *text == "success") engine::Prefs::current().SetInt(kNoviceChestKey, 1);
+    });
+    auto listener = std::make_shared<SDKNoviceLifeListener>("NoviceTask", std::move(markShown));
+    ZOZIVExtends::ShowPage(ExtendsSceneType::NoviceTask, std::move(listener));
 }
 
 void SdkGameModule::OpenNewcomerWelfareTask() {
     milestones.emplace_back("NewcomerWelfare");
-    // The newcomer-welfare welcome view opens here (QZNewcomerWelfareModel with an
-    // SDKDemoLifeListener "NewcomerWelfare" whose close runs
-    // OpenSdkEntranceGuide(NewcomerWelfare)) once that page exists.
+    // The welcome popup; when it closes, the guide hand points at the icon it showed.
+    auto listener = std::make_shared<SDKDemoLifeListener>(
+        "NewcomerWelfare", [self = engine::Ref<SdkGameModule>(this)](const std::any&) {
+            if (SdkGameModule* module = self.get()) module->OpenSdkEntranceGuide(ExtendsSceneType::NewcomerWelfare);
+        });
+    ZOZIVExtends::ShowPage(ExtendsSceneType::NewcomerWelfare, std::move(listener));
 }
 
 void SdkGameModule::OpenSdkEntranceGuide(ExtendsSceneType extendsSceneType) {

@@ -17,10 +17,12 @@
 //
 // After each merge the floating, bubble and popup boxes are asked to show
 // (each decides by itself), and the offline box when the module starts. The
-// campaign pages several milestones open (the new-user envelope, newcomer
-// welfare, the new lucky wheel) are built by later issues; until they exist
-// those calls are left out at their sites. Every milestone is recorded in
-// `milestones` (for the host and tests).
+// campaign pages several milestones open are reached through their page
+// models (ZOZIVExtends::ShowPage): the third merge opens the newcomer
+// welfare's welcome popup, whose close points the guide hand at its icon; every
+// merge asks for the new-user envelope (shown once), a special merge and every
+// 30th buy from the third open the new lucky wheel. Every milestone is recorded
+// in `milestones` (for the host and tests).
 #pragma once
 
 #include <string>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "reward/boxes/ad_rebate.h"
 
-#include <charconv>
 #include <cmath>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_amount.h"
 #include "engine/log.h"
 #include "platform/bridge/sdk_gaming.h"
 #include "platform/net/sdk_tool.h"
@@ -24,22 +24,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kLabel = "ad rebate";
-
-// A JSON number, or a text holding one (the GET reply may carry amounts as texts).
-std::optional<double> amountOf(const Json& data, const char* name) {
-    auto it = data.find(name);
-    if (it == data.end()) return std::nullopt;
-    if (it->is_number()) {
-        double v = it->get<double>();
-        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-    }
-    if (!it->is_string()) return std::nullopt;
-    const std::string& text = it->get_ref<const std::string&>();
-    double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 // Calls the finish of one settle once; later calls are dropped.
 class OnceFinish {

@@ -132,6 +132,12 @@ void QZRewardView::ShowView(double coin) {
     open();
 }
 
+void QZRewardView::ShowView(double coin, const QZWithdrawInfo& payout) {
+    state().rewardCoins = coin;
+    state().withdrawInfo = payout;
+    open();
+}
+
 void QZRewardView::ShowView(const QZWithdrawInfo& into) {
     state().withdrawInfo = into;
     open();

@@ -46,6 +46,9 @@ public:
     static void ShowChristmasReward(std::function<void()> rewardFinish);
     static void ShowView(const AdRebateInfo& info);
     static void ShowView(double coin);
+    // Coins won with a cash prize beside them: the popup shows the coins and
+    // offers the payout as it closes.
+    static void ShowView(double coin, const QZWithdrawInfo& payout);
     static void ShowView(const QZWithdrawInfo& into);
 
     // The live popup; null when none is open.

@@ -12,10 +12,16 @@ namespace catmerge {
 namespace {
 
 using json_fields::read;
+using json_fields::readAmount;
 
 constexpr std::string_view kCounterNames[] = {"game_level", "install", "ad_num", "invite"};
 constexpr const char* kCounterKeys[] = {"NewcomerWelfareGame_level", "NewcomerWelfareInstall", "NewcomerWelfareAd_num",
                                         "NewcomerWelfareInvite"};
+
+PlayerInfo::CoinInfoRequest& coinInfoRequest() {
+    static PlayerInfo::CoinInfoRequest request;
+    return request;
+}
 
 std::optional<NewcomerWelfareTaskType> typeOfName(std::string_view name) {
     for (int i = 0; i < 4; ++i)
@@ -26,12 +32,12 @@ std::optional<NewcomerWelfareTaskType> typeOfName(std::string_view name) {
 }  // namespace
 
 void fromJson(const Json& json, QZAdRebateCoinInfo& out) {
-    read(json, "coin", out.coin);
+    readAmount(json, "coin", out.coin);
     read(json, "take", out.take);
-    read(json, "todayBonus", out.todayBonus);
-    read(json, "yesterdayBonus", out.yesterdayBonus);
-    read(json, "minAmount", out.minAmount);
-    read(json, "maxAmminAmountount", out.maxAmminAmountount);
+    readAmount(json, "todayBonus", out.todayBonus);
+    readAmount(json, "yesterdayBonus", out.yesterdayBonus);
+    readAmount(json, "minAmount", out.minAmount);
+    readAmount(json, "maxAmminAmountount", out.maxAmminAmountount);
     read(json, "rate", out.rate);
     read(json, "curTime", out.curTime);
     read(json, "isLocalZone", out.isLocalZone);
@@ -63,6 +69,17 @@ void PlayerInfo::OnCoinInfo(const QZAdRebateCoinInfo& info) {
     scoreSyncListener(info.coin, info.shownBonus());
 }
 
+void PlayerInfo::SetCoinInfoRequest(CoinInfoRequest request) { coinInfoRequest() = std::move(request); }
+
+void PlayerInfo::InitUserScoreInfo() {
+    const CoinInfoRequest& request = coinInfoRequest();
+    if (!request) {
+        engine::Log::warning("PlayerInfo: no bonus-pool information request is registered");
+        return;
+    }
+    request([](const QZAdRebateCoinInfo& info) { OnCoinInfo(info); });
+}
+
 void PlayerInfo::UpdateScore(double coinAmount) {
     double bonus = 0;
     if (PlayerWithdrawInfo) {
@@ -88,6 +105,7 @@ void PlayerInfo::AddNewcomerWelfareData(NewcomerWelfareTaskType taskType, int co
     if (key.empty()) return;
     auto& prefs = engine::Prefs::current();
     prefs.SetInt(key, prefs.GetInt(key, 0) + count);
+    NewcomerWelfareDataListener(taskType, count);
 }
 
 int PlayerInfo::GetNewcomerWelfareData(NewcomerWelfareTaskType taskType) {
@@ -127,6 +145,7 @@ void PlayerInfo::SetGameLevel(int level) { engine::Prefs::current().SetInt(kGame
 
 void PlayerInfo::ResetForTests() {
     scoreSyncListener.clear();
+    NewcomerWelfareDataListener.clear();
     PlayerWithdrawInfo.reset();
 }
 
@@ -134,8 +153,12 @@ CATMERGE_PROCESS_STATE_PROBED(
     PlayerInfo, StateLayer::Reward, [] { PlayerInfo::ResetForTests(); },
     [] {
         PlayerInfo::scoreSyncListener.add([](double, double) {});
+        PlayerInfo::NewcomerWelfareDataListener.add([](NewcomerWelfareTaskType, int) {});
         PlayerInfo::PlayerWithdrawInfo.emplace();
     },
-    [] { return PlayerInfo::scoreSyncListener.empty() && !PlayerInfo::PlayerWithdrawInfo; });
+    [] {
+        return PlayerInfo::scoreSyncListener.empty() && PlayerInfo::NewcomerWelfareDataListener.empty() &&
+               !PlayerInfo::PlayerWithdrawInfo;
+    });
 
 }  // namespace catmerge

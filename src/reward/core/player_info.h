@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,10 +59,23 @@ public:
     // The success step of the balance initialisation: a bonus-pool reply
     // arrived; keep it and announce (coin, shown bonus).
     static void OnCoinInfo(const QZAdRebateCoinInfo& info);
+    // The bonus-pool information request (the bonus pool's model registers it:
+    // the reward layer does not know its campaign pages). It calls `success`
+    // on a reply and nothing on a failure.
+    using CoinInfoRequest = std::function<void(std::function<void(const QZAdRebateCoinInfo&)> success)>;
+    static void SetCoinInfoRequest(CoinInfoRequest request);
+    // Fetches the bonus-pool information and announces it (OnCoinInfo); without
+    // a registered request, a warning and nothing else.
+    static void InitUserScoreInfo();
 
     static void UpdateScore(double coinAmount);
     static void UpdateScore(double coinAmount, double bonus);
 
+    // (kind, added count) of every counter that grew: the newcomer-welfare
+    // icon follows the counters through it while it is enabled.
+    static inline Multicast<NewcomerWelfareTaskType, int> NewcomerWelfareDataListener;
+    // Adds to a counter while the campaign runs (guide state 1), then tells
+    // NewcomerWelfareDataListener.
     static void AddNewcomerWelfareData(NewcomerWelfareTaskType taskType, int count);
     static int GetNewcomerWelfareData(NewcomerWelfareTaskType taskType);
     static int GetNewcomerWelfareData(std::string_view name);

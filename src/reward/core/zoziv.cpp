@@ -13,6 +13,7 @@
 #include "reward/core/config_manager.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/number_text.h"
+#include "reward/core/player_info.h"
 #include "reward/core/sdk_config.h"
 #include "reward/core/sdk_report.h"
 #include "reward/core/time_mgr.h"
@@ -65,7 +66,7 @@ void ZOZIV::SDKInit(Success success, Fail fail, bool isAutoInitScoreInfo) {
 }
 
 void ZOZIV::HandleLoginAnswer(const std::string& answer, double callTime, const Success& success, const Fail& fail,
-                              [[maybe_unused]] bool isAutoInitScoreInfo) {
+                              bool isAutoInitScoreInfo) {
     auto parts = splitAnswer(answer);
     double interval = DateTime::LocalNow().seconds - callTime;
     const std::string status = parts.empty() ? std::string() : parts[0];
@@ -107,8 +108,7 @@ void ZOZIV::HandleLoginAnswer(const std::string& answer, double callTime, const 
         account.symbol = currency->second.second;
     }
 
-    // Not yet started from here: the balance initialisation (isAutoInitScoreInfo;
-    // it needs the bonus pool's information request).
+    if (isAutoInitScoreInfo) PlayerInfo::InitUserScoreInfo();
 
     if (SceneEntrance(SceneType::OfflineBox) && SDKConfig::Instance().sceneCfg.isAutoPopOfflineBox &&
         CanPopOfflineBox())

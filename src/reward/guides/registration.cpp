@@ -2,6 +2,7 @@
 #include "reward/guides/registration.h"
 
 #include "engine/ugui/template_values.h"
+#include "reward/guides/qz_guide_new_wheel.h"
 #include "reward/guides/qz_guide_view.h"
 
 namespace catmerge {
@@ -19,6 +20,11 @@ void registerGuideViewComponents(engine::ComponentRegistry& registry) {
                                       field("guideHand", &QZGuideView_ButtonClick::guideHand))
         .extends("QZGuideBaseView");
     registry.add<QZGuideView_DailyBonus>("QZGuideView_DailyBonus").extends("QZGuideBaseView");
+    registry
+        .add<QZGuideView_NewWheel>("QZGuideView_NewWheel", field("guideHand", &QZGuideView_NewWheel::guideHand),
+                                   field("guideTextBg", &QZGuideView_NewWheel::guideTextBg),
+                                   field("guideText", &QZGuideView_NewWheel::guideText))
+        .extends("QZGuideBaseView");
 }
 
 }  // namespace catmerge

@@ -14,6 +14,15 @@ void fromJson(const Json& json, Tasks& out) {
     read(json, "taked", out.taked);
 }
 
+void fromJson(const Json& json, TaskInfo& out) {
+    read(json, "gameCode", out.gameCode);
+    read(json, "title", out.title);
+    read(json, "levels", out.levels);
+    read(json, "currentLevel", out.currentLevel);
+    read(json, "amount", out.amount);
+    read(json, "taked", out.taked);
+}
+
 void fromJson(const Json& json, WithdrawItems& out) {
     read(json, "id", out.id);
     read(json, "goodsId", out.goodsId);

@@ -35,6 +35,17 @@ struct Tasks {
     std::int32_t taked = 0;
 };
 
+// One game task of the daily-task page, or one game of an invited friend with
+// the friend's progress in it.
+struct TaskInfo {
+    std::string gameCode;
+    std::string title;
+    std::int32_t levels = 0;
+    std::int32_t currentLevel = 0;
+    double amount = 0;
+    std::int32_t taked = 0;
+};
+
 // One points-mall offer.
 struct WithdrawItems {
     static constexpr std::int32_t kNewcomerResetType = 3;
@@ -99,6 +110,7 @@ using Json = nlohmann::ordered_json;
 
 // Throw json_fields::JsonFieldError on a member of the wrong type.
 void fromJson(const Json& json, Tasks& out);
+void fromJson(const Json& json, TaskInfo& out);
 void fromJson(const Json& json, WithdrawItems& out);
 void fromJson(const Json& json, QZWithdrawPage& out);
 void fromJson(const Json& json, QZInvitationAd_Ads& out);

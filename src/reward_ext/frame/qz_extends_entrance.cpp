@@ -40,6 +40,7 @@ const std::vector<Row> kKeyTable = {
     {ExtendsSceneType::NewcomerWelfareTask, "", ""},
     {ExtendsSceneType::OldInvited, E::OldInvited_entrance_show, E::OldInvited_entrance_click},
     {ExtendsSceneType::NewLuckyWheel, E::NewWheel_entrance_show, E::NewWheel_entrance_click},
+    {ExtendsSceneType::DailyBonus, E::Dailybonus_icon_show, E::Dailybonus_icon_click},
 };
 
 IntegralWallEntranceSource& wallSource() {

@@ -13,12 +13,23 @@
 #include "engine/ugui/template_values.h"
 #include "reward/core/qz_log.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward_ext/bonus_pool/qz_bonus_pool_entrance.h"
+#include "reward_ext/bonus_pool/qz_bonus_pool_view.h"
+#include "reward_ext/bonus_pool_record/qz_bonus_pool_record.h"
+#include "reward_ext/christmas/christmas_views.h"
+#include "reward_ext/daily_bonus/qz_daily_bonus_entrance.h"
+#include "reward_ext/daily_bonus/qz_daily_bonus_view.h"
+#include "reward_ext/daily_task/registration.h"
 #include "reward_ext/frame/extends_scene_type.h"
 #include "reward_ext/frame/friend_reward_guide.h"
 #include "reward_ext/frame/qz_extends_entrance.h"
 #include "reward_ext/frame/qz_extends_view.h"
 #include "reward_ext/frame/sdk_extends_res_config.h"
+#include "reward_ext/friends/registration.h"
 #include "reward_ext/lucky_draw/registration.h"
+#include "reward_ext/new_wheel/new_wheel_views.h"
+#include "reward_ext/newcomer_welfare/registration.h"
+#include "reward_ext/novice/novice_task_views.h"
 #include "reward_ext/points_mall/registration.h"
 #include "reward_ext/wall/registration.h"
 
@@ -48,6 +59,47 @@ SDKUIManager::ExtendsSpace campaignPages() {
     return space;
 }
 
+// The bonus pool, its rule and record pages, and the daily bonus.
+void addBonusPoolComponents(engine::ComponentRegistry& registry) {
+    using engine::field;
+    registry.add<QZBonusPoolEntrance>("QZBonusPoolEntrance", field("bonusTxt", &QZBonusPoolEntrance::bonusTxt),
+                                      field("timeTex", &QZBonusPoolEntrance::timeTex),
+                                      field("targetTime", &QZBonusPoolEntrance::targetTime));
+    registry
+        .add<QZBonusPoolView>(
+            "QZBonusPoolView", field("closeBtn", &QZBonusPoolView::closeBtn),
+            field("helpBtn", &QZBonusPoolView::helpBtn), field("withdrawBtn", &QZBonusPoolView::withdrawBtn),
+            field("tipBtn", &QZBonusPoolView::tipBtn), field("recordBtn", &QZBonusPoolView::recordBtn),
+            field("todayCoin", &QZBonusPoolView::todayCoin), field("todayAmount", &QZBonusPoolView::todayAmount),
+            field("tomorrowCoin", &QZBonusPoolView::tomorrowCoin),
+            field("tomorrowAmount", &QZBonusPoolView::tomorrowAmount))
+        .extends("QZExtendsView");
+    registry
+        .add<QZBonusPoolRuleView>("QZBonusPoolRuleView", field("close", &QZBonusPoolRuleView::close),
+                                  field("bonusPoolRule2", &QZBonusPoolRuleView::bonusPoolRule2))
+        .extends("QZExtendsView");
+    registry
+        .add<QZBonusPoolRecordView>("QZBonusPoolRecordView", field("close", &QZBonusPoolRecordView::close),
+                                    field("RecordItem", &QZBonusPoolRecordView::RecordItem),
+                                    field("RecordItemContent", &QZBonusPoolRecordView::RecordItemContent))
+        .extends("QZExtendsView");
+    registry.add<QZDailyBonusEntrance>("QZDailyBonusEntrance", field("timeTex", &QZDailyBonusEntrance::timeTex),
+                                       field("tips", &QZDailyBonusEntrance::tips),
+                                       field("targetTime", &QZDailyBonusEntrance::targetTime));
+    using V = QZDailyBonusView;
+    registry
+        .add<V>("QZDailyBonusView", field("bonusObj", &V::bonusObj), field("totalBonus", &V::totalBonus),
+                field("rankText", &V::rankText), field("todayBonusText", &V::todayBonusText),
+                field("otherRankText0", &V::otherRankText0), field("otherRankText1", &V::otherRankText1),
+                field("otherRankText2", &V::otherRankText2), field("recordBtn", &V::recordBtn),
+                field("withdrawBtn", &V::withdrawBtn), field("noThanksBtn", &V::noThanksBtn),
+                field("bonusRewardObj", &V::bonusRewardObj), field("bonusAmountText", &V::bonusAmountText),
+                field("bonusCloseBtn", &V::bonusCloseBtn), field("bonusWithdrawBtn", &V::bonusWithdrawBtn),
+                field("noviceObj", &V::noviceObj), field("amountText", &V::amountText), field("light", &V::light),
+                field("noNoviceThanksBtn", &V::noNoviceThanksBtn), field("noviceWithdrawBtn", &V::noviceWithdrawBtn))
+        .extends("QZExtendsView");
+}
+
 void addPageComponents(engine::ComponentRegistry& registry) {
     using engine::field;
     registry.add<QZExtendsView>("QZExtendsView", field("isLockView", &QZExtendsView::isLockView));
@@ -61,8 +113,15 @@ void addPageComponents(engine::ComponentRegistry& registry) {
                                 field("guideIndex", &FriendRewardGuide::guideIndex))
         .extends("QZGuideBaseView");
     addLuckyDrawComponents(registry);
+    addBonusPoolComponents(registry);
+    addInvitationPageComponents(registry);
     addPointsMallComponents(registry);
     addIntegralWallComponents(registry);
+    registerNovicePageComponents(registry);
+    registerChristmasPageComponents(registry);
+    registerNewWheelPageComponents(registry);
+    addNewcomerWelfareComponents(registry);
+    addDailyTaskComponents(registry);
 }
 
 std::string shareLinkId() { return SDKExtendsResConfig::Instance().shareConfig.OneLinkId_Android; }

@@ -30,6 +30,7 @@
 #include "reward/withdraw/qz_withdraw_utils.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/frame/sdk_extends_report.h"
+#include "reward_ext/novice/novice_task_views.h"
 #include "reward_ext/points_mall/help_pages.h"
 #include "reward_ext/points_mall/points_mall_guide.h"
 
@@ -38,8 +39,6 @@ namespace catmerge {
 CATMERGE_CAMPAIGN_PAGE_MODEL(QZPointsMallModel, ExtendsSceneType::PointsMall);
 CATMERGE_CAMPAIGN_PAGE_MODEL(QZPointsMallRecordModel, ExtendsSceneType::PointsMallRecord);
 CATMERGE_CAMPAIGN_PAGE_MODEL(QZPointsMallRuleViewModel, ExtendsSceneType::PointsMallRule);
-CATMERGE_PROCESS_STATE(QZNoviceTaskRewardView, StateLayer::RewardExt,
-                       [] { QZNoviceTaskRewardView::withdrawAmount.reset(); });
 
 namespace {
 
@@ -51,8 +50,11 @@ constexpr const char* kRed = "#FF0000";
 
 std::string text(std::string_view key) { return LanguagesTool::Ins().GetTextByKey(key); }
 
-void setText(const engine::Ref<engine::ugui::Text>& ref, std::string value) {
-    if (auto* t = ref.get()) t->setText(std::move(value));
+// By reference: a by-value string moved on into Text::setText's own by-value parameter is
+// where GCC 12 at -O3 loses track of the moved short-string buffer and warns
+// -Wmaybe-uninitialized at the comparison inside setText.
+void setText(const engine::Ref<engine::ugui::Text>& ref, const std::string& value) {
+    if (auto* t = ref.get()) t->setText(value);
 }
 
 void setActive(const engine::Ref<engine::GameObject>& ref, bool on) {

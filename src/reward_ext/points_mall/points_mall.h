@@ -290,17 +290,4 @@ public:
     void Start() override;
 };
 
-// The new-user envelope's gift on screen (its reward page sets it); the
-// points mall plays the "NoviceTask" ad after a newcomer claim when it asks
-// for one. Empty until the new-user envelope exists.
-struct QZNewUserAmount {
-    double amount = 0;
-    std::int32_t video = 0;
-};
-
-class QZNoviceTaskRewardView {
-public:
-    static inline std::optional<QZNewUserAmount> withdrawAmount;
-};
-
 }  // namespace catmerge

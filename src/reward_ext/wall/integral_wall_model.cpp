@@ -169,10 +169,7 @@ void QZIntegralWallModel::ReqConfig(ListSuccess success, TextFail fail) {
         auto config = readIntegralWallConfig(reply->data);
         if (!config) return failed(config.error());
         integralWallConfig = std::move(config).value();
-        std::vector<PlayerInfo::InstallItem> installs;
-        for (const auto& item : integralWallConfig->withdrawItems)
-            installs.push_back({item->invitedType, item->pkgName});
-        PlayerInfo::CheckInstalledCount(installs);
+        CheckInstalledCount();
         IntegralWallList list = mergeIntegralWall(*integralWallConfig, readyPlacement());
         if (success) success(list);
     };
@@ -184,6 +181,13 @@ const IntegralWallList& QZIntegralWallModel::List() const {
     static const IntegralWallList empty;
     const auto* list = std::any_cast<IntegralWallList>(&commonData);
     return list ? *list : empty;
+}
+
+void QZIntegralWallModel::CheckInstalledCount() const {
+    if (!integralWallConfig) return;
+    std::vector<PlayerInfo::InstallItem> installs;
+    for (const auto& item : integralWallConfig->withdrawItems) installs.push_back({item->invitedType, item->pkgName});
+    PlayerInfo::CheckInstalledCount(installs);
 }
 
 void QZIntegralWallHomeModel::Show(std::shared_ptr<QZIntegralItem> item, ViewListener given) {

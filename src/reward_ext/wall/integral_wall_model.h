@@ -51,6 +51,9 @@ public:
 
     // The merged list of the last start request; empty before one.
     const IntegralWallList& List() const;
+    // Re-counts the installed offers of the held configuration's cash items
+    // into the newcomer campaign's "install" counter; nothing before a configuration.
+    void CheckInstalledCount() const;
 
 private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -189,7 +189,7 @@ TEST_F(GlueTest, TheEntranceIconsAreFoundByKeyGuidedAndGiveWayToTheTutorial) {
         icons.push_back(&icon->gameObject());
     for (auto* icon : gameCanvas->GetComponentsInChildren<catmerge::QZEntrance>(true))
         icons.push_back(&icon->gameObject());
-    ASSERT_EQ(icons.size(), 6u);
+    ASSERT_EQ(icons.size(), 15u);
     for (std::size_t i = 0; i < icons.size(); ++i)
         for (std::size_t j = i + 1; j < icons.size(); ++j) {
             const engine::Rect a = icons[i]->GetComponent<engine::ugui::RectTransform>()->screenRect();
@@ -202,7 +202,14 @@ TEST_F(GlueTest, TheEntranceIconsAreFoundByKeyGuidedAndGiveWayToTheTutorial) {
     ASSERT_NE(glue->_integralWallEntrance.get(), nullptr);
     EXPECT_EQ(glue->_pointsMallEntrance->gameObject().name(), "PointsMallEntrance");
     EXPECT_EQ(glue->_integralWallEntrance->gameObject().name(), "IntegralWallEntrance");
-    EXPECT_EQ(glue->_bonusPoolEntrance.get(), nullptr) << "an icon the canvas lacks stays unset";
+    const std::pair<const engine::Ref<catmerge::QZEntranceBase>*, const char*> bound[] = {
+        {&glue->_newcomerWelfareEntrance, "NewcomerWelfareEntrance"},
+        {&glue->_bonusPoolEntrance, "BonusPoolEntrance"},
+        {&glue->_oldFriendEntrance, "OldInvitedEntrance"}};
+    for (const auto& [field, name] : bound) {
+        ASSERT_NE(field->get(), nullptr) << name;
+        EXPECT_EQ((*field)->gameObject().name(), name);
+    }
     EXPECT_EQ(glue->EntranceFor(ExtendsSceneType::PointsMall), glue->_pointsMallEntrance.get());
     EXPECT_EQ(glue->EntranceFor(ExtendsSceneType::NewLuckyWheel), nullptr);
 
@@ -214,7 +221,8 @@ TEST_F(GlueTest, TheEntranceIconsAreFoundByKeyGuidedAndGiveWayToTheTutorial) {
     glue->FlushSdkUI();
     EXPECT_TRUE(glue->_pointsMallEntrance->gameObject().activeSelf());
 
-    // The hand goes on the icon of the page; a page without an icon here records its milestone only.
+    // The hand goes on the icon of the page; a page whose icon is hidden records its milestone only.
+    ASSERT_FALSE(glue->_oldFriendEntrance->gameObject().activeInHierarchy());
     glue->OpenSdkEntranceGuide(ExtendsSceneType::OldInvited);
     EXPECT_EQ(catmerge::FriendRewardGuide::Instance(), nullptr);
     glue->OpenSdkEntranceGuide(ExtendsSceneType::PointsMall);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "reward_ext/frame/qz_extends_entrance.h"
+#include "reward_ext/frame/zoziv_extends.h"
 
 #include <gtest/gtest.h>
 

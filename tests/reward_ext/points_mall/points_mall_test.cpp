@@ -95,15 +95,6 @@ TEST(PointsMallRules, RecordTextsKeepAnAmountThatIsNoNumberAndColourEachState) {
 // The mall opened on a page the test writes, against a scripted server.
 class PointsMallTest : public WithdrawFixture {
 protected:
-    void SetUp() override {
-#if defined(__clang__)
-        // Known fault: in the clang build the mall does not open in this fixture (its page
-        // request is never answered), while the same pages pass their scenarios through
-        // `catmerge run` in both builds. Skipped there until the fixture is mended.
-        GTEST_SKIP() << "the points-mall fixture does not open the mall in the clang build";
-#endif
-    }
-
     PointsMallTest() {
         catmerge::ensureRewardViewComponents(engine::ComponentRegistry::global());
         accountIs("USD");
@@ -128,6 +119,8 @@ protected:
             {"id", id},       {"type", type}, {"amount", amount}, {"maxWithdrawTimes", max}, {"withdrawTimes", taken},
             {"tasks", tasks}, {"unCheck", 0}};
     }
+    // `items` as nlohmann::json::array({...}): a braced list of one json value, `{item(...)}`,
+    // is a copy of that value under one compiler and an array of one under another.
     static nlohmann::json page(nlohmann::json items, double cash = 10, bool sign = false) {
         return {{"amount", cash},         {"coin", cash * 100},           {"sign", sign},
                 {"withdrawItems", items}, {"withdrawType", "CreditCard"}, {"rate", 100}};
@@ -171,7 +164,7 @@ TEST_F(PointsMallTest, TilesSkipUsedUpOffersAndThePanelFollowsTheChosenTile) {
 TEST_F(PointsMallTest, TasksAppearOneByOneAsTheyAreDone) {
     nlohmann::json tasks = {{{"gameCode", "sign"}, {"title", "Clock in"}, {"levels", 7}, {"currentLevel", 3}},
                             {{"gameCode", "level"}, {"title", "Level"}, {"levels", 5}}};
-    QZPointsMallView* v = open(page({item(1, 1, 1, 1, 0, tasks)}, 10, true));
+    QZPointsMallView* v = open(page(nlohmann::json::array({item(1, 1, 1, 1, 0, tasks)}), 10, true));
     ASSERT_TRUE(v);
     auto shownRows = [v] {
         std::vector<catmerge::PointsMallTaskInfoItem*> out;
@@ -198,7 +191,7 @@ TEST_F(PointsMallTest, TasksAppearOneByOneAsTheyAreDone) {
 TEST_F(PointsMallTest, AnUncheckedClaimWithTooLittleCashIsPaidWithoutANetworkError) {
     nlohmann::json free = item(5, 1, 2, 2, 0);
     free["unCheck"] = 1;
-    QZPointsMallView* v = open(page({free}, 0.5));
+    QZPointsMallView* v = open(page(nlohmann::json::array({free}), 0.5));
     ASSERT_TRUE(v);
     answerApply(0);
     v->convertBtn->Press();
@@ -211,7 +204,7 @@ TEST_F(PointsMallTest, AnUncheckedClaimWithTooLittleCashIsPaidWithoutANetworkErr
 }
 
 TEST_F(PointsMallTest, ACashClaimLowersTheHeadAndTheUsedUpTabClosesItsPanel) {
-    QZPointsMallView* v = open(page({item(1, 1, 1, 1, 0)}, 3));
+    QZPointsMallView* v = open(page(nlohmann::json::array({item(1, 1, 1, 1, 0)}), 3));
     ASSERT_TRUE(v);
     answerApply(0);
     v->convertBtn->Press();
@@ -229,7 +222,7 @@ TEST_F(PointsMallTest, ACashClaimLowersTheHeadAndTheUsedUpTabClosesItsPanel) {
 }
 
 TEST_F(PointsMallTest, TheConfirmPageBindsAfterACheckAndKeepsTheAddressOnlyAfterTheBind) {
-    QZPointsMallView* v = open(page({item(21, 3, 1, 1, 0)}, 3));
+    QZPointsMallView* v = open(page(nlohmann::json::array({item(21, 3, 1, 1, 0)}), 3));
     ASSERT_TRUE(v);
     v->TapsBtnClick(PointsMallEnum::Goods);
     v->convertBtn->Press();
@@ -264,7 +257,7 @@ TEST_F(PointsMallTest, TheConfirmPageBindsAfterACheckAndKeepsTheAddressOnlyAfter
 }
 
 TEST_F(PointsMallTest, AnAnswerIsFilledOnlyWhenItsPageOpened) {
-    QZPointsMallView* v = open(page({item(1, 1, 1, 1, 0)}));
+    QZPointsMallView* v = open(page(nlohmann::json::array({item(1, 1, 1, 1, 0)})));
     ASSERT_TRUE(v);
     v->OnSendEmail();
     frame();

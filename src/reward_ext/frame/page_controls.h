@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// Small pieces the campaign pages' views share: a button bound to one of the
+// view's operations (through a weak handle: a tap after the view went does
+// nothing), the gift box's opening squeeze, and a rewarded ad of a page with
+// its outcome (watched to the end and closed, or not).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/object.h"
+#include "engine/tween.h"
+#include "engine/ugui/selectable.h"
+
+namespace catmerge {
+
+template <class View>
+void bindClick(engine::ugui::Button* button, View* view, void (View::*action)()) {
+    if (!button) return;
+    engine::Ref<View> self(view);
+    button->onClick.AddListener([self, action] {
+        if (View* v = self.get()) (v->*action)();
+    });
+}
+
+// The box squeezes (1.05 in 0.2 s, 0.7 in 0.3 s, 1.2 in 0.3 s); callers append to it.
+engine::tween::Sequence boxOpenSequence(engine::Transform& box);
+
+// Plays the rewarded ad `placement` (banner size smart, by the reward layer).
+// `failed` runs when it fails to load or show; `closed(watched)` when it
+// closes, `watched` when it played or rewarded to its end. Each runs at most once.
+void playPageAd(const std::string& placement, std::function<void()> failed, std::function<void(bool)> closed);
+
+}  // namespace catmerge
