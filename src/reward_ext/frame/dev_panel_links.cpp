@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // What the developer panel of the reward layer reaches of the campaign pages:
-// their entrance icons and their page models by key.
+// their entrance icons, their page models by key, the christmas tree's level
+// step and the daily-task page's guide.
 #include <string_view>
 
 #include "engine/object.h"
 #include "reward/testpanel/dev_panel_campaigns.h"
+#include "reward_ext/christmas/christmas_task_model.h"
+#include "reward_ext/daily_task/daily_task_model.h"
 #include "reward_ext/frame/extends_scene_type.h"
 #include "reward_ext/frame/qz_entrance_base.h"
 #include "reward_ext/frame/zoziv_extends.h"
@@ -26,12 +29,12 @@ bool showPage(std::string_view page, ViewListener listener) {
     return ZOZIVExtends::ShowPage(*key, std::move(listener));
 }
 
-// The christmas tree task's level step and the daily-task page's guide are
-// added here with their pages.
 DevPanelCampaigns links() {
     DevPanelCampaigns out;
     out.flushEntrance = &flushEntrance;
     out.showPage = &showPage;
+    out.addChristmasTaskLevel = [] { QZChristmasTaskModel::Instance().AddChristmasTaskLevel(); };
+    out.showDailyTaskGuide = [] { DailyTaskModel::Instance().ShowGuideView(nullptr); };
     return out;
 }
 
