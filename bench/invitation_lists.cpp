@@ -11,23 +11,22 @@
 
 #include <string>
 
+#include "common/process_state.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "engine/prefs.h"
-#include "engine/resources.h"
 #include "engine/ugui/rect_transform.h"
 #include "engine/ugui/scroll_rect.h"
-#include "platform/bridge/sdk_gaming.h"
 #include "reward/view/qz_scroll_grid.h"
 #include "reward/view/sdk_ui_manager.h"
 #include "reward/view/view_helpers.h"
 #include "reward_ext/friends/friend_rebate.h"
 #include "reward_ext/friends/invite_task.h"
+#include "reward_stage.h"
 
 namespace {
 
 constexpr int kFriends = 500;
-constexpr float kFrame = 1.0f / 60;
+using bench::kFrame;
 constexpr float kStep = 37;
 
 catmerge::KDData_Invite inviteData() {
@@ -57,26 +56,15 @@ catmerge::FriendRebate rebateData() {
     return data;
 }
 
-// Runs `body(engine, views)` in a fresh engine with the shipped resources.
+// Runs `body(engine, views)` on a fresh reward stage; the campaign models the
+// body filled are reset once the stage is gone.
 template <class F>
 void inWorld(F body) {
-    engine::Log::setEcho(false);
-    auto prefs = engine::Prefs::inMemory();
-    engine::Prefs::setCurrent(prefs.get());
-    engine::Resources resources;
-    engine::Resources::setCurrent(&resources);
     {
-        engine::Engine eng;
-        eng.screen().width = 1080;
-        eng.screen().height = 1920;
-        catmerge::SDKGaming::Create(eng);
-        eng.tick(kFrame);
-        body(eng, catmerge::SDKUIManager::Instance());
-        catmerge::SDKUIManager::ResetForTests();
+        bench::RewardStage stage;
+        body(stage.engine(), stage.views());
     }
     catmerge::ProcessState::ResetAll();
-    engine::Resources::setCurrent(nullptr);
-    engine::Prefs::setCurrent(nullptr);
 }
 
 void fling(benchmark::State& state, engine::Engine& eng, engine::ugui::ScrollRect& scroll) {

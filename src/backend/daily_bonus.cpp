@@ -25,14 +25,6 @@ constexpr const char* kTotalsSql =
     "AND w.business_code = 'daily_bonus' AND w.transfer_status NOT IN (3, 4)), 0) AS total FROM accounts a "
     "WHERE EXISTS (SELECT 1 FROM daily_bonus_days d WHERE d.account_id = a.id) ORDER BY total DESC, a.id ASC";
 
-bool hasApplication(Store::Session& session, std::int64_t accountId, const char* code) {
-    auto q = session.query(
-        "SELECT 1 FROM withdraw_applications WHERE account_id = ?1 AND business_code = ?2 AND transfer_status NOT IN "
-        "(3, 4) LIMIT 1");
-    q.bind(1, accountId).bind(2, std::string_view(code));
-    return q.step();
-}
-
 }  // namespace
 
 void DailyBonusService::createSchema(Store::Session& session) {
@@ -95,7 +87,7 @@ Json DailyBonusService::state(Store::Session& session, const Settings& settings,
 
     Envelope envelope{rules.envelopeRewardType != 2, rules.envelopeAmount, rules.envelopeVideo, false};
     if (m_envelope) envelope = m_envelope(session, settings, account);
-    const bool envelopeTaken = envelope.taken || hasApplication(session, account.id, kEnvelopeCode);
+    const bool envelopeTaken = envelope.taken || WithdrawService::appliedCount(session, account.id, kEnvelopeCode) > 0;
     Json data;
     data["isTakeEnvelope"] = envelopeTaken ? 1 : 0;
     data["envelopeVideo"] = envelope.video;
