@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/app.h"
 
+#include "app/dev_scene.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -158,6 +160,7 @@ App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     auto& screen = m_engine->screen();
     screen.width = m_config.screenWidth;
     screen.height = m_config.screenHeight;
+    m_engine->application() = {m_config.productName, m_config.version};
     auto& clock = m_engine->wallClock();
     clock.useSystemClock(m_config.realTime);
     clock.setUtcOffsetSeconds(m_config.utcOffsetSeconds);
@@ -184,6 +187,7 @@ App::App(const AppConfig& config) : m_config(config), m_random(config.seed) {
     installDeviceForm();
     if (!m_config.firstScene.empty()) {
         catmerge::registerGameScenes(*m_engine);
+        if (m_config.devScene) registerDevScene(*m_engine);
         if (!m_engine->hasScene(m_config.firstScene))
             throw std::runtime_error("no scene named '" + m_config.firstScene + "'");
     }

@@ -71,6 +71,9 @@ struct AppConfig {
     std::uint64_t seed = 1;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    // The app's name and version text as the platform reports them.
+    std::string productName = "catmerge";
+    std::string version = "1.0.0";
     // Unix time the wall clock starts at; the engine's default when not set.
     std::optional<double> startTime;
     int utcOffsetSeconds = 0;
@@ -86,6 +89,8 @@ struct AppConfig {
     // The game's scene loaded at start ("Loading": the start-up screen); none
     // when empty, for tests and scripts that build what they need themselves.
     std::string firstScene;
+    // The developer scene (app/dev_scene.h) is registered beside the game's.
+    bool devScene = false;
     // Told when the store starts failing to write and when it works again.
     std::function<void(const StoreHealth&)> onStoreHealth;
     // The library as on a desktop without a Java layer: no shell, the bridge's

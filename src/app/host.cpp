@@ -24,6 +24,8 @@
 #include "app/campaign_commands.h"
 #include "app/data_commands.h"
 #include "app/data_folder.h"
+#include "app/dev_scene.h"
+#include "app/devpanel_commands.h"
 #include "app/dialog_commands.h"
 #include "app/exchange_commands.h"
 #include "app/foundation_commands.h"
@@ -112,6 +114,10 @@ AppConfig makeAppConfig(const HostOptions& options, const std::filesystem::path&
     config.resourcesDir = options.resources;
     config.realTime = realTime;
     if (options.firstScene != "none") config.firstScene = options.firstScene;
+    if (options.dev) {
+        config.devScene = true;
+        config.firstScene = kDevSceneName;
+    }
     config.offDevice = options.offDevice;
     // The driver's `bus` shows the pushes of start-up too.
     config.logBusPushes = true;
@@ -173,6 +179,7 @@ void addCommands(Driver& driver, Session& session) {
     addPlayScreenCommands(driver, session);
     addPrizeCommands(driver, session);
     addWelfareCommands(driver, session);
+    addDevPanelCommands(driver, session);
 }
 
 bool startPlatform(AppConfig& config, const HostOptions& options, const std::filesystem::path& dataDir,
@@ -345,6 +352,7 @@ int hostMain(int argc, char** argv) {
         sub->add_flag("--echo-log", p.options.echoLog, "copy log lines to standard error");
         sub->add_flag("--off-device", p.options.offDevice,
                       "run the library as on a desktop: no Java layer (no shell), the bridge's off-device form");
+        sub->add_flag("--dev", p.options.dev, "start in the developer scene (the test panels) instead of the game");
         sub->add_option("--scene", p.options.firstScene, "scene loaded at start (\"none\": no scene)")
             ->capture_default_str();
         p.backendUrlOpt =

@@ -49,6 +49,8 @@ struct HostOptions {
     // play only: each command's whole JSON answer, and the full UI tree, under the screen.
     bool playJson = false;
     bool playTree = false;
+    // Start in the developer scene ("Dev") instead of the game's start-up.
+    bool dev = false;
     // Run the library as on a desktop without a Java layer (AppConfig::offDevice).
     bool offDevice = false;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/view_probe.h"
 #include "engine/engine.h"
 #include "engine/gui/types.h"
 #include "engine/prefs.h"
@@ -81,12 +82,6 @@ View* pageOf(ExtendsSceneType key) {
     return object && !object->isDestroying() ? object->GetComponent<View>() : nullptr;
 }
 
-Json toastJson() {
-    catmerge::QZToastView* view = catmerge::QZToastView::Instance();
-    if (!view) return nullptr;
-    return {{"text", textOf(view->contentText)}, {"running", view->running}};
-}
-
 const char* tabName(PointsMallEnum tab) {
     switch (tab) {
     case PointsMallEnum::Money: return "money";
@@ -143,7 +138,7 @@ Json mallResult(App& app) {
     auto* mall = liveMall(app);
     out["open"] = mall != nullptr && !mall->isDestroying();
     if (!mall || mall->isDestroying()) {
-        out["toast"] = toastJson();
+        out["toast"] = rewardToastJson();
         return out;
     }
     out["tab"] = tabName(mall->_pointsMallEnum);
@@ -175,7 +170,7 @@ Json mallResult(App& app) {
     out["recordBtn"] = shown(mall->recordBtn ? &mall->recordBtn->gameObject() : nullptr);
     out["creditCardBtn"] = shown(mall->creditCardBtn ? &mall->creditCardBtn->gameObject() : nullptr);
     out["message"] = mall->ToastShown() ? Json(mall->ToastText()) : Json(nullptr);
-    out["toast"] = toastJson();
+    out["toast"] = rewardToastJson();
     out["guide"] = guideJson();
     return out;
 }
@@ -238,7 +233,7 @@ Json helpResult() {
     out["answer"] =
         answer ? Json{{"question", textOf(answer->questionText)}, {"answer", textOf(answer->desText)}} : Json(nullptr);
     out["mails"] = catmerge::QZQuestionViewModel::QuestionCount();
-    out["toast"] = toastJson();
+    out["toast"] = rewardToastJson();
     return out;
 }
 
@@ -249,7 +244,7 @@ Json confirmResult(App& app) {
     if (page) out["prefilled"] = page->mail && !page->mail->text().empty();
     // Whether an address is kept, never the address.
     out["stored"] = !engine::Prefs::current().GetString(catmerge::QZConfirmInformationView::kEmailKey).empty();
-    out["toast"] = toastJson();
+    out["toast"] = rewardToastJson();
     out["mall"] = mallResult(app);
     return out;
 }

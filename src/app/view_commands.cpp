@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/view_commands.h"
 
+#include "app/view_probe.h"
 #include "engine/ugui/graphic.h"
 #include "reward/core/ad_model.h"
 #include "reward/view/overlays.h"
@@ -26,13 +27,7 @@ Json viewsResult() {
     out["views"] = std::move(views);
     out["mirrorRequests"] = registry.mirrorRequests();
     out["showBannerCount"] = catmerge::AdModel::showBannerCount;
-    Json toast = nullptr;
-    if (catmerge::QZToastView* view = catmerge::QZToastView::Instance()) {
-        toast = Json::object();
-        toast["text"] = view->contentText ? view->contentText->text() : std::string();
-        toast["running"] = view->running;
-    }
-    out["toast"] = std::move(toast);
+    out["toast"] = rewardToastJson();
     return out;
 }
 

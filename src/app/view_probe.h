@@ -10,6 +10,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ugui/graphic.h"
+#include "reward/view/overlays.h"
 #include "reward/view/sdk_ui_manager.h"
 
 namespace app {
@@ -30,6 +31,16 @@ engine::GameObject* objectOf(const engine::Ref<Component>& component) {
 inline double rounded(double v) { return std::round(v * 1000) / 1000; }
 
 inline nlohmann::ordered_json xy(engine::Vec3 p) { return nlohmann::ordered_json::array({rounded(p.x), rounded(p.y)}); }
+
+// {"text","running"} of the reward layer's toast; null before the first toast.
+inline nlohmann::ordered_json rewardToastJson() {
+    catmerge::QZToastView* view = catmerge::QZToastView::Instance();
+    if (!view) return nullptr;
+    nlohmann::ordered_json toast = nlohmann::ordered_json::object();
+    toast["text"] = view->contentText ? view->contentText->text() : std::string();
+    toast["running"] = view->running;
+    return toast;
+}
 
 // {"shown","text"} of a row object and its text (null parts when unbound).
 inline nlohmann::ordered_json textRow(const engine::Ref<engine::GameObject>& row,

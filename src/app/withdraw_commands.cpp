@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/platform.h"
+#include "app/view_probe.h"
 #include "backend/backend.h"
 #include "backend/withdraw_rules.h"
 #include "engine/ugui/graphic.h"
@@ -74,15 +75,6 @@ Json accountJson(const catmerge::QZAccountInfo& account, bool bound) {
     return out;
 }
 
-Json toastJson() {
-    catmerge::QZToastView* view = catmerge::QZToastView::Instance();
-    if (!view) return nullptr;
-    Json toast = Json::object();
-    toast["text"] = view->contentText ? view->contentText->text() : std::string();
-    toast["running"] = view->running;
-    return toast;
-}
-
 Json formResult(const Opened& opened) {
     Json out = Json::object();
     auto form = openForm();
@@ -127,7 +119,7 @@ Json formResult(const Opened& opened) {
         }
     }
     out["loading"] = catmerge::SDKUIManager::Instance().IsShow(catmerge::SceneType::Loading);
-    out["toast"] = toastJson();
+    out["toast"] = rewardToastJson();
     out["opened"] = opened.opened;
     out["paid"] = opened.paid;
     return out;
@@ -235,7 +227,7 @@ Json cardResult(Session& session) {
         out["rows"] = std::move(rows);
     }
     out["clipboard"] = session.app().shell().clipboard();
-    out["toast"] = toastJson();
+    out["toast"] = rewardToastJson();
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include "backend/achievement.h"
 #include "backend/ad_rebate.h"
 #include "backend/api.h"
+#include "backend/assist.h"
 #include "backend/bonus_pool.h"
 #include "backend/campaign_rows.h"
 #include "backend/coin_wall.h"
@@ -163,6 +164,7 @@ struct Backend::Impl {
     // The partners' services, served on their own origin.
     Router partnerRouter;
     AccountService accounts;
+    AssistService assist;
     CoinService coins;
     GameConfigService gameConfig;
     GameService games;
@@ -201,6 +203,7 @@ struct Backend::Impl {
     explicit Impl(std::unique_ptr<Store> s)
         : store(std::move(s)),
           accounts(*store),
+          assist(*store),
           coins(*store),
           games(*store),
           achievement(games),
@@ -338,6 +341,7 @@ Backend::Backend(BackendConfig config) {
         store = Store::open(dbPath);
         Store::Session session = store->session();
         AccountService::createSchema(session);
+        AssistService::createSchema(session);
         CoinService::createSchema(session);
         WithdrawService::createSchema(session);
         GameService::createSchema(session);
@@ -360,6 +364,7 @@ Backend::Backend(BackendConfig config) {
     m->clock = config.clock ? std::move(config.clock) : systemMillis;
     m->log = config.log ? std::move(config.log) : [](std::string_view line) { std::cerr << line << '\n'; };
     m->accounts.registerRoutes(m->router);
+    m->assist.registerRoutes(m->router);
     m->coins.registerRoutes(m->router);
     m->gameConfig.registerRoutes(m->router);
     m->partner.registerRoutes(m->partnerRouter);
@@ -581,6 +586,11 @@ nlohmann::ordered_json Backend::gameState(std::string_view deviceId) const {
     auto settings = m->snapshot();
     Store::Session session = m->store->session();
     return GameRules::describe(session, deviceId, m->now(*settings));
+}
+
+nlohmann::ordered_json Backend::attributionUploads(std::string_view deviceId) const {
+    Store::Session session = m->store->session();
+    return AssistService::uploads(session, deviceId);
 }
 
 std::int64_t Backend::nowMs() const { return m->now(); }

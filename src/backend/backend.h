@@ -103,6 +103,8 @@ public:
     Answer answer(std::string_view method, std::string_view target,
                   const std::vector<std::pair<std::string, std::string>>& headers, std::string body);
 
+    // The attribution uploads of the device, oldest first (AssistService::uploads).
+    nlohmann::ordered_json attributionUploads(std::string_view deviceId) const;
     // The campaign services' stored rows of the account of `userId` (see
     // campaign_rows.h); an error for an unknown account.
     Result<nlohmann::ordered_json> campaignRows(std::int64_t userId) const;

@@ -242,7 +242,8 @@ constexpr const char* kDefaults = R"json({
     "dailyBonus": { "amount": 0.2, "minWithdrawAmount": 0.1, "bonusVideo": 1, "rankSize": 3,
                     "envelopeAmount": 1.5, "envelopeRewardType": 1, "envelopeVideo": 1 }
   },
-  "faults": {}
+  "faults": {},
+  "admin": {}
 })json";
 
 Error invalid(const std::string& where, const std::string& why) {
@@ -592,6 +593,17 @@ Status parseCampaigns(const Json& doc, Settings& s) {
     return Done{};
 }
 
+Status parseAdmin(const Json& doc, Settings& s) {
+    CM_TRY(admin, objectAt(doc, "admin", "admin"));
+    if (auto st = onlyMembers(*admin, "admin", {"updateCountryCode"}); !st) return st.error();
+    if (auto it = admin->find("updateCountryCode"); it != admin->end() && !it->is_null()) {
+        if (!it->is_string() || it->get<std::string>().empty())
+            return invalid("admin.updateCountryCode", "must be a non-empty text (or unset)");
+        s.admin.updateCountryCode = it->get<std::string>();
+    }
+    return Done{};
+}
+
 Status parseFaults(const Json& doc, Settings& s) {
     CM_TRY(faults, objectAt(doc, "faults", "faults"));
     for (const auto& [path, value] : faults->items()) {
@@ -736,7 +748,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (!doc.is_object()) return invalid("(root)", "must be an object");
     if (auto st = onlyMembers(doc, "",
                               {"auth", "server", "login", "switches", "devices", "coins", "gameConfigs", "adRebate",
-                               "games", "partner", "okspin", "rating", "withdraw", "campaigns", "faults"});
+                               "games", "partner", "okspin", "rating", "withdraw", "campaigns", "faults", "admin"});
         !st) {
         return st.error();
     }
@@ -927,6 +939,7 @@ Result<std::shared_ptr<const Settings>> parseDocument(Json doc) {
     if (auto st = parseWithdraw(doc, *s); !st) return st.error();
     if (auto st = parseCampaigns(doc, *s); !st) return st.error();
     if (auto st = parseFaults(doc, *s); !st) return st.error();
+    if (auto st = parseAdmin(doc, *s); !st) return st.error();
 
     s->document = std::move(doc);
     return std::shared_ptr<const Settings>(std::move(s));

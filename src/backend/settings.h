@@ -278,6 +278,12 @@ struct Settings {
     // "campaigns.invitation": friend rebate, old invited, invite task.
     InvitationCampaign invitation;
 
+    // Administrative endpoints. The country change answers only while its
+    // access code is set; it has no default.
+    struct Admin {
+        std::optional<std::string> updateCountryCode;
+    } admin;
+
     // Full request path -> the answer it gives instead of its handler's.
     std::unordered_map<std::string, EndpointFault> faults;
 

@@ -187,6 +187,13 @@ public:
     };
     Screen& screen() { return m_screen; }
 
+    // ---- the app as the platform reports it ----
+    struct Application {
+        std::string productName;
+        std::string version;
+    };
+    Application& application() { return m_application; }
+
 private:
     friend class Object;
     friend class GameObject;
@@ -196,6 +203,7 @@ private:
     Time m_time;
     WallClock m_wallClock;
     Screen m_screen;
+    Application m_application;
 };
 
 }  // namespace engine

@@ -14,16 +14,21 @@
 
 namespace catmerge {
 
+void buildKeptObjects(engine::Engine& engine) {
+    // The host object first: the bridge's answers need it before any login.
+    if (!SDKGaming::instance) SDKGaming::Create(engine);
+    if (Player::getInstance()) return;
+    if (Player* root = buildAppRoot()) {
+        // The dialog queue lives beside the app root, so that it outlives the screen.
+        root->gameObject().AddComponent<UILayer>();
+        // From here on every reward view on screen has its mirror dialog in the queue.
+        InstallSdkDialogOpener();
+    }
+}
+
 void registerGameScenes(engine::Engine& engine) {
     engine.registerScene("Loading", [](engine::Engine& eng, engine::Scene&) {
-        // The host object first: the bridge's answers need it before any login.
-        if (!SDKGaming::instance) SDKGaming::Create(eng);
-        if (Player* root = buildAppRoot()) {
-            // The dialog queue lives beside the app root, so that it outlives the screen.
-            root->gameObject().AddComponent<UILayer>();
-            // From here on every reward view on screen has its mirror dialog in the queue.
-            InstallSdkDialogOpener();
-        }
+        buildKeptObjects(eng);
         engine::GameObject* screen = engine::GameObject::create("LoadingScene");
         screen->AddComponent<engine::gui::UIPanel>();
         screen->AddComponent<LoadingScene>();

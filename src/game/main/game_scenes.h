@@ -15,5 +15,8 @@ class Engine;
 namespace catmerge {
 
 void registerGameScenes(engine::Engine& engine);
+// The objects kept across scene loads (the host object, the app root with the
+// dialog queue), made unless they exist: what every scene of the app stands on.
+void buildKeptObjects(engine::Engine& engine);
 
 }  // namespace catmerge

@@ -19,6 +19,8 @@ constexpr std::string_view kSecretMembers[] = {
     "sdkKey",
     "ascribeKey",
     "is_AppKey",
+    // The access code of an administrative request.
+    "pw",
     // Payout accounts and the virtual card.
     "payeeAccount",
     "payeeName",
@@ -169,6 +171,30 @@ bool isSecretMember(std::string_view name) {
     for (auto secret : kSecretMembers)
         if (equalsIgnoringCase(name, secret)) return true;
     return false;
+}
+
+std::string maskQueryForLog(std::string_view url) {
+    const std::size_t query = url.find('?');
+    if (query == std::string_view::npos) return std::string(url);
+    const std::size_t fragment = url.find('#', query);
+    const std::size_t end = fragment == std::string_view::npos ? url.size() : fragment;
+    std::string out(url.substr(0, query + 1));
+    std::size_t i = query + 1;
+    while (i <= end) {
+        std::size_t amp = url.find('&', i);
+        if (amp == std::string_view::npos || amp > end) amp = end;
+        std::string_view pair = url.substr(i, amp - i);
+        const std::size_t eq = pair.find('=');
+        if (eq != std::string_view::npos && eq + 1 < pair.size() && isSecretMember(pair.substr(0, eq))) {
+            out.append(pair.substr(0, eq + 1)).append("***");
+        } else {
+            out.append(pair);
+        }
+        if (amp < end) out.push_back('&');
+        i = amp + 1;
+    }
+    out.append(url.substr(end));
+    return out;
 }
 
 std::string maskForLog(std::string_view text) {

@@ -49,5 +49,8 @@ bool isSecretMember(std::string_view name);
 
 // Also masks the rest of a line after a plain "Authorization:" or "Authorization=".
 std::string maskForLog(std::string_view text);
+// `url` with the value of every secret or personal query parameter (the
+// members maskForLog hides, and "pw") replaced by "***".
+std::string maskQueryForLog(std::string_view url);
 
 }  // namespace catmerge

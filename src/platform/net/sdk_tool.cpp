@@ -99,7 +99,7 @@ std::string queryValueText(const SDKTool::QueryValue& value) {
 }
 
 void logGet(const std::string& url, const std::string& result, long status) {
-    engine::Log::info(maskForLog(std::string(kGetLogFormatHead) + url + " ,返回结果=" + result +
+    engine::Log::info(maskForLog(std::string(kGetLogFormatHead) + maskQueryForLog(url) + " ,返回结果=" + result +
                                  ",结果码=" + std::to_string(status)));
 }
 

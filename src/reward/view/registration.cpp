@@ -10,6 +10,7 @@
 #include "reward/games/registration.h"
 #include "reward/guides/qz_rate_view.h"
 #include "reward/guides/registration.h"
+#include "reward/testpanel/registration.h"
 #include "reward/view/audio_manager.h"
 #include "reward/view/overlays.h"
 #include "reward/view/qz_entrance.h"
@@ -103,6 +104,7 @@ void registerRewardViewComponents(engine::ComponentRegistry& registry) {
     registerRewardActivityComponents(registry);
     registerRewardGameComponents(registry);
     registerGuideViewComponents(registry);
+    registerTestPanelComponents(registry);
     for (ViewComponentKit kit : kits()) kit(registry);
 }
 

@@ -3,6 +3,8 @@
 
 #include "engine/log.h"
 #include "framework/ui/gdialog.h"
+#include "reward/boxes/box_models.h"
+#include "reward/testpanel/dev_panel_campaigns.h"
 
 namespace catmerge {
 
@@ -25,8 +27,16 @@ void SDKDemoExtendsLifeListener::OnShow() { engine::Log::info(type + " OnShow");
 void SDKDemoExtendsLifeListener::OnOpen() { engine::Log::info(type + " OnOpen"); }
 void SDKDemoExtendsLifeListener::OnFail(const std::string& error) {
     engine::Log::info("<color=#FF0000>" + type + " OnFail</color> " + error);
+    if (type == "NoviceTask") PopupBoxModel::Instance().Show(nullptr);
 }
 void SDKDemoExtendsLifeListener::OnHide() { engine::Log::info(type + " OnHide"); }
-void SDKDemoExtendsLifeListener::OnDestroy() { engine::Log::info(type + " OnDestroy"); }
+void SDKDemoExtendsLifeListener::OnDestroy() {
+    engine::Log::info(type + " OnDestroy");
+    if (type != "sign_in") return;
+    if (const auto& guide = devPanelCampaigns().showDailyTaskGuide)
+        guide();
+    else
+        engine::Log::warning("sign_in: the daily-task guide is not part of this build");
+}
 
 }  // namespace catmerge

@@ -81,7 +81,8 @@ public:
 };
 
 // The developer test panel's listener for campaign pages: logs like
-// SDKDemoLifeListener.
+// SDKDemoLifeListener; a failed "NoviceTask" then opens the popup box, and a
+// destroyed "sign_in" the daily-task page's guide.
 class SDKDemoExtendsLifeListener : public SDKViewLifeListener {
 public:
     explicit SDKDemoExtendsLifeListener(std::string type = {}) : type(std::move(type)) {}

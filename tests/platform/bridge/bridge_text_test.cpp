@@ -79,4 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A secret name as a value, not a key, stays.
         MaskCase{"{\"name\":\"accessToken\"}", "{\"name\":\"accessToken\"}"}, MaskCase{"7|loadShow", "7|loadShow"}));
 
+TEST(MaskQueryForLog, HidesSecretQueryValuesOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://h/api/assist/update_country?pw=7158&userId=10000001&country=TH",
+         "http://h/api/assist/update_country?pw=***&userId=***&country=TH"},
+        {"http://h/x?PW=1&a=&b&userid=#frag&pw=2", "http://h/x?PW=***&a=&b&userid=#frag&pw=2"},
+        {"http://h/x?a=1", "http://h/x?a=1"},
+        {"http://h/x", "http://h/x"},
+        {"http://h/x?", "http://h/x?"},
+    };
+    for (const auto& [url, masked] : cases) EXPECT_EQ(maskQueryForLog(url), masked) << url;
+}
+
 }  // namespace
