@@ -171,18 +171,25 @@ void addNetCommands(Driver& driver, Session& session) {
                    auto& app = session.app();
                    auto& web = app.web();
                    auto start = std::chrono::steady_clock::now();
+                   auto timeLeft = [&] {
+                       return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < limit;
+                   };
+                   auto busy = [&] { return web.inFlight() > 0 || results->pending() > 0; };
                    int frames = 0;
-                   while ((web.inFlight() > 0 || results->pending() > 0) &&
-                          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < limit) {
-                       if (web.inFlight() > 0) web.waitForActivity(5);
-                       app.engine().tick(1.0f / 60);
-                       ++frames;
-                   }
-                   // Completions land in a frame; the routines waiting on them resume in the next.
-                   app.engine().runFrames(2);
+                   do {
+                       while (busy() && timeLeft()) {
+                           if (web.inFlight() > 0) web.waitForActivity(5);
+                           app.engine().tick(1.0f / 60);
+                           ++frames;
+                       }
+                       // Completions land in a frame; the routines waiting on them resume in the next,
+                       // and an answer often sends the next request of a chain from there.
+                       app.engine().runFrames(2);
+                       frames += 2;
+                   } while (busy() && timeLeft());
                    Json out = Json::object();
                    out["inFlight"] = web.inFlight();
-                   out["frames"] = frames + 2;
+                   out["frames"] = frames;
                    return out;
                },
                {CommandGroup::Test, "wait for the web requests in flight", "net wait 5"});

@@ -482,8 +482,11 @@ void QZFriendRebateRankView::Update() {
     if (static_cast<int>(inviteInfo.size()) >= kMaxRows || static_cast<int>(inviteInfo.size()) < pageSize) return;
     // At its bottom: the position the scroll watcher takes for one (a float
     // scrolled to 0 lands a hair above it).
-    if (!view || view->verticalNormalizedPosition() >= QZScrollRectControl::kBottom || now - lastTimer <= 1) return;
+    if (pageLoading || !view || view->verticalNormalizedPosition() >= QZScrollRectControl::kBottom ||
+        now - lastTimer <= 1)
+        return;
     lastTimer = now;
+    pageLoading = true;
     ++pageIndex;
     const int asked = pageIndex;
     engine::Ref<QZFriendRebateRankView> self(this);
@@ -494,6 +497,7 @@ void QZFriendRebateRankView::Update() {
             ZOZIVExtends::HideLoading();
             QZFriendRebateRankView* v = self.get();
             if (!v) return;
+            v->pageLoading = false;
             if (!reply.ok()) return logRefusal(kRankLabel, reply.msg);
             auto rows = readRankRows(reply.data);
             if (!rows) return logRefusal(kRankLabel, rows.error());
@@ -506,8 +510,9 @@ void QZFriendRebateRankView::Update() {
             v->inviteInfo.insert(v->inviteInfo.end(), rows->begin(), rows->end());
             if (v->inviteInfo.size() > before) v->Page();
         },
-        [](const std::string& error) {
+        [self](const std::string& error) {
             ZOZIVExtends::HideLoading();
+            if (QZFriendRebateRankView* v = self.get()) v->pageLoading = false;
             logRefusal(kRankLabel, error);
         });
 }

@@ -168,6 +168,9 @@ public:
     engine::Ref<engine::GameObject> itemParent;
     engine::Ref<engine::ugui::ScrollRect> scroll;
     double lastTimer = 0;
+    // A page asked for and not answered yet: the list still ends where it did, so
+    // the bottom would ask again for the page after it.
+    bool pageLoading = false;
     int pageIndex = 1;
     int pageSize = 20;
     int count = 0;
