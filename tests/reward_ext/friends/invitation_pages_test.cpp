@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs.h"
+#include "engine/ugui/scroll_rect.h"
 #include "reward/core/player_info.h"
 #include "reward/withdraw/withdraw_fixture.h"
 #include "reward_ext/frame/zoziv_extends.h"
@@ -193,6 +194,30 @@ TEST_F(FriendRebatePageTest, OldInvitedRefusesACashOutOfNothing) {
         settle(0.1);
     }
     EXPECT_EQ(catmerge::QZOldInvitedModel::HasShown(), 1);
+}
+
+TEST_F(FriendRebatePageTest, TheLeaderboardAsksForOnePageAtATime) {
+    const std::string rank = "/overseas_game_service/api/invitation_ad/rank";
+    auto rows = [](int from, int count) {
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = from; i < from + count; ++i) list.push_back({{"userId", std::to_string(i)}, {"num", 100 - i}});
+        return list.dump();
+    };
+    answer(rank, 0, rows(1, 20));
+    catmerge::QZFriendRebateRankModel::Instance().Show(nullptr);
+    auto live = [this] {
+        engine::GameObject* page = views().GetExtendsView(ExtendsSceneType::FriendRebateRank);
+        return page ? page->GetComponent<catmerge::QZFriendRebateRankView>() : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return live() && live()->inviteInfo.size() == 20; }));
+    settle(0.5);  // the rows laid out
+    // At the bottom, the next page slow to come: seconds of frames pass while it is on its way.
+    server.answer(rank, nettest::Reply{200, envelope(0, rows(21, 20)), "application/json", 1500});
+    live()->scroll->setVerticalNormalizedPosition(0);
+    settle(4);
+    EXPECT_EQ(requests(rank), 2) << "no further page is asked for while one is on its way";
+    ASSERT_TRUE(pumpUntil([&] { return live()->inviteInfo.size() == 40; }));
+    EXPECT_EQ(live()->inviteInfo[20].userId, "21") << "the pages in their order";
 }
 
 }  // namespace
