@@ -40,6 +40,7 @@
 #include "reward/view/qz_entrance.h"
 #include "reward/view/sdk_view_life_listener.h"
 #include "reward/view/settlement.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/qz_withdraw_utils.h"
 
 namespace catmerge {
@@ -66,10 +67,6 @@ CATMERGE_PROCESS_STATE(ADController, StateLayer::Reward, [] { liveSlot().reset()
 
 std::shared_ptr<SDKDemoLifeListener> demoListener(std::string type) {
     return std::make_shared<SDKDemoLifeListener>(std::move(type));
-}
-
-void setText(const engine::Ref<engine::ugui::Text>& ref, std::string value) {
-    if (engine::ugui::Text* t = ref.get()) t->setText(std::move(value));
 }
 
 void logLine(const std::string& line) { engine::Log::info(line); }

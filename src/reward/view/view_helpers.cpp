@@ -21,6 +21,10 @@ bool isInside(const engine::GameObject* object, const engine::GameObject* root) 
 
 }  // namespace
 
+void setText(const engine::Ref<engine::ugui::Text>& text, const std::string& value) {
+    if (engine::ugui::Text* t = text.get()) t->setText(value);
+}
+
 engine::tween::Tween tweenColor(engine::ugui::Graphic& graphic, engine::Color to, float seconds) {
     engine::ugui::Graphic* g = &graphic;
     return engine::tween::to([g] { return g->color(); }, [g](engine::Color c) { g->setColor(c); }, to, seconds)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
@@ -24,6 +25,7 @@
 
 namespace engine::ugui {
 class Graphic;
+class Text;
 class Image;
 class ScrollRect;
 struct Sprite;
@@ -40,6 +42,12 @@ void BindClick(engine::ugui::Button* button, View* view, void (View::*action)())
         if (View* v = self.get()) (v->*action)();
     });
 }
+
+// Shows `value` in the text, when there is one. By reference and out of line: a
+// by-value string moved on into Text::setText's own by-value parameter is where
+// GCC 12 at -O3 loses track of the moved short-string buffer and warns
+// -Wmaybe-uninitialized inside setText.
+void setText(const engine::Ref<engine::ugui::Text>& text, const std::string& value);
 
 // The graphic's colour to `to` in `seconds`; the tween ends with the graphic.
 engine::tween::Tween tweenColor(engine::ugui::Graphic& graphic, engine::Color to, float seconds);

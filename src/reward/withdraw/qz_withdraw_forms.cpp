@@ -9,6 +9,7 @@
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_res_config.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/form_parts.h"
 #include "reward/withdraw/qz_withdraw_utils.h"
 
@@ -22,10 +23,6 @@ using form_parts::shown;
 
 constexpr const char* kInvalidAccount = "Invalid Account format";
 constexpr const char* kInvalidName = "Invalid Name format";
-
-void setText(const engine::Ref<engine::ugui::Text>& text, const std::string& value) {
-    if (engine::ugui::Text* t = text.get()) t->setText(value);
-}
 
 void setInput(const engine::Ref<engine::ugui::InputField>& input, const std::string& value) {
     if (engine::ugui::InputField* i = input.get()) i->setText(value);

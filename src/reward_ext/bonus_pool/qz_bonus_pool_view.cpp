@@ -9,6 +9,7 @@
 #include "reward/core/double_extensions.h"
 #include "reward/core/number_text.h"
 #include "reward/view/overlays.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/qz_credit_card_view.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/bonus_pool/campaign_request.h"
@@ -21,10 +22,6 @@ namespace catmerge {
 namespace {
 
 using E = SDKExtendsReportEvent;
-
-void setText(const engine::Ref<engine::ugui::Text>& ref, const std::string& text) {
-    if (auto* t = ref.get()) t->setText(text);
-}
 
 template <class View>
 void bind(const engine::Ref<engine::ugui::Button>& ref, View* view, void (View::*handler)()) {

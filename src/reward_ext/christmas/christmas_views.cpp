@@ -17,6 +17,7 @@
 #include "reward/boxes/qz_reward_view.h"
 #include "reward/core/frame_const.h"
 #include "reward/core/languages_tool.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/christmas/christmas_task_model.h"
 #include "reward_ext/frame/campaign_text.h"
@@ -132,11 +133,11 @@ void QZChristmasTaskView::Start() {
     SDKExtendsReport::Report(Ev::tree_icon_pageshow);
     _amounts = AmountsFor(QZWithdrawView::AccountCurrency());
     if (auto* t = rewardText.get()) t->setText(symbol() + groupedInteger(_amounts[2]));
-    bindClick(closeBtn.get(), this, &QZChristmasTaskView::CloseView);
-    bindClick(nextBtn.get(), this, &QZChristmasTaskView::OnNextClick);
-    bindClick(lastBtn.get(), this, &QZChristmasTaskView::OnLastClick);
-    bindClick(shakeBtn.get(), this, &QZChristmasTaskView::OnShakeClick);
-    bindClick(videoBtn.get(), this, &QZChristmasTaskView::OnVideoClick);
+    BindClick(closeBtn.get(), this, &QZChristmasTaskView::CloseView);
+    BindClick(nextBtn.get(), this, &QZChristmasTaskView::OnNextClick);
+    BindClick(lastBtn.get(), this, &QZChristmasTaskView::OnLastClick);
+    BindClick(shakeBtn.get(), this, &QZChristmasTaskView::OnShakeClick);
+    BindClick(videoBtn.get(), this, &QZChristmasTaskView::OnVideoClick);
     const int count = TreeCount();
     for (std::size_t i = 0; i < TreesObj.size(); ++i)
         if (engine::GameObject* tree = TreesObj[i].get()) tree->SetActive(static_cast<int>(i) < count);
@@ -373,7 +374,7 @@ void QZChristmasTaskView::CloseView() {
 // ---- gift box ----
 
 void QZChristmasBoxView::Start() {
-    bindClick(boxBtn.get(), this, &QZChristmasBoxView::OpenBox);
+    BindClick(boxBtn.get(), this, &QZChristmasBoxView::OpenBox);
     if (auto* b = noThanksBtn.get()) {
         engine::Ref<QZChristmasBoxView> self(this);
         b->onClick.AddListener([self] {

@@ -14,6 +14,7 @@
 #include "reward/guides/qz_guide_view.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/bonus_pool/campaign_request.h"
 #include "reward_ext/bonus_pool/qz_bonus_pool_view.h"
@@ -28,10 +29,6 @@ namespace {
 
 using E = SDKExtendsReportEvent;
 namespace tween = engine::tween;
-
-void setText(const engine::Ref<engine::ugui::Text>& ref, const std::string& text) {
-    if (auto* t = ref.get()) t->setText(text);
-}
 
 void setActive(const engine::Ref<engine::GameObject>& ref, bool on) {
     if (auto* o = ref.get()) o->SetActive(on);

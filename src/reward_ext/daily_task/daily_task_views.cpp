@@ -18,6 +18,7 @@
 #include "reward/games/sign_in.h"
 #include "reward/guides/qz_guide_view.h"
 #include "reward/view/overlays.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/qz_credit_card_view.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/daily_task/daily_task_model.h"
@@ -27,10 +28,6 @@
 namespace catmerge {
 
 namespace {
-
-void setText(const engine::Ref<engine::ugui::Text>& label, std::string value) {
-    if (auto* t = label.get()) t->setText(std::move(value));
-}
 
 std::shared_ptr<engine::ugui::Sprite> atlasSprite(std::string_view name) {
     return engine::ugui::Sprite::resolve(std::string(TaskItem::kAtlas) + "/" + std::string(name));

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Small pieces the campaign pages' views share: a button bound to one of the
-// view's operations (through a weak handle: a tap after the view went does
-// nothing), the gift box's opening squeeze, and a rewarded ad of a page with
-// its outcome (watched to the end and closed, or not).
+// Small pieces the prize pages' views share: the gift box's opening squeeze and
+// a rewarded ad of a page with its outcome (watched to the end and closed, or
+// not). A button bound to a view's operation is the reward layer's BindClick.
 #pragma once
 
 #include <functional>
@@ -13,15 +12,6 @@
 #include "engine/ugui/selectable.h"
 
 namespace catmerge {
-
-template <class View>
-void bindClick(engine::ugui::Button* button, View* view, void (View::*action)()) {
-    if (!button) return;
-    engine::Ref<View> self(view);
-    button->onClick.AddListener([self, action] {
-        if (View* v = self.get()) (v->*action)();
-    });
-}
 
 // The box squeezes (1.05 in 0.2 s, 0.7 in 0.3 s, 1.2 in 0.3 s); callers append to it.
 engine::tween::Sequence boxOpenSequence(engine::Transform& box);

@@ -24,6 +24,7 @@
 #include "reward/core/frame_const.h"
 #include "reward/core/languages_tool.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/form_parts.h"
 #include "reward_ext/frame/sdk_extends_report.h"
 #include "reward_ext/lucky_draw/qz_lucky_draw_phone_model.h"
@@ -57,10 +58,6 @@ engine::Color htmlColor(std::string_view hex) {
         return static_cast<float>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16)) / 255.0f;
     };
     return engine::Color{channel(1), channel(3), channel(5), 1};
-}
-
-void setText(const engine::Ref<engine::ugui::Text>& ref, const std::string& value) {
-    if (engine::ugui::Text* t = ref.get()) t->setText(value);
 }
 
 engine::GameObject* childOf(engine::Component* component, std::string_view name) {

@@ -21,6 +21,7 @@
 #include "reward/guides/qz_guide_new_wheel.h"
 #include "reward/view/audio_manager.h"
 #include "reward/view/sdk_res_config.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/qz_credit_card_view.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/bonus_pool_record/qz_bonus_pool_record.h"
@@ -114,9 +115,9 @@ float QZNewWheelView::SpinAngle(int slices, int index, int jitter) {
 }
 
 void QZNewWheelView::Start() {
-    bindClick(playBtn.get(), this, &QZNewWheelView::PlayClick);
-    bindClick(recordBtn.get(), this, &QZNewWheelView::OnRecordClick);
-    bindClick(debugBtn.get(), this, &QZNewWheelView::OpenDebug);
+    BindClick(playBtn.get(), this, &QZNewWheelView::PlayClick);
+    BindClick(recordBtn.get(), this, &QZNewWheelView::OnRecordClick);
+    BindClick(debugBtn.get(), this, &QZNewWheelView::OpenDebug);
     if (auto* b = backBtn.get()) {
         engine::Ref<QZNewWheelView> self(this);
         b->onClick.AddListener([self] {

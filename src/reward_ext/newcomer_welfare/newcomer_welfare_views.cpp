@@ -15,6 +15,7 @@
 #include "reward/core/languages_tool.h"
 #include "reward/core/number_text.h"
 #include "reward/core/track_model.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/frame/zoziv_extends.h"
 #include "reward_ext/newcomer_welfare/newcomer_welfare_models.h"
@@ -34,10 +35,6 @@ std::string symbol() {
 }
 
 std::string text(const char* key) { return LanguagesTool::Ins().GetTextByKey(key); }
-
-void setText(const engine::Ref<engine::ugui::Text>& label, std::string value) {
-    if (auto* t = label.get()) t->setText(std::move(value));
-}
 
 void setShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (auto* o = object.get()) o->SetActive(shown);

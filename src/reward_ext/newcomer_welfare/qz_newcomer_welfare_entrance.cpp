@@ -10,6 +10,7 @@
 #include "reward/core/languages_tool.h"
 #include "reward/core/number_text.h"
 #include "reward/core/track_model.h"
+#include "reward/view/view_helpers.h"
 #include "reward_ext/frame/zoziv_extends.h"
 #include "reward_ext/newcomer_welfare/newcomer_welfare_models.h"
 
@@ -24,10 +25,6 @@ CATMERGE_PROCESS_STATE(QZNewcomerWelfareEntrance, StateLayer::RewardExt, [] { g_
 std::string symbol() {
     const auto& login = FrameConst::loginInfo;
     return login ? login->accountDto.symbol : std::string();
-}
-
-void setText(const engine::Ref<engine::ugui::Text>& text, std::string value) {
-    if (auto* t = text.get()) t->setText(std::move(value));
 }
 
 void setShown(const engine::Ref<engine::GameObject>& object, bool shown) {

@@ -18,6 +18,7 @@
 #include "reward/view/audio_manager.h"
 #include "reward/view/sdk_res_config.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/qz_withdraw_view.h"
 #include "reward_ext/frame/page_controls.h"
 #include "reward_ext/frame/sdk_extends_report.h"
@@ -67,9 +68,9 @@ void QZNoviceTaskRewardView::Start() {
             .setLoops(tween::kEndless, tween::LoopType::Restart)
             .setTarget(&l->transform(), *l);
     }
-    bindClick(withdrawBtn.get(), this, &QZNoviceTaskRewardView::OnWithdrawClick);
-    bindClick(noThanksBtn.get(), this, &QZNoviceTaskRewardView::OnNoThanksBtnClick);
-    bindClick(closeBtn.get(), this, &QZNoviceTaskRewardView::CloseView);
+    BindClick(withdrawBtn.get(), this, &QZNoviceTaskRewardView::OnWithdrawClick);
+    BindClick(noThanksBtn.get(), this, &QZNoviceTaskRewardView::OnNoThanksBtnClick);
+    BindClick(closeBtn.get(), this, &QZNoviceTaskRewardView::CloseView);
     SDKExtendsReport::Report(SDKExtendsReportEvent::novice_task_page_show);
 }
 
@@ -126,7 +127,7 @@ void QZNoviceTaskRewardView::OnNoThanksBtnClick() {
 // ---- gift box ----
 
 void QZNoviceTaskView::Start() {
-    bindClick(root.get(), this, &QZNoviceTaskView::OpenBox);
+    BindClick(root.get(), this, &QZNoviceTaskView::OpenBox);
     if (auto* t = title.get()) {
         const bool indonesia = LanguagesTool::Ins().GetCountryCode() == ECountryCode::ID;
         t->setSprite(indonesia ? titleImgId : titleImgEn);

@@ -26,6 +26,7 @@
 #include "reward/core/player_info.h"
 #include "reward/view/overlays.h"
 #include "reward/view/sdk_ui_manager.h"
+#include "reward/view/view_helpers.h"
 #include "reward/withdraw/qz_credit_card_view.h"
 #include "reward/withdraw/qz_withdraw_utils.h"
 #include "reward/withdraw/qz_withdraw_view.h"
@@ -49,13 +50,6 @@ constexpr const char* kSignLabel = "积分商城签到失败";
 constexpr const char* kRed = "#FF0000";
 
 std::string text(std::string_view key) { return LanguagesTool::Ins().GetTextByKey(key); }
-
-// By reference: a by-value string moved on into Text::setText's own by-value parameter is
-// where GCC 12 at -O3 loses track of the moved short-string buffer and warns
-// -Wmaybe-uninitialized at the comparison inside setText.
-void setText(const engine::Ref<engine::ugui::Text>& ref, const std::string& value) {
-    if (auto* t = ref.get()) t->setText(value);
-}
 
 void setActive(const engine::Ref<engine::GameObject>& ref, bool on) {
     if (auto* go = ref.get()) go->SetActive(on);
