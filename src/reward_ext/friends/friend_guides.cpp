@@ -17,10 +17,6 @@ namespace {
 constexpr float kTextBoxHigh = 230;
 constexpr float kTextBoxLow = -230;
 
-void setGuideText(engine::ugui::Text* text, std::string value) {
-    if (text) text->setText(std::move(value));
-}
-
 void moveBox(engine::ugui::RectTransform* box, float y) {
     if (box) box->setAnchoredPosition({0, y});
 }
@@ -96,7 +92,7 @@ void QZGuideView_FriendRebate::Start() {
     lift(parentOf(page->ScrollRectControl.get()));
 }
 
-void QZGuideView_FriendRebate::setText(const std::string& key) { setGuideText(guideText.get(), textOf(key)); }
+void QZGuideView_FriendRebate::setText(const std::string& key) { catmerge::setText(guideText, textOf(key)); }
 
 void QZGuideView_FriendRebate::moveTextBox(float y) { moveBox(guideTextBg.get(), y); }
 
@@ -186,7 +182,7 @@ void QZGuideView_OldInvited::onGuideAwake() {
 }
 
 void QZGuideView_OldInvited::Start() {
-    setGuideText(guideText.get(), textOf("OldInvited_tips1"));
+    catmerge::setText(guideText, textOf("OldInvited_tips1"));
     hideHand(guideHand.get());
     Invoke("OnNextGuideClick", 0.1f);
 }
@@ -200,8 +196,8 @@ void QZGuideView_OldInvited::OnNextGuideClick() {
     case 0: {
         isBreakClick = true;
         const double single = data ? data->singleInviteAmount : 0;
-        setGuideText(guideText.get(),
-                     formatText(textOf("OldInvited_guide1"), {"<color=#961010>" + moneyText(single) + "</color>"}));
+        catmerge::setText(
+            guideText, formatText(textOf("OldInvited_guide1"), {"<color=#961010>" + moneyText(single) + "</color>"}));
         moveBox(guideTextBg.get(), kTextBoxHigh);
         if (!waitForTap(*this, page ? page->InvitedBtn.get() : nullptr, &QZGuideView_OldInvited::after)) {
             isBreakClick = false;
@@ -211,9 +207,9 @@ void QZGuideView_OldInvited::OnNextGuideClick() {
         return;
     }
     case 1: {
-        setGuideText(guideText.get(),
-                     formatText(textOf("OldInvited_guide2"),
-                                {"<color=#961010>" + std::to_string(data ? data->needAdNum : 0) + "</color>"}));
+        catmerge::setText(guideText,
+                          formatText(textOf("OldInvited_guide2"),
+                                     {"<color=#961010>" + std::to_string(data ? data->needAdNum : 0) + "</color>"}));
         engine::ugui::Button* claim = page ? page->FriendBtn.get() : nullptr;
         if (engine::GameObject* hand = guideHand.get(); hand && claim) showHand(hand, claim->gameObject(), 2);
         moveBox(guideTextBg.get(), kTextBoxLow);
