@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/platform_commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "app/platform.h"
 #include "backend/backend.h"
@@ -132,8 +134,13 @@ void addPlatformCommands(Driver& driver, Session& session) {
                [&session](const Args& a) {
                    a.expectCount(0);
                    auto& web = session.app().web();
+                   // Listed in the order the game started them: requests that run
+                   // side by side finish in any order, their starts do not.
+                   std::vector<const engine::WebTransferRecord*> records;
+                   for (const auto& r : web.recent()) records.push_back(&r);
+                   std::ranges::stable_sort(records, {}, &engine::WebTransferRecord::startOrder);
                    Json requests = Json::array();
-                   for (const auto& r : web.recent()) requests.push_back(webRecordJson(r));
+                   for (const auto* r : records) requests.push_back(webRecordJson(*r));
                    const bool full = web.recent().size() >= engine::WebSystem::recentCapacity();
                    web.clearRecent();
                    Json out = Json::object();

@@ -352,6 +352,7 @@ WebSystem* WebSystem::current() {
 
 void WebSystem::start(const std::shared_ptr<WebRequest>& req) {
     req->m_system = this;
+    req->m_startOrder = m_nextStart++;
     m_queued.push_back(req);
 }
 
@@ -552,6 +553,7 @@ void WebSystem::complete(const std::shared_ptr<WebRequest>& req) {
 void WebSystem::record(const WebRequest& req) {
     WebTransferRecord r;
     r.id = m_nextRecord++;
+    r.startOrder = req.m_startOrder;
     r.method = req.m_method;
     r.url = req.m_url;
     r.status = req.m_status;

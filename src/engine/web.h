@@ -198,13 +198,15 @@ private:
     std::vector<std::pair<std::string, std::string>> m_responseHeaders;
     double m_duration = 0;
     std::chrono::steady_clock::time_point m_started{};
+    std::uint64_t m_startOrder = 0;
 
     WebSystem* m_system = nullptr;  // set while in flight; the system clears it
     std::unique_ptr<Transfer> m_transfer;
 };
 
 struct WebTransferRecord {
-    std::uint64_t id = 0;
+    std::uint64_t id = 0;          // in the order the transfers finished
+    std::uint64_t startOrder = 0;  // in the order they were started
     HttpMethod method = HttpMethod::Get;
     std::string url;
     long status = 0;
@@ -303,6 +305,7 @@ private:
     std::vector<std::pair<ListenerId, Listener>> m_listeners;
     ListenerId m_nextListener = 1;
     std::uint64_t m_nextRecord = 1;
+    std::uint64_t m_nextStart = 1;
 };
 
 }  // namespace engine

@@ -253,6 +253,19 @@ TEST_F(WebTest, ASlowServerDoesNotHoldFramesBack) {
     EXPECT_GT(frames, 5);
 }
 
+TEST_F(WebTest, TheLogKeepsTheFinishingOrderAndTheStartingOrder) {
+    auto slow = WebRequest::Get(server.url("/slow"));
+    slow->setTimeout(0.2);
+    (void)slow->send();
+    auto quick = WebRequest::Get(server.url("/echo"));
+    (void)quick->send();
+    ASSERT_TRUE(pumpUntil([&] { return slow->isDone() && quick->isDone(); }));
+    ASSERT_EQ(web->recent().size(), 2u);
+    EXPECT_EQ(web->recent()[0].url, server.url("/echo"));
+    EXPECT_LT(web->recent()[0].id, web->recent()[1].id);
+    EXPECT_GT(web->recent()[0].startOrder, web->recent()[1].startOrder);
+}
+
 TEST_F(WebTest, BinaryBodyIsKeptByteForByte) {
     auto req = WebRequest::Get(server.url("/bytes"));
     (void)req->send();
